@@ -1,0 +1,28 @@
+# icv_add_module(<target> NAME <FROM%TO> SOURCE <file> OUTPUT_DIRECTORY <dir>
+#                [TRANSLIT_LIBRARY <path>] [NO_INSTALL])
+#
+# Builds one loadable module <dir>/<FROM%TO>.so from its source, the engine and the codecs. The
+# transliteration library's path is compiled in (default: ICV_TRANSLIT_LIBRARY), so tests can
+# build the same module against libraries of their own. Only the entry points are exported.
+function(icv_add_module target)
+  cmake_parse_arguments(ARG "NO_INSTALL" "NAME;SOURCE;OUTPUT_DIRECTORY;TRANSLIT_LIBRARY" "" ${ARGN})
+  if(NOT ARG_TRANSLIT_LIBRARY)
+    set(ARG_TRANSLIT_LIBRARY "${ICV_TRANSLIT_LIBRARY}")
+  endif()
+  add_library(${target} MODULE
+    "${ARG_SOURCE}"
+    "${PROJECT_SOURCE_DIR}/generic_iconv/translit_library.cpp"
+    $<TARGET_OBJECTS:icv_engine>
+    $<TARGET_OBJECTS:icv_encodings>)
+  target_link_libraries(${target} PRIVATE icv_module_options ${CMAKE_DL_LIBS})
+  target_compile_definitions(${target} PRIVATE ICV_TRANSLIT_LIBRARY="${ARG_TRANSLIT_LIBRARY}")
+  set(map "${PROJECT_SOURCE_DIR}/modules/module.map")
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}" "LINKER:--no-undefined")
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" OUTPUT_NAME "${ARG_NAME}" SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIRECTORY}"
+    LINK_DEPENDS "${map}")
+  if(NOT ARG_NO_INSTALL)
+    install(TARGETS ${target} LIBRARY DESTINATION "${ICV_MODULE_INSTALL_DIR}")
+  endif()
+endfunction()

@@ -1,0 +1,80 @@
+// UCS-2 little-endian: each character one 16-bit code unit of the Basic Multilingual Plane,
+// low byte first. The internal code is the code unit, which is also the code point.
+//
+// Decisions: U+FEFF is a byte-order mark wherever it stands and is consumed without output;
+// surrogates, U+FFFE and U+FFFF are illegal; big-endian input is not recognised; no mark is
+// ever written; code points beyond the BMP and surrogates have no UCS-2 form.
+#ifndef ICV_ENCODINGS_UCS_2_H
+#define ICV_ENCODINGS_UCS_2_H
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+#include "encodings/encoding_common.h"
+#include "encodings/ucs_common.h"
+#include "generic_iconv/generic_iconv.h"
+#include "generic_iconv/icv_assert.h"
+#include "generic_iconv/icv_export.h"
+
+extern "C" {
+ICV_EXPORT extern const encoding_desc ucs2le_desc;
+}
+
+inline constexpr uint32_t UCS2_BYTE_ORDER_MARK = 0xFEFF;
+
+inline bool is_ucs2_noncharacter_or_surrogate(uint32_t c) {
+    return c >= 0xFFFE || (c >= 0xD800 && c <= 0xDFFF);
+}
+
+inline int read_ucs2_char(iconv_state* st, const char* inbuf, size_t inbytesleft,
+                          uint32_t* inc_out) {
+    ICV_ASSERT(st != NULL && inbuf != NULL && inbytesleft != 0);
+    if (inbytesleft < 2) {
+        st->_errno = EINVAL;
+        return 0;
+    }
+    auto* word = static_cast<unicode_udata*>(st->from_enc_udata);
+    if (word->setup == 0) set_endianness(word, inbuf);
+
+    const auto* bytes = reinterpret_cast<const unsigned char*>(inbuf);
+    const uint32_t c = bytes[0] | (static_cast<uint32_t>(bytes[1]) << 8);
+    if (c == UCS2_BYTE_ORDER_MARK) {
+        *inc_out = INC_NO_CHARACTER;
+        return 2;
+    }
+    if (is_ucs2_noncharacter_or_surrogate(c)) {
+        st->_errno = EILSEQ;
+        return 2;
+    }
+    if (st->_errno == 0) *inc_out = c;
+    return 2;
+}
+
+inline int ucs2_inc_to_ucs4(uint32_t* ucs4_out, size_t* ucs4_len_out, uint32_t inc) {
+    if (inc == INC_NO_CHARACTER) return -1;
+    *ucs4_out = inc;
+    *ucs4_len_out = sizeof(uint32_t);
+    return sizeof(uint32_t);
+}
+
+inline int output_ucs2_char(iconv_state* st, uint32_t inc, char* outbuf, size_t outbytesleft) {
+    auto* word = static_cast<unicode_udata*>(st->to_enc_udata);
+    if (word->setup == 0) assign_endianness(word);
+    if (outbytesleft < 2) {
+        st->_errno = E2BIG;
+        return 0;
+    }
+    outbuf[0] = static_cast<char>(inc & 0xFF);
+    outbuf[1] = static_cast<char>((inc >> 8) & 0xFF);
+    return 2;
+}
+
+inline int ucs4_to_ucs2_inc(uint32_t* inc_out, const uint32_t* ucs4, size_t ucs4_len) {
+    ICV_ASSERT(ucs4_len == sizeof(unsigned));
+    if (is_ucs2_noncharacter_or_surrogate(*ucs4)) return 0;
+    *inc_out = *ucs4;
+    return sizeof(uint32_t);
+}
+
+#endif  // ICV_ENCODINGS_UCS_2_H

@@ -1,0 +1,90 @@
+// The repertoire of the ISO-2022-KR codec: KS X 1001:1998, the Hangul syllables of Unicode 1.1
+// (U+3400..U+3D2D) as aliases of the modern ones, five extra syllables at the end of row 0xC9,
+// and the user-defined rows 0xC9 and 0xFE mapped to U+F700..U+F7BB.
+//
+// Internal codes are the 7-bit form that stands on the wire: a single byte 0x00..0x7F, or row
+// byte * 256 + cell byte, each 0x21..0x7E. The tables hold the 8-bit (EUC-KR) form.
+#ifndef ICV_ENCODINGS_KSX1001_H
+#define ICV_ENCODINGS_KSX1001_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "encodings/code_pair.h"
+#include "encodings/ksx1001_tables.h"
+
+inline constexpr uint32_t KSX1001_7BIT_MASK = 0x7F7F;
+inline constexpr uint32_t KSX1001_8BIT_BITS = 0x8080;
+
+// User-defined area: U+F700 + k, k = 0..93 in row 0xC9, k = 94..187 in row 0xFE.
+inline constexpr uint32_t KSX1001_USER_FIRST = 0xF700;
+inline constexpr uint32_t KSX1001_USER_LAST = 0xF7BB;
+inline constexpr uint32_t KSX1001_USER_ROW_CELLS = 94;
+inline constexpr uint32_t KSX1001_PRIVATE_USE_LAST = 0xF8FF;
+// Cells of row 0xC9 that decode to the five extra syllables rather than to private use.
+inline constexpr uint32_t KSX1001_EXTRA_SYLLABLES_FIRST = 0xC9FA;
+inline constexpr uint32_t KSX1001_EXTRA_SYLLABLES_LAST = 0xC9FE;
+
+// Binary search by key; null when the key is absent.
+inline const code_pair* ksx1001_search(const code_pair* table, size_t count, uint32_t key) {
+    long lo = 0;
+    long hi = static_cast<long>(count) - 1;
+    while (lo <= hi) {
+        const long mid = lo + (hi - lo) / 2;
+        if (key < table[mid].key) {
+            hi = mid - 1;
+        } else if (key > table[mid].key) {
+            lo = mid + 1;
+        } else {
+            return &table[mid];
+        }
+    }
+    return nullptr;
+}
+
+inline int ucs4_to_iso2022kr_inc(uint32_t* inc_out, const uint32_t* ucs4, size_t /*ucs4_len*/) {
+    const uint32_t cp = *ucs4;
+    if (cp < 0x80) {
+        *inc_out = cp;
+        return sizeof(uint32_t);
+    }
+    if (cp > 0xFFFF) return 0;
+    if (cp >= KSX1001_USER_FIRST && cp <= KSX1001_USER_LAST) {
+        const uint32_t k = cp - KSX1001_USER_FIRST;
+        *inc_out = k < KSX1001_USER_ROW_CELLS ? 0x4921 + k : 0x7E21 + (k - KSX1001_USER_ROW_CELLS);
+        return sizeof(uint32_t);
+    }
+    if (cp > KSX1001_USER_LAST && cp <= KSX1001_PRIVATE_USE_LAST) return 0;
+    const code_pair* pair = ksx1001_search(uni2euc_tbl, UNI2EUC_TBL_LEN, cp);
+    if (pair == nullptr) return 0;
+    *inc_out = pair->value & KSX1001_7BIT_MASK;
+    return sizeof(uint32_t);
+}
+
+inline int iso2022kr_inc_to_ucs4(uint32_t* ucs4_out, size_t* ucs4_len_out, uint32_t inc) {
+    if (inc < 0x80) {
+        *ucs4_out = inc;
+        *ucs4_len_out = sizeof(uint32_t);
+        return sizeof(uint32_t);
+    }
+    const uint32_t euc = inc | KSX1001_8BIT_BITS;
+    const bool extra_syllable =
+        euc >= KSX1001_EXTRA_SYLLABLES_FIRST && euc <= KSX1001_EXTRA_SYLLABLES_LAST;
+    const uint32_t row = (euc >> 8) & 0xFF;
+    const uint32_t cell = euc & 0xFF;
+    if (!extra_syllable && (row == 0xC9 || row == 0xFE)) {
+        // Row 0xFE continues the user-defined range where row 0xC9 ends: cell 0xA1 is k = 94.
+        const uint32_t offset = row == 0xC9 ? cell - 0xA1 : cell - 0x43;
+        if (offset > 0x1FF) return 0;
+        *ucs4_out = KSX1001_USER_FIRST + offset;
+        *ucs4_len_out = sizeof(uint32_t);
+        return sizeof(uint32_t);
+    }
+    const code_pair* pair = ksx1001_search(euc2uni_tbl, EUC2UNI_TBL_LEN, euc);
+    if (pair == nullptr) return 0;
+    *ucs4_out = pair->value;
+    *ucs4_len_out = sizeof(uint32_t);
+    return sizeof(uint32_t);
+}
+
+#endif  // ICV_ENCODINGS_KSX1001_H

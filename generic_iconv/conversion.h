@@ -1,0 +1,468 @@
+// The conversion call, written once as a template over how it reaches the codecs (see
+// generic_iconv/runtime_codecs.h for the access type's functions).
+//
+// One call with input runs the per-character loop: snapshot the source codec, try hexadecimal
+// restoration when it is enabled, read one character, classify it (illegal, NUL, no character,
+// convertible, unmappable), put what it becomes into the staging, write the staging as one unit
+// and consume the character. A call without input is the flush: it writes held restoration codes
+// and the shift return, then re-initialises both codecs.
+//
+// Invariant on every return: the caller's pointers and counts stand after the last character
+// converted completely; a character's output is written whole or not at all.
+#ifndef ICV_GENERIC_ICONV_CONVERSION_H
+#define ICV_GENERIC_ICONV_CONVERSION_H
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+#include "generic_iconv/generic_iconv.h"
+#include "generic_iconv/icv_assert.h"
+
+namespace icv {
+
+inline constexpr size_t ICONV_FAILURE = static_cast<size_t>(-1);
+
+// Values inc_to_ucs4 may give for one internal code.
+inline constexpr size_t UCS4_CAPACITY = 4;
+// Hexadecimal text of a full raw-byte record: a prefix and two digits for each of 24 bytes.
+inline constexpr size_t STAGING_CAPACITY = 6 * sizeof(iconv_state::raw_bytes);
+// Code points the engine accepts from the transliteration library for one character. The
+// capacity in bytes is announced in *result_len before the call (see transliterate below).
+inline constexpr size_t TRANSLIT_CAPACITY = 32;
+// Target codes that the held restoration codes may become.
+inline constexpr size_t HELD_CODES_CAPACITY = 6 * UCS4_CAPACITY;
+
+static_assert(TRANSLIT_CAPACITY * sizeof(uint32_t) <= STAGING_CAPACITY,
+              "a transliteration result must fit the staging even at one code per byte");
+
+// What one character becomes: target internal codes, written by the output step as a unit.
+// An empty staging writes nothing, and the character is still consumed.
+struct staging {
+    uint32_t codes[STAGING_CAPACITY];
+    size_t count = 0;
+};
+
+// What the loop does with a character once it has been read and classified.
+enum class next_step {
+    write,       // write the staging, then consume the character
+    write_tail,  // write the staging, then consume all remaining input (one-shot cut-off tail)
+    skip,        // bytes that stand for no character: consume them without writing
+    end_call,    // the call ends before the character
+};
+
+// --- the output step ---------------------------------------------------------------------
+
+// Writes `count` target codes as one unit. When one does not fit, everything written for the
+// unit is withdrawn and the target codec goes back to its snapshot; st->_errno tells why.
+template <class Codecs>
+void write_unit(iconv_state* st, const uint32_t* codes, size_t count, char** outbuf,
+                size_t* outbytesleft) {
+    Codecs::save_target(st);
+    char* const start = *outbuf;
+    const size_t room = *outbytesleft;
+    for (size_t i = 0; i < count; ++i) {
+        const int written = Codecs::write(st, codes[i], *outbuf, *outbytesleft);
+        if (written <= 0) {
+            *outbuf = start;
+            *outbytesleft = room;
+            Codecs::restore_target(st);
+            return;
+        }
+        *outbuf += written;
+        *outbytesleft -= static_cast<size_t>(written);
+    }
+}
+
+// Source codes held by restoration, turned into target codes through UCS-4. Held codes are
+// prefix characters and hexadecimal digits, which every encoding used with restoration has.
+template <class Codecs>
+size_t incs_to_incs(const iconv_state* st, uint32_t* dst, const uint32_t* src, size_t count) {
+    uint32_t* end = dst;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t ucs4[UCS4_CAPACITY];
+        size_t ucs4_len = 0;
+        int ret_len = Codecs::inc_to_ucs4(st, ucs4, &ucs4_len, src[i]);
+        ICV_ASSERT(ret_len > 0);
+        ret_len = Codecs::ucs4_to_inc(st, end, ucs4, ucs4_len);
+        ICV_ASSERT(ret_len > 0);
+        end += static_cast<size_t>(ret_len) / sizeof(uint32_t);
+    }
+    return static_cast<size_t>(end - dst);
+}
+
+// Writes the held restoration codes as ordinary text; on E2BIG they stay held.
+template <class Codecs>
+void write_held_codes(iconv_state* st, char** outbuf, size_t* outbytesleft) {
+    uint32_t codes[HELD_CODES_CAPACITY];
+    const size_t count = incs_to_incs<Codecs>(st, codes, st->restore_window, st->restore_count);
+    write_unit<Codecs>(st, codes, count, outbuf, outbytesleft);
+}
+
+// --- replacements ------------------------------------------------------------------------
+
+// One UCS-4 character of replacement text as a target code; the target must represent it.
+template <class Codecs>
+uint32_t text_code(const iconv_state* st, uint32_t ucs4) {
+    uint32_t code = 0;
+    const auto len = static_cast<size_t>(Codecs::ucs4_to_inc(st, &code, &ucs4, sizeof(uint32_t)));
+    ICV_ASSERT(len == sizeof(unsigned));
+    return code;
+}
+
+// Each byte as the prefix followed by two upper-case hexadecimal digits, high nibble first:
+// bytes 00 D8 with "IL--" read "IL--00IL--D8". The bytes are the reader's raw-byte record when
+// it left one, else the character's input bytes.
+template <class Codecs>
+void replace_with_hex_string(const iconv_state* st, const uint32_t* prefix, const char* pos,
+                             int byte_len, staging& out) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(pos);
+    size_t count = byte_len > 0 ? static_cast<size_t>(byte_len) : 0;
+    if (st->raw_len != 0) {
+        bytes = st->raw_bytes;
+        count = st->raw_len;
+    }
+    ICV_ASSERT(count <= sizeof(st->raw_bytes));
+
+    uint32_t prefix_codes[4];
+    for (size_t i = 0; i < 4; ++i) prefix_codes[i] = text_code<Codecs>(st, prefix[i]);
+
+    size_t n = 0;
+    for (size_t i = 0; i < count; ++i) {
+        for (uint32_t code : prefix_codes) out.codes[n++] = code;
+        out.codes[n++] = text_code<Codecs>(st, static_cast<unsigned char>(digits[bytes[i] >> 4]));
+        out.codes[n++] = text_code<Codecs>(st, static_cast<unsigned char>(digits[bytes[i] & 0xF]));
+    }
+    out.count = n;
+}
+
+// The target's replacement characters, each converted on its own (illegal input under
+// STR_REPLACE_INVALID).
+template <class Codecs>
+void stage_converted_replacement(const iconv_state* st, staging& out) {
+    const uint32_t* chars = Codecs::non_id_chars(st);
+    const size_t count = Codecs::non_id_chars_len(st) / sizeof(uint32_t);
+    out.count = 0;
+    for (size_t i = 0; i < count && out.count < STAGING_CAPACITY; ++i) {
+        const int len = Codecs::ucs4_to_inc(st, &out.codes[out.count], &chars[i], sizeof(uint32_t));
+        if (len > 0) ++out.count;
+    }
+}
+
+// The target's replacement characters taken as internal codes without conversion (the default
+// for an unmappable character).
+template <class Codecs>
+void stage_default_replacement(const iconv_state* st, staging& out) {
+    const uint32_t* chars = Codecs::non_id_chars(st);
+    size_t count = Codecs::non_id_chars_len(st) / sizeof(uint32_t);
+    if (count > STAGING_CAPACITY) count = STAGING_CAPACITY;
+    for (size_t i = 0; i < count; ++i) out.codes[i] = chars[i];
+    out.count = count;
+}
+
+// Offers an unmappable character to the transliteration library. True when its result, every
+// code point of it representable, is in the staging. The engine announces its buffer's capacity
+// in bytes through *result_len and takes a length that is not whole code points or exceeds the
+// capacity as no result, so no library can make it read past the buffer.
+template <class Codecs>
+bool transliterate(const iconv_state* st, const uint32_t* ucs4, size_t ucs4_len, staging& out) {
+    if (st->translit_func == nullptr || ucs4_len == 0) return false;
+    uint32_t result[TRANSLIT_CAPACITY];
+    size_t result_len = sizeof(result);
+    if (st->translit_func(result, &result_len, ucs4, ucs4_len) == 0) return false;
+    if (result_len % sizeof(uint32_t) != 0 || result_len > sizeof(result)) return false;
+
+    size_t offset = 0;  // bytes of the result converted so far
+    size_t left = result_len;
+    size_t count = 0;
+    while (left > 0) {
+        const int len = Codecs::ucs4_to_inc(st, &out.codes[count], &result[offset / 4], left);
+        if (len <= 0) return false;  // one unrepresentable code point gives up the whole result
+        offset += static_cast<size_t>(len) & ~size_t{3};
+        left -= static_cast<size_t>(len) < left ? static_cast<size_t>(len) : left;
+        ++count;
+    }
+    out.count = count;
+    return true;
+}
+
+// --- the policy step ---------------------------------------------------------------------
+
+// Illegal input: the first policy bit set decides. False when none is set: the call then ends
+// with the error left in st->_errno.
+template <class Codecs>
+bool illegal_input(iconv_state* st, const char* pos, int byte_len, staging& out) {
+    const uint32_t flags = st->flags;
+    if (flags & CONV_ILLEGAL_DISCARD) {
+        st->_errno = 0;
+        out.count = 0;
+    } else if (flags & STR_REPLACE_INVALID) {
+        st->_errno = 0;
+        stage_converted_replacement<Codecs>(st, out);
+    } else if (flags & CONV_ILLEGAL_REPLACE_HEX) {
+        st->_errno = 0;
+        replace_with_hex_string<Codecs>(st, GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX, pos, byte_len,
+                                        out);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A valid character the target lacks. It is counted whatever the policy does with it.
+template <class Codecs>
+void non_identical(iconv_state* st, const char* pos, int byte_len, const uint32_t* ucs4,
+                   size_t ucs4_len, staging& out) {
+    st->non_id_count += static_cast<size_t>(static_cast<ptrdiff_t>(byte_len));
+    const uint32_t flags = st->flags;
+    if (flags & CONV_NON_ID_DISCARD) {
+        out.count = 0;
+    } else if (flags & CONV_NON_ID_REPLACE_HEX) {
+        replace_with_hex_string<Codecs>(st, GENERIC_NON_ID_UCS4_REPLACE_PREFIX, pos, byte_len,
+                                        out);
+    } else if (!((flags & CONV_NON_ID_TRANSLITERATE) &&
+                 transliterate<Codecs>(st, ucs4, ucs4_len, out))) {
+        stage_default_replacement<Codecs>(st, out);
+    }
+}
+
+// NUL: written directly on an ordinary descriptor; in a one-shot conversion it ends the
+// string, or is skipped under STR_IGNORE_NULL.
+inline next_step stage_nul(const iconv_state* st, staging& out) {
+    if (!st->via_iconvstr) {
+        out.codes[0] = INC_NUL;
+        out.count = 1;
+        return next_step::write;
+    }
+    return (st->flags & STR_IGNORE_NULL) ? next_step::write : next_step::end_call;
+}
+
+// Reads the character at `pos` and fills the staging with what it becomes.
+template <class Codecs>
+next_step stage_character(iconv_state* st, const char* pos, size_t src_len, int* byte_len,
+                          staging& out) {
+    uint32_t inc = INC_NO_CHARACTER;
+    *byte_len = Codecs::read(st, pos, src_len, &inc);
+
+    if (st->_errno != 0) {
+        const int error = st->_errno;
+        if (error != EILSEQ && !(error == EINVAL && st->via_iconvstr)) return next_step::end_call;
+        if (!illegal_input<Codecs>(st, pos, *byte_len, out)) return next_step::end_call;
+        return error == EINVAL ? next_step::write_tail : next_step::write;
+    }
+    if (inc == INC_NUL) return stage_nul(st, out);
+    if (inc == INC_NO_CHARACTER) return next_step::skip;
+
+    uint32_t ucs4[UCS4_CAPACITY];
+    size_t ucs4_len = 0;
+    if (Codecs::inc_to_ucs4(st, ucs4, &ucs4_len, inc) <= 0) {
+        st->_errno = EILSEQ;
+        return illegal_input<Codecs>(st, pos, *byte_len, out) ? next_step::write
+                                                               : next_step::end_call;
+    }
+    const int len = Codecs::ucs4_to_inc(st, out.codes, ucs4, ucs4_len);
+    if (len > 0) {
+        out.count = static_cast<size_t>(len) / sizeof(uint32_t);
+    } else {
+        non_identical<Codecs>(st, pos, *byte_len, ucs4, ucs4_len, out);
+    }
+    return next_step::write;
+}
+
+// --- hexadecimal restoration -------------------------------------------------------------
+
+enum class restoration {
+    byte_written,  // a whole group became one byte; go on with the next character, if any
+    held,          // the input ended inside a group, which is held for the next call
+    end_call,      // the held codes did not fit (E2BIG)
+    give_back,     // no group here: the character goes the ordinary way, without an attempt
+};
+
+// The restoration prefix that a group beginning with `first` would carry, or null.
+template <class Codecs>
+const uint32_t* restoration_prefix(const iconv_state* st, uint32_t first) {
+    const uint32_t* prefix = nullptr;
+    if ((st->flags & CONV_NON_ID_RESTORE_HEX) && first == Codecs::non_id_prefix(st)[0])
+        prefix = Codecs::non_id_prefix(st);
+    if ((st->flags & CONV_ILLEGAL_RESTORE_HEX) && first == Codecs::illegal_prefix(st)[0])
+        prefix = Codecs::illegal_prefix(st);
+    return prefix;
+}
+
+template <class Codecs>
+int toDecml(const iconv_state* st, uint32_t high, uint32_t low) {
+    const int i0 = Codecs::hex_digit_value(st, high);
+    const int i1 = Codecs::hex_digit_value(st, low);
+    ICV_ASSERT(i0 != -1 && i1 != -1);
+    return i0 * 16 + i1;
+}
+
+// Matches the held codes and the input against a six-character group (a prefix, two digits).
+// A complete group is written as the byte it stands for, straight into the output, without the
+// target codec. Characters read while matching are kept in restore_window.
+template <class Codecs>
+restoration try_restore(iconv_state* st, const char** inbuf, size_t* inbytesleft,
+                        char** outbuf, size_t* outbytesleft) {
+    const size_t held = st->restore_count;
+    size_t i = held;
+    const char* read_pos = *inbuf;
+    size_t src_len = *inbytesleft;
+    bool mismatch = false;
+    while (i < 6 && src_len > 0) {
+        uint32_t inc = INC_NO_CHARACTER;
+        const int len = Codecs::read(st, read_pos, src_len, &inc);
+        st->restore_window[i] = inc;
+        if (st->_errno != 0 || len <= 0) {
+            mismatch = true;
+            break;
+        }
+        const uint32_t* prefix = restoration_prefix<Codecs>(st, st->restore_window[0]);
+        const bool matches = prefix != nullptr && (i < 4 ? inc == prefix[i]
+                                                         : Codecs::hex_digit_value(st, inc) != -1);
+        if (!matches) {
+            mismatch = true;
+            break;
+        }
+        read_pos += len;
+        src_len -= static_cast<size_t>(len);
+        ++i;
+    }
+
+    if (i == 6) {
+        **outbuf = static_cast<char>(toDecml<Codecs>(st, st->restore_window[4], st->restore_window[5]));
+        ++*outbuf;
+        --*outbytesleft;
+        *inbuf = read_pos;
+        *inbytesleft = src_len;
+        st->restore_count = 0;
+        return restoration::byte_written;
+    }
+    if (!mismatch) {
+        ICV_ASSERT(src_len == 0);
+        *inbuf = read_pos;
+        *inbytesleft = 0;
+        st->restore_count = i;
+        return restoration::held;
+    }
+
+    st->restore_count = held;  // forget what this attempt read; it was not consumed
+    if (held > 0) {
+        write_held_codes<Codecs>(st, outbuf, outbytesleft);
+        if (st->_errno == E2BIG) return restoration::end_call;
+    }
+    st->restore_count = 0;
+    Codecs::restore_source(st);
+    st->_errno = 0;
+    return restoration::give_back;
+}
+
+// --- the call ----------------------------------------------------------------------------
+
+template <class Codecs>
+size_t end_of_call(iconv_state* st, size_t inbytesleft, size_t outbytesleft) {
+    if (st->_errno != 0) {
+        Codecs::restore_source(st);  // back to the start of the character the call failed on
+        errno = st->_errno;
+        return ICONV_FAILURE;
+    }
+    if (inbytesleft != 0 && outbytesleft == 0) {
+        st->_errno = E2BIG;
+        errno = E2BIG;
+        return ICONV_FAILURE;
+    }
+    return st->non_id_count;
+}
+
+// The per-character loop; it returns when the call is to end, with st->_errno telling why.
+template <class Codecs>
+void convert_characters(iconv_state* st, const char** inbuf, size_t* inbytesleft,
+                        char** outbuf, size_t* outbytesleft) {
+    const bool restoring = st->flags & (CONV_ILLEGAL_RESTORE_HEX | CONV_NON_ID_RESTORE_HEX);
+    for (;;) {
+        Codecs::save_source(st);
+        if (restoring) {
+            switch (try_restore<Codecs>(st, inbuf, inbytesleft, outbuf, outbytesleft)) {
+                case restoration::byte_written:
+                    if (*inbytesleft == 0 || *outbytesleft == 0) return;
+                    continue;
+                case restoration::held:
+                case restoration::end_call:
+                    return;
+                case restoration::give_back:
+                    break;
+            }
+        }
+
+        const char* const pos = *inbuf;
+        int byte_len = 0;
+        staging out;
+        const next_step step = stage_character<Codecs>(st, pos, *inbytesleft, &byte_len, out);
+        if (step == next_step::end_call) return;
+        if (step != next_step::skip) {
+            write_unit<Codecs>(st, out.codes, out.count, outbuf, outbytesleft);
+            if (st->_errno == E2BIG) return;
+            st->raw_len = 0;
+        }
+
+        size_t consumed = static_cast<size_t>(static_cast<ptrdiff_t>(byte_len));
+        if (step == next_step::write_tail) {
+            ICV_ASSERT(st->via_iconvstr);
+            consumed = *inbytesleft;
+        }
+        *inbuf += consumed;
+        *inbytesleft -= consumed;
+        if (*inbytesleft == 0 || *outbytesleft == 0) return;
+    }
+}
+
+// Ends the stream: writes what is pending, then puts both codecs back to their initial state.
+template <class Codecs>
+size_t flush(iconv_state* st, char** outbuf, size_t* outbytesleft) {
+    st->_errno = 0;  // an error left by the previous call must not block the shift return
+    if (outbuf != nullptr && *outbuf != nullptr) {
+        Codecs::restore_source(st);
+        if (st->restore_count != 0) {
+            write_held_codes<Codecs>(st, outbuf, outbytesleft);
+            if (st->_errno == E2BIG) {
+                errno = E2BIG;
+                return ICONV_FAILURE;
+            }
+            st->restore_count = 0;
+        }
+        const int written = Codecs::reset_shift(st, *outbuf, *outbytesleft);
+        if (st->_errno == E2BIG) {
+            errno = E2BIG;
+            return ICONV_FAILURE;
+        }
+        if (written > 0) {
+            *outbuf += written;
+            *outbytesleft -= static_cast<size_t>(written);
+        }
+    }
+    st->_errno = 0;
+    Codecs::init_source(st);
+    Codecs::init_target(st);
+    return 0;
+}
+
+template <class Codecs>
+size_t convert(iconv_state* st, const char** inbuf, size_t* inbytesleft, char** outbuf,
+               size_t* outbytesleft) {
+    if (st == nullptr) {
+        errno = EBADF;
+        return ICONV_FAILURE;
+    }
+    if (inbuf == nullptr || *inbuf == nullptr) return flush<Codecs>(st, outbuf, outbytesleft);
+
+    st->non_id_count = 0;
+    st->_errno = 0;
+    errno = 0;
+    if (*inbytesleft != 0 && *outbytesleft != 0)
+        convert_characters<Codecs>(st, inbuf, inbytesleft, outbuf, outbytesleft);
+    return end_of_call<Codecs>(st, *inbytesleft, *outbytesleft);
+}
+
+}  // namespace icv
+
+#endif  // ICV_GENERIC_ICONV_CONVERSION_H

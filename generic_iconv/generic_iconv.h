@@ -1,0 +1,127 @@
+// The generic conversion engine: the per-descriptor state, the record through which the engine
+// reaches a codec, and the behaviour flags.
+//
+// A conversion descriptor is one iconv_state. The engine knows an encoding only through its
+// encoding_desc, a constant table of values and operations supplied by the codec. Every
+// character passes from the source codec to the target codec through its UCS-4 code point.
+//
+// This header never names a particular codec; codecs include it, not the other way round.
+#ifndef ICV_GENERIC_ICONV_GENERIC_ICONV_H
+#define ICV_GENERIC_ICONV_GENERIC_ICONV_H
+
+#include <cstddef>
+#include <cstdint>
+
+struct iconv_state;
+
+// Behaviour flags, the `flags` word of iconv_state. Bits not listed here may be set and read
+// back through the control requests but have no effect on a conversion.
+inline constexpr uint32_t STR_IGNORE_NULL = 0x0001;            // one-shot: skip NUL instead of stopping
+inline constexpr uint32_t STR_REPLACE_INVALID = 0x0002;        // illegal input -> target's "?"
+inline constexpr uint32_t CONV_ILLEGAL_DISCARD = 0x0100;       // illegal input is dropped
+inline constexpr uint32_t CONV_ILLEGAL_REPLACE_HEX = 0x0200;   // illegal input -> "IL--XX" text
+inline constexpr uint32_t CONV_ILLEGAL_RESTORE_HEX = 0x0400;   // "IL--XX" text in input -> byte
+inline constexpr uint32_t CONV_NON_ID_DISCARD = 0x0800;        // unmappable character is dropped
+inline constexpr uint32_t CONV_NON_ID_REPLACE_HEX = 0x1000;    // unmappable -> "NI--XX" text
+inline constexpr uint32_t CONV_NON_ID_RESTORE_HEX = 0x2000;    // "NI--XX" text in input -> byte
+inline constexpr uint32_t CONV_NON_ID_TRANSLITERATE = 0x4000;  // unmappable -> transliteration
+
+// Internal codes the engine reserves on the source side.
+inline constexpr uint32_t INC_NUL = 0;
+inline constexpr uint32_t INC_NO_CHARACTER = 0xFFFFFFFF;  // bytes that stand for no character
+
+// Replacement constants, as UCS-4 values. They have internal linkage: the engine and every codec
+// that includes this header hold their own copies, and each descriptor points at its codec's.
+static constexpr uint32_t GENERIC_UCS4_NON_ID_CHARS[] = {0x3F};  // "?"
+static constexpr uint32_t GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX[] = {0x49, 0x4C, 0x2D, 0x2D};  // IL--
+static constexpr uint32_t GENERIC_NON_ID_UCS4_REPLACE_PREFIX[] = {0x4E, 0x49, 0x2D, 0x2D};   // NI--
+
+// The entry `transliterate` of the transliteration library: writes code points into `result`
+// and their length in bytes into `*result_len`; non-zero when it offers a result.
+using transliterate_fn = int (*)(uint32_t* result, size_t* result_len, const uint32_t* ucs4,
+                                 size_t ucs4_len);
+
+// How the engine reaches one encoding. Slots 2, 4, 6, 10, 11 and 15 are used only on the source
+// descriptor; 0, 1, 12, 13, 14 and 16 only on the target; 7, 8 and 9 on both. Optional slots
+// may be null and are tested before every call. Operations report failures by storing E2BIG,
+// EINVAL or EILSEQ in st->_errno, never in errno (init_udata, which has no state, sets errno).
+struct encoding_desc {
+    // Replacement characters for a character that cannot be converted; each value is both a
+    // UCS-4 value and an internal code of this encoding.
+    const uint32_t* non_id_chars;
+    size_t non_id_chars_len;  // in bytes, 4 per value
+    // "NI--" and "IL--" as internal codes of this encoding; restoration matches source input
+    // against them, always four values.
+    const uint32_t* non_id_replace_prefix;
+    size_t non_id_replace_prefix_len;  // 16; not consulted
+    const uint32_t* illegal_replace_prefix;
+    size_t illegal_replace_prefix_len;  // 16; not consulted
+    // 0..15 for the digits 0-9, A-F, a-f given as internal codes of this encoding; -1 otherwise.
+    int (*ascii_hex_to_int)(int c);
+    // Allocates the private data when *udata_ptr is null, then sets it to the initial state.
+    // Called again at every reset, where it re-initialises without allocating. Returns > 0 on
+    // success; on failure sets errno to ENOMEM and returns -1.
+    int (*init_udata)(void** udata_ptr);
+    // Copy the current private state into a snapshot kept inside the block, and back.
+    void (*save_udata)(void* udata);
+    void (*restore_udata)(void* udata);
+    // Reads one character at inbuf (inbytesleft > 0) and returns the bytes it occupies. Stores
+    // the internal code (INC_NO_CHARACTER for bytes that stand for nothing). On illegal input
+    // stores EILSEQ and still returns the length of the offending bytes; when the input ends
+    // inside a character stores EINVAL and returns 0. Called only while st->_errno is 0.
+    int (*read_char)(iconv_state* st, const char* inbuf, size_t inbytesleft, uint32_t* inc);
+    int (*read_wchar)(iconv_state* st, const char* inbuf, size_t inbytesleft, uint32_t* inc);
+    // Writes one internal code, with any shift or designation bytes it needs, and returns the
+    // bytes written. When they do not fit: E2BIG, nothing written, private state unchanged, 0.
+    int (*output_char)(iconv_state* st, uint32_t inc, char* outbuf, size_t outbytesleft);
+    int (*output_wchar)(iconv_state* st, uint32_t inc, char* outbuf, size_t outbytesleft);
+    // Writes what returns the output to its initial shift state; E2BIG and 0 when it does not fit.
+    int (*reset_shift_state)(iconv_state* st, char* outbuf, size_t outbytesleft);
+    // Internal code to UCS-4: stores the values and their length in bytes, returns > 0; 0 or
+    // less when the code has no UCS-4 value (the engine then treats it as illegal input).
+    int (*inc_to_ucs4)(uint32_t* ucs4_out, size_t* ucs4_len_out, uint32_t inc);
+    // UCS-4 to internal codes: returns the bytes of codes written (4 per code), 0 or less when
+    // the encoding cannot represent the character.
+    int (*ucs4_to_inc)(uint32_t* inc_out, const uint32_t* ucs4, size_t ucs4_len);
+};
+
+// The state of one open conversion descriptor. Allocated zero-filled by the module's open.
+struct iconv_state {
+    int _errno;                  // error of the operation in progress: 0, E2BIG, EINVAL, EILSEQ
+    uint32_t flags;              // behaviour flags
+    size_t non_id_count;         // result of a successful call: bytes converted non-identically
+    int from_wchar;              // read the source through read_wchar
+    int to_wchar;                // write the target through output_wchar
+    int reserved;                // reported by control request 7; never written
+    const encoding_desc* from_enc;
+    const encoding_desc* to_enc;
+    transliterate_fn translit_func;  // null unless the library and its entry were found
+    void* from_enc_udata;            // source codec's private data, owned by the state
+    void* to_enc_udata;              // target codec's private data, owned by the state
+    void* translit_handle;           // dynamic-loader handle of the transliteration library
+    int via_iconvstr;                // serving a one-shot string conversion
+    uint32_t restore_window[6];      // source codes held by hexadecimal restoration
+    size_t restore_count;            // codes held in restore_window
+    unsigned char raw_bytes[24];     // bytes hexadecimal text shows for the current character
+    size_t raw_len;                  // valid bytes in raw_bytes; 0 means no record
+};
+
+extern "C" {
+
+// Completes a freshly allocated, zero-filled state whose from_enc and to_enc are set: creates
+// both codecs' private data and looks for the transliteration library. Returns 1, or 0 when a
+// codec could not create its private data (the caller must still call _generic_iconv_close).
+int _generic_iconv_open(iconv_state* st);
+
+// The iconv call: converts whole characters, moves the caller's pointers and counts over what
+// it converted, returns the number of input bytes converted non-identically or (size_t)-1 with
+// errno. With a null inbuf or *inbuf it ends the stream (writes pending output, resets).
+size_t _generic_iconv(iconv_state* st, const char** inbuf, size_t* inbytesleft, char** outbuf,
+                      size_t* outbytesleft);
+
+// Releases the codecs' private data and the library handle; does not free st.
+void _generic_iconv_close(iconv_state* st);
+
+}  // extern "C"
+
+#endif  // ICV_GENERIC_ICONV_GENERIC_ICONV_H

@@ -1,0 +1,52 @@
+// The entry points through which an iconv framework drives a module. Each module source defines
+// _icv_open, which names its codec pair; everything else is module-independent.
+#ifndef ICV_GENERIC_ICONV_ICONV_COMMON_IMPL_H
+#define ICV_GENERIC_ICONV_ICONV_COMMON_IMPL_H
+
+#include <cstddef>
+
+#include "generic_iconv/generic_iconv.h"
+
+extern "C" {
+
+// Creates a descriptor; (void*)-1 with errno ENOMEM on failure. Defined by the module source.
+void* _icv_open(void);
+// _icv_open, then the whole flags word is set to `attr`. The second argument is never read.
+void* _icv_open_attr(int attr, void* reserved);
+// Converts, or with a null input ends the stream: the engine's call, unchanged.
+size_t _icv_iconv(void* cd, const char** inbuf, size_t* inbytesleft, char** outbuf,
+                  size_t* outbytesleft);
+// Releases a descriptor; a null one only sets errno to EBADF.
+void _icv_close(void* cd);
+
+// Reads or changes the descriptor's flags (requests below); 0, or -1 with errno ENOTSUP for an
+// unknown request. A null cd gives EBADF and a null arg EINVAL, with nothing touched.
+int _icv_iconvctl(void* cd, int request, int* arg);
+
+// Converts one whole string with a descriptor of its own: open with the attribute bits of
+// `attr` (STR_IGNORE_NULL, STR_REPLACE_INVALID), convert, flush, close. `src` and `dst` are not
+// changed; *srclen and *dstlen tell how far it got.
+size_t _icv_iconvstr(const char* src, size_t* srclen, char* dst, size_t* dstlen, int attr);
+
+}  // extern "C"
+
+// Control requests of _icv_iconvctl; `*arg` is written by the queries, read by the settings.
+inline constexpr int CTL_GET_BEHAVIOR = 1;       // *arg = the whole flags word
+inline constexpr int CTL_GET_DISCARD = 2;        // *arg = 1 if either discard bit is set
+inline constexpr int CTL_GET_TRANSLITERATE = 3;  // *arg = 1 if transliteration is on
+inline constexpr int CTL_SET_BEHAVIOR = 4;       // flags = *arg, attribute bits included
+inline constexpr int CTL_SET_DISCARD = 5;        // both discard bits set (*arg != 0) or cleared
+inline constexpr int CTL_SET_TRANSLITERATE = 6;  // transliteration bit set or cleared
+inline constexpr int CTL_GET_RESERVED = 7;       // *arg = the reserved field, always 0
+
+inline constexpr uint32_t CTL_DISCARD_MASK = CONV_ILLEGAL_DISCARD | CONV_NON_ID_DISCARD;
+inline constexpr uint32_t STR_ATTRIBUTE_MASK = STR_IGNORE_NULL | STR_REPLACE_INVALID;
+
+namespace icv {
+
+// The work of every module's _icv_open: a zero-filled state over the pair, opened by the engine.
+void* open_descriptor(const encoding_desc* from, const encoding_desc* to);
+
+}  // namespace icv
+
+#endif  // ICV_GENERIC_ICONV_ICONV_COMMON_IMPL_H

@@ -1,0 +1,59 @@
+// Byte strings for tests: written as hexadecimal ("41 00 00 AC") or as text, shown as
+// hexadecimal when an assertion fails.
+#ifndef ICV_TESTS_SUPPORT_BYTES_H
+#define ICV_TESTS_SUPPORT_BYTES_H
+
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace icv_test {
+
+// "41 00 00AC" -> the four bytes 41 00 00 AC; spaces are ignored.
+inline std::string bytes(std::string_view hex) {
+    std::string out;
+    int high = -1;
+    for (char c : hex) {
+        if (c == ' ') continue;
+        int v = (c >= '0' && c <= '9')   ? c - '0'
+                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                                         : -1;
+        if (v < 0) throw std::invalid_argument("not a hexadecimal byte string");
+        if (high < 0) {
+            high = v;
+        } else {
+            out.push_back(static_cast<char>(high * 16 + v));
+            high = -1;
+        }
+    }
+    if (high >= 0) throw std::invalid_argument("odd number of hexadecimal digits");
+    return out;
+}
+
+// ASCII text as UCS-2LE: "AB" -> 41 00 42 00.
+inline std::string ucs2le(std::u16string_view text) {
+    std::string out;
+    for (char16_t unit : text) {
+        out.push_back(static_cast<char>(unit & 0xFF));
+        out.push_back(static_cast<char>(unit >> 8));
+    }
+    return out;
+}
+
+// The bytes as "41 00 00 AC", for failure messages.
+inline std::string hex(std::string_view data) {
+    std::string out;
+    char buf[4];
+    for (unsigned char c : data) {
+        std::snprintf(buf, sizeof buf, out.empty() ? "%02X" : " %02X", c);
+        out += buf;
+    }
+    return out;
+}
+
+}  // namespace icv_test
+
+#endif  // ICV_TESTS_SUPPORT_BYTES_H

@@ -1,0 +1,143 @@
+// A built conversion module loaded with dlopen, as a framework loads it, with its exported entry
+// points resolved by name; and small drivers that make one call and record everything it moved.
+#ifndef ICV_TESTS_SUPPORT_MODULE_UNDER_TEST_H
+#define ICV_TESTS_SUPPORT_MODULE_UNDER_TEST_H
+
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generic_iconv/generic_iconv.h"
+
+namespace icv_test {
+
+inline void* const failed_open = reinterpret_cast<void*>(-1);
+inline constexpr size_t failed = static_cast<size_t>(-1);
+
+class module_under_test {
+public:
+    explicit module_under_test(const std::string& path)
+        : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        if (handle_ == nullptr) throw std::runtime_error(std::string("dlopen: ") + dlerror());
+        resolve(open, "_icv_open");
+        resolve(open_attr, "_icv_open_attr");
+        resolve(iconv, "_icv_iconv");
+        resolve(close, "_icv_close");
+        resolve(iconvctl, "_icv_iconvctl");
+        resolve(iconvstr, "_icv_iconvstr");
+        resolve(generic_open, "_generic_iconv_open");
+        resolve(generic_iconv, "_generic_iconv");
+        resolve(generic_close, "_generic_iconv_close");
+        ucs2le = static_cast<const encoding_desc*>(dlsym(handle_, "ucs2le_desc"));
+        iso2022kr = static_cast<const encoding_desc*>(dlsym(handle_, "iso2022kr_desc"));
+        if (ucs2le == nullptr || iso2022kr == nullptr)
+            throw std::runtime_error("module lacks an encoding descriptor");
+    }
+    module_under_test(const module_under_test&) = delete;
+    module_under_test& operator=(const module_under_test&) = delete;
+    ~module_under_test() { dlclose(handle_); }
+
+    void* (*open)(void) = nullptr;
+    void* (*open_attr)(int, void*) = nullptr;
+    size_t (*iconv)(void*, const char**, size_t*, char**, size_t*) = nullptr;
+    void (*close)(void*) = nullptr;
+    int (*iconvctl)(void*, int, int*) = nullptr;
+    size_t (*iconvstr)(const char*, size_t*, char*, size_t*, int) = nullptr;
+    int (*generic_open)(iconv_state*) = nullptr;
+    size_t (*generic_iconv)(iconv_state*, const char**, size_t*, char**, size_t*) = nullptr;
+    void (*generic_close)(iconv_state*) = nullptr;
+    const encoding_desc* ucs2le = nullptr;
+    const encoding_desc* iso2022kr = nullptr;
+
+private:
+    template <class F>
+    void resolve(F& f, const char* name) {
+        f = reinterpret_cast<F>(dlsym(handle_, name));
+        if (f == nullptr) throw std::runtime_error(std::string("module lacks ") + name);
+    }
+    void* handle_;
+};
+
+// The module of this build, build/modules/UCS-2LE%ISO2022-KR.so, loaded once per test program.
+inline const module_under_test& ucs2le_to_iso2022kr() {
+    static const module_under_test module(ICV_UCS2LE_ISO2022KR_MODULE);
+    return module;
+}
+
+// What one call did: the bytes it wrote, its result and errno, and how far the pointers moved.
+struct call_record {
+    std::string output;
+    size_t result = 0;
+    int error = 0;  // errno after the call
+    size_t consumed = 0;
+    size_t room_left = 0;
+};
+
+// One _icv_iconv call over `input` with `room` bytes of output. errno is poisoned beforehand so
+// that a call which should clear it is seen to.
+inline call_record convert(const module_under_test& m, void* cd, std::string_view input,
+                           size_t room) {
+    std::vector<char> out(room + 1);
+    const char* in = input.data();
+    size_t in_left = input.size();
+    char* o = out.data();
+    size_t o_left = room;
+    errno = EDOM;
+    call_record r;
+    r.result = m.iconv(cd, &in, &in_left, &o, &o_left);
+    r.error = errno;
+    r.consumed = input.size() - in_left;
+    r.room_left = o_left;
+    r.output.assign(out.data(), static_cast<size_t>(o - out.data()));
+    if (in != input.data() + r.consumed) throw std::logic_error("input pointer and count disagree");
+    if (o_left != room - r.output.size()) throw std::logic_error("output pointer and count disagree");
+    return r;
+}
+
+// The end-of-stream call (null input) with `room` bytes of output.
+inline call_record flush(const module_under_test& m, void* cd, size_t room) {
+    std::vector<char> out(room + 1);
+    char* o = out.data();
+    size_t o_left = room;
+    errno = EDOM;
+    call_record r;
+    r.result = m.iconv(cd, nullptr, nullptr, &o, &o_left);
+    r.error = errno;
+    r.room_left = o_left;
+    r.output.assign(out.data(), static_cast<size_t>(o - out.data()));
+    return r;
+}
+
+// A descriptor of the module for the length of a scope.
+class descriptor {
+public:
+    // Opened with _icv_open, or with _icv_open_attr when attributes are given.
+    explicit descriptor(const module_under_test& m, std::optional<int> attr = std::nullopt)
+        : m_(m), cd_(attr ? m.open_attr(*attr, nullptr) : m.open()) {
+        if (cd_ == failed_open) throw std::runtime_error("open failed");
+    }
+    descriptor(const descriptor&) = delete;
+    descriptor& operator=(const descriptor&) = delete;
+    ~descriptor() { m_.close(cd_); }
+
+    void* cd() const { return cd_; }
+    iconv_state* state() const { return static_cast<iconv_state*>(cd_); }
+    call_record convert(std::string_view input, size_t room = 4096) const {
+        return icv_test::convert(m_, cd_, input, room);
+    }
+    call_record flush(size_t room = 4096) const { return icv_test::flush(m_, cd_, room); }
+
+private:
+    const module_under_test& m_;
+    void* cd_;
+};
+
+}  // namespace icv_test
+
+#endif  // ICV_TESTS_SUPPORT_MODULE_UNDER_TEST_H
