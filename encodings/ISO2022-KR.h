@@ -7,6 +7,12 @@
 // below 0x80, line ends included, is written shifted in, so the writer always shifts in before
 // a line end. Shift-in at the end of the stream is written by the flush. Code points outside the
 // repertoire are reported by ucs4_to_iso2022kr_inc, never by the writer.
+//
+// The reader accepts the designator anywhere and any number of times (at the start of the
+// text, of every line, or just before shift-out), and shift-out whether or not a designator
+// was seen. While shifted out, only byte pairs 0x21..0x7E, SO, SI and ESC are allowed; a line
+// end inside double-byte text is illegal. An ESC sequence or double-byte character cut off by
+// the end of the input is reported as incomplete, so the caller presents it again.
 #ifndef ICV_ENCODINGS_ISO2022_KR_H
 #define ICV_ENCODINGS_ISO2022_KR_H
 
@@ -16,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "encodings/encoding_common.h"
 #include "generic_iconv/generic_iconv.h"
 #include "generic_iconv/icv_assert.h"
 #include "generic_iconv/icv_export.h"
@@ -124,6 +131,164 @@ inline int reset_iso2022kr_shift_state(iconv_state* st, char* outbuf, size_t out
     outbuf[0] = static_cast<char>(ISO2022KR_SI);
     ust->curr_states._shift_state = 0;
     return 1;
+}
+
+// --- the reader ---------------------------------------------------------------------------
+
+// An error returns the reader to the boundary state recorded here.
+inline void _save_recover_states(iso2022kr_udata* ust) {
+    ICV_ASSERT(ust->curr_states._gstate == G0 || ust->curr_states._gstate == G2);
+    ust->curr_states._recover_gstate = ust->curr_states._gstate;
+}
+
+// Leaves in the engine state the bytes that hexadecimal text should show for this character:
+// its own bytes, after the designator and the shift byte that give them their meaning. A
+// record left by an earlier attempt at the same input passes its context on.
+inline void record_iso2022kr_raw_bytes(iconv_state* st, const iso2022kr_udata* ust,
+                                       bool designator_seen, bool shift_seen,
+                                       const unsigned char* begin, const unsigned char* end) {
+    const bool designator_wanted =
+        designator_seen || (st->raw_len >= sizeof(ISO2022KR_DESIGNATOR) &&
+                            std::memcmp(st->raw_bytes, ISO2022KR_DESIGNATOR,
+                                        sizeof(ISO2022KR_DESIGNATOR)) == 0);
+    const bool shift_wanted = shift_seen || (st->raw_len != 0 &&
+                                             (std::memchr(st->raw_bytes, ISO2022KR_SO, st->raw_len) ||
+                                              std::memchr(st->raw_bytes, ISO2022KR_SI, st->raw_len)));
+    size_t len = 0;
+    if (designator_wanted) {
+        std::memcpy(st->raw_bytes, ISO2022KR_DESIGNATOR, sizeof(ISO2022KR_DESIGNATOR));
+        len = sizeof(ISO2022KR_DESIGNATOR);
+    }
+    if (shift_wanted)
+        st->raw_bytes[len++] = ust->curr_states._shift_state == 1 ? ISO2022KR_SO : ISO2022KR_SI;
+    if (begin != nullptr) {
+        std::memcpy(st->raw_bytes + len, begin, static_cast<size_t>(end - begin));
+        len += static_cast<size_t>(end - begin);
+    }
+    st->raw_len = len;
+}
+
+// Reads one character, with the designators and shift bytes before it. Returns the bytes
+// consumed; on illegal input they include the offending bytes, so a policy can step over them.
+inline int read_iso2022kr_char(iconv_state* st, const char* inbuf, size_t inbytesleft,
+                               uint32_t* inc_out) {
+    ICV_ASSERT(st != NULL && inbuf != NULL && inbytesleft != 0 && st->_errno == 0);
+    auto* ust = static_cast<iso2022kr_udata*>(st->from_enc_udata);
+    iso2022kr_states& cs = ust->curr_states;
+    const auto* in = reinterpret_cast<const unsigned char*>(inbuf);
+    static constexpr unsigned char designator_tail[3] = {0x24, 0x29, 0x43};  // $ ) C
+
+    unsigned char collected[4];
+    size_t collected_len = 0;
+    const unsigned char* begin = nullptr;  // where the character or the offending bytes begin
+    size_t esc_at = 0;
+    bool designator_seen = false;
+    bool shift_seen = false;
+    size_t i = 0;  // bytes consumed
+
+    auto illegal = [&](const unsigned char* offending) {
+        st->_errno = EILSEQ;
+        cs._gstate = cs._recover_gstate;
+        begin = offending;
+    };
+    auto incomplete = [&]() {
+        st->_errno = EINVAL;
+        cs._gstate = cs._recover_gstate;
+        return 0;
+    };
+
+    for (;;) {
+        const unsigned char b = in[i];
+        if ((cs._gstate == G0 || cs._gstate == G2) && collected_len != 0) break;  // next character
+        switch (cs._gstate) {
+            case G0:
+                if (b == ISO2022KR_ESC) {
+                    cs._gstate = G1;
+                    esc_at = i;
+                } else if (b == ISO2022KR_SO) {
+                    cs._gstate = G2;
+                    cs._shift_state = 1;
+                    _save_recover_states(ust);
+                    shift_seen = true;
+                } else if (b == ISO2022KR_SI) {
+                    cs._shift_state = 0;
+                    _save_recover_states(ust);
+                    shift_seen = true;
+                } else if (b >= 0x80) {
+                    illegal(in + i);
+                } else {
+                    collected[collected_len++] = b;
+                    begin = in + i;
+                    _save_recover_states(ust);
+                }
+                break;
+            case G1: {
+                const size_t left = inbytesleft - i;
+                const size_t compared = left < sizeof designator_tail ? left : sizeof designator_tail;
+                const bool matches = std::memcmp(in + i, designator_tail, compared) == 0;
+                if (left <= sizeof designator_tail && matches) return incomplete();
+                if (!matches) {
+                    illegal(in + esc_at);
+                    break;
+                }
+                i += sizeof designator_tail - 1;  // the last of the three is consumed below
+                cs._gstate = G0;
+                _save_recover_states(ust);
+                designator_seen = true;
+                break;
+            }
+            case G2:
+                if (b == ISO2022KR_SI) {
+                    cs._shift_state = 0;
+                    cs._gstate = G0;
+                    _save_recover_states(ust);
+                    shift_seen = true;
+                } else if (b == ISO2022KR_SO) {
+                    cs._shift_state = 1;
+                    _save_recover_states(ust);
+                    shift_seen = true;
+                } else if (b == ISO2022KR_ESC) {
+                    cs._gstate = G1;
+                    esc_at = i;
+                } else if (b < 0x21 || b > 0x7E) {
+                    illegal(in + i);
+                } else {
+                    collected[collected_len++] = b;
+                    begin = in + i;
+                    cs._gstate = G3;
+                }
+                break;
+            case G3:
+                if (b >= 0x21 && b <= 0x7E) {
+                    collected[collected_len++] = b;
+                    cs._gstate = G2;
+                    _save_recover_states(ust);
+                } else {
+                    illegal(begin);  // the first byte and this one
+                }
+                break;
+            default:
+                illegal(in + i);
+                break;
+        }
+        ++i;
+        if (st->_errno != 0) break;
+        if (i < inbytesleft) continue;
+        if (cs._gstate == G1 || cs._gstate == G3) return incomplete();
+        break;
+    }
+
+    if (st->_errno == 0) {
+        if (collected_len != 0) {
+            ICV_ASSERT(collected_len <= 4);
+            *inc_out = mb_to_inc(collected, collected_len);
+        } else {
+            *inc_out = INC_NO_CHARACTER;
+        }
+    }
+    if (st->flags & (CONV_ILLEGAL_REPLACE_HEX | CONV_NON_ID_REPLACE_HEX))
+        record_iso2022kr_raw_bytes(st, ust, designator_seen, shift_seen, begin, in + i);
+    return static_cast<int>(i);
 }
 
 #endif  // ICV_ENCODINGS_ISO2022_KR_H

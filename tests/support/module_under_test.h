@@ -70,6 +70,12 @@ inline const module_under_test& ucs2le_to_iso2022kr() {
     return module;
 }
 
+// The reverse module of this build, build/modules/ISO2022-KR%UCS-2LE.so.
+inline const module_under_test& iso2022kr_to_ucs2le() {
+    static const module_under_test module(ICV_ISO2022KR_UCS2LE_MODULE);
+    return module;
+}
+
 // What one call did: the bytes it wrote, its result and errno, and how far the pointers moved.
 struct call_record {
     std::string output;
