@@ -36,7 +36,7 @@ std::set<std::string> exported_symbols(const std::string& path) {
     return names;
 }
 
-TEST(module_symbols, exactly_the_entry_points) {
+TEST(module_symbols, both_modules_export_exactly_the_entry_points) {
     const std::set<std::string> expected = {
         "_icv_open",       "_icv_open_attr", "_icv_iconv",
         "_icv_close",      "_icv_iconvctl",  "_icv_iconvstr",
@@ -44,6 +44,7 @@ TEST(module_symbols, exactly_the_entry_points) {
         "ucs2le_desc",     "iso2022kr_desc",
     };
     EXPECT_EQ(exported_symbols(ICV_UCS2LE_ISO2022KR_MODULE), expected);
+    EXPECT_EQ(exported_symbols(ICV_ISO2022KR_UCS2LE_MODULE), expected);
 }
 
 }  // namespace
