@@ -1,0 +1,34 @@
+// The command line of icvconv, parsed into what to do.
+#ifndef ICV_HOST_ICVCONV_COMMAND_LINE_H
+#define ICV_HOST_ICVCONV_COMMAND_LINE_H
+
+#include <string>
+#include <vector>
+
+namespace icvconv {
+
+enum class command { convert, list, help, version };
+
+struct options {
+    command what = command::convert;
+    std::string from_code;
+    std::string to_code;
+    std::string output_path;          // empty: standard output
+    bool silent = false;              // no warnings
+    std::vector<std::string> inputs;  // empty: standard input; "-" also names it
+};
+
+struct parsed_command_line {
+    bool ok = false;
+    options parsed;
+    std::string error;  // what is wrong, when not ok
+};
+
+parsed_command_line parse_command_line(int argc, const char* const* argv);
+
+// The text of --help.
+std::string usage_text();
+
+}  // namespace icvconv
+
+#endif  // ICV_HOST_ICVCONV_COMMAND_LINE_H

@@ -1,0 +1,197 @@
+#include "convert_command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codeset_name.h"
+#include "diagnostics.h"
+#include "icv.h"
+#include "output_file.h"
+#include "stream_converter.h"
+
+namespace icvconv {
+namespace {
+
+constexpr std::string_view standard_input_argument = "-";
+
+class open_conversion {
+public:
+    explicit open_conversion(icv_t cd) : cd_(cd) {}
+    open_conversion(const open_conversion&) = delete;
+    open_conversion& operator=(const open_conversion&) = delete;
+    ~open_conversion() { icv_close(cd_); }
+    icv_t get() const { return cd_; }
+
+private:
+    icv_t cd_;
+};
+
+class input_file {
+public:
+    input_file() = default;
+    input_file(const input_file&) = delete;
+    input_file& operator=(const input_file&) = delete;
+    ~input_file() {
+        if (fd_ > STDIN_FILENO) ::close(fd_);
+    }
+
+    bool open(std::string_view argument) {
+        if (argument == standard_input_argument) {
+            fd_ = STDIN_FILENO;
+            return true;
+        }
+        fd_ = ::open(std::string(argument).c_str(), O_RDONLY | O_CLOEXEC);
+        return fd_ >= 0;
+    }
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+std::string display_name(std::string_view argument) {
+    return argument == standard_input_argument ? "standard input" : std::string(argument);
+}
+
+std::string_view without_suffixes(std::string_view name) {
+    return name.substr(0, name.find("//"));
+}
+
+bool source_is_ucs2(const std::string& from_code) {
+    libicv::codeset_name source;
+    return libicv::parse_codeset_name(from_code.c_str(), &source) &&
+           std::strcmp(source.text, "UCS-2LE") == 0;
+}
+
+unmappable_policy policy_of(const std::string& to_code) {
+    libicv::target_codeset target{};
+    if (!libicv::parse_target_codeset(to_code.c_str(), &target)) return unmappable_policy::replace;
+    if (target.transliterate)
+        return target.discard ? unmappable_policy::transliterate_or_discard
+                              : unmappable_policy::transliterate;
+    return target.discard ? unmappable_policy::discard : unmappable_policy::replace;
+}
+
+// Truncating the output must not destroy an input that has not been read yet.
+bool output_is_an_input(const std::string& output_path, const std::vector<std::string>& inputs) {
+    struct stat output_status;
+    if (output_path.empty() || stat(output_path.c_str(), &output_status) != 0) return false;
+    for (const std::string& input : inputs) {
+        struct stat input_status;
+        const int got = input == standard_input_argument
+                            ? fstat(STDIN_FILENO, &input_status)
+                            : stat(input.c_str(), &input_status);
+        if (got == 0 && input_status.st_dev == output_status.st_dev &&
+            input_status.st_ino == output_status.st_ino)
+            return true;
+    }
+    return false;
+}
+
+// Reports why the conversion of `input` stopped; returns the exit status it calls for.
+int report_outcome(const conversion_outcome& outcome, const std::string& input,
+                   const output_file& output) {
+    using status = conversion_outcome::status;
+    switch (outcome.what) {
+    case status::ok:
+        return exit_success;
+    case status::illegal_input:
+        report_error("cannot convert: illegal input at byte " + std::to_string(outcome.offset) +
+                     " of " + input);
+        return exit_bad_input;
+    case status::incomplete_input:
+        report_error("cannot convert: incomplete character at byte " +
+                     std::to_string(outcome.offset) + " of " + input);
+        return exit_bad_input;
+    case status::read_failed:
+        report_error("cannot read " + input + ": " + error_text(outcome.error_number));
+        return exit_trouble;
+    case status::write_failed:
+        report_error("cannot write to " + output.name() + ": " + error_text(outcome.error_number));
+        return exit_trouble;
+    case status::conversion_failed:
+        report_error("cannot convert " + input + ": " + error_text(outcome.error_number));
+        return exit_trouble;
+    }
+    return exit_trouble;
+}
+
+// Converts the inputs in order into one stream, up to the first problem; returns the exit
+// status so far.
+int convert_inputs(stream_converter& converter, const std::vector<std::string>& inputs,
+                   const output_file& output, bool* output_failed) {
+    for (const std::string& argument : inputs) {
+        input_file input;
+        if (!input.open(argument)) {
+            report_error("cannot open " + display_name(argument) + ": " + error_text(errno));
+            return exit_trouble;
+        }
+        const conversion_outcome outcome = converter.convert(input.fd());
+        *output_failed = outcome.what == conversion_outcome::status::write_failed;
+        const int status = report_outcome(outcome, display_name(argument), output);
+        if (status != exit_success) return status;
+    }
+    return exit_success;
+}
+
+}  // namespace
+
+int run_conversion(const options& opts) {
+    const icv_t cd = icv_open(opts.to_code.c_str(), opts.from_code.c_str());
+    if (cd == reinterpret_cast<icv_t>(-1)) {
+        const std::string pair = "from " + opts.from_code + " to " + opts.to_code;
+        if (errno == EINVAL)
+            report_error("conversion " + pair + " is not supported");
+        else
+            report_error("cannot open the conversion " + pair + ": " + error_text(errno));
+        return exit_trouble;
+    }
+    open_conversion conversion(cd);
+
+    const std::vector<std::string> inputs =
+        opts.inputs.empty() ? std::vector<std::string>{std::string(standard_input_argument)}
+                            : opts.inputs;
+    if (output_is_an_input(opts.output_path, inputs)) {
+        report_error("output file " + opts.output_path + " is also an input");
+        return exit_trouble;
+    }
+    output_file output;
+    if (!output.open(opts.output_path)) {
+        report_error("cannot open " + opts.output_path + ": " + error_text(errno));
+        return exit_trouble;
+    }
+
+    const bool counted_in_characters = source_is_ucs2(opts.from_code);
+    stream_converter converter(conversion.get(), output, counted_in_characters ? 2 : 1);
+    bool output_failed = false;
+    int status = convert_inputs(converter, inputs, output, &output_failed);
+
+    // Even after a failure, what was written ends in the initial shift state.
+    if (!output_failed) {
+        const conversion_outcome ending = converter.finish();
+        const int finished = report_outcome(ending, display_name(inputs.back()), output);
+        if (finished != exit_success) {
+            status = finished;
+        } else if (!output.close()) {
+            report_error("cannot write to " + output.name() + ": " + error_text(errno));
+            status = exit_trouble;
+        }
+    }
+
+    if (converter.non_identical_bytes() > 0 && !opts.silent) {
+        const std::uint64_t count = counted_in_characters ? converter.non_identical_bytes() / 2
+                                                          : converter.non_identical_bytes();
+        report_warning(unmappable_warning(count, counted_in_characters,
+                                          without_suffixes(opts.to_code), policy_of(opts.to_code)));
+    }
+    return status;
+}
+
+}  // namespace icvconv

@@ -1,0 +1,37 @@
+// What icvconv says on standard error, and the exit statuses that go with it.
+#ifndef ICV_HOST_ICVCONV_DIAGNOSTICS_H
+#define ICV_HOST_ICVCONV_DIAGNOSTICS_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace icvconv {
+
+inline constexpr int exit_success = 0;
+inline constexpr int exit_bad_input = 1;  // illegal or incomplete characters in the input
+inline constexpr int exit_trouble = 2;    // usage, unsupported conversion, files, memory
+
+// "icvconv: MESSAGE" on standard error, as one line.
+void report_error(std::string_view message);
+
+// "icvconv: MESSAGE" followed by the hint that points to --help.
+void report_usage_error(std::string_view message);
+
+// "icvconv: warning: MESSAGE".
+void report_warning(std::string_view message);
+
+// The text of an errno value.
+std::string error_text(int error_number);
+
+// What happened to characters that the target lacks, for the warning line.
+enum class unmappable_policy { replace, discard, transliterate, transliterate_or_discard };
+
+// "3 characters could not be represented in ISO-2022-KR and were replaced by "?"".
+// `count` is in characters when `counted_in_characters`, in input bytes otherwise.
+std::string unmappable_warning(std::uint64_t count, bool counted_in_characters,
+                               std::string_view target, unmappable_policy policy);
+
+}  // namespace icvconv
+
+#endif  // ICV_HOST_ICVCONV_DIAGNOSTICS_H

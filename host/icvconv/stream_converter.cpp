@@ -1,0 +1,167 @@
+#include "stream_converter.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace icvconv {
+namespace {
+
+constexpr std::size_t input_capacity = 64 * 1024;
+constexpr std::size_t output_capacity = 256 * 1024;
+
+// A call that fails returns (size_t)-1, and with it the count of characters it had already
+// converted non-identically is lost; the warning must count them all. So a call never gets
+// more input than surely fits the room it is given: 48 output bytes per input byte covers the
+// worst case of every policy in either direction (hexadecimal replacement text is 6 characters
+// per input byte), and 64 more cover shift and designation sequences. For the same reason a
+// call is not made to end inside a character when the source's character unit is known:
+// EINVAL returns -1 too. E2BIG and EINVAL are still handled, for what the bound cannot foresee.
+constexpr std::size_t output_reserve = 64;
+constexpr std::size_t output_bytes_per_input_byte = 48;
+
+// Writing out before the buffer is nearly full keeps every call's input large.
+constexpr std::size_t drain_below_room = output_capacity / 2;
+
+constexpr std::size_t failed = static_cast<std::size_t>(-1);
+
+conversion_outcome failure(conversion_outcome::status what, int error_number,
+                           std::uint64_t offset = 0) {
+    conversion_outcome outcome;
+    outcome.what = what;
+    outcome.error_number = error_number;
+    outcome.offset = offset;
+    return outcome;
+}
+
+}  // namespace
+
+stream_converter::stream_converter(icv_t cd, output_file& output, std::size_t character_unit)
+    : cd_(cd),
+      output_(output),
+      character_unit_(std::max<std::size_t>(character_unit, 1)),
+      input_(new char[input_capacity]),
+      output_buffer_(new char[output_capacity]) {}
+
+conversion_outcome stream_converter::convert(int fd) {
+    std::uint64_t block_offset = 0;  // where input_[0] stands in this input
+    std::size_t carried = 0;         // bytes of a cut character kept from the previous read
+    for (;;) {
+        const ssize_t got = read(fd, input_.get() + carried, input_capacity - carried);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return failure(conversion_outcome::status::read_failed, errno);
+        }
+        const bool at_end = got == 0;
+        const std::size_t available = carried + static_cast<std::size_t>(got);
+        block_result block = convert_block(available, at_end);
+        if (block.outcome.what != conversion_outcome::status::ok) {
+            block.outcome.offset += block_offset;
+            return block.outcome;
+        }
+        if (at_end) return {};
+        carried = available - block.consumed;
+        std::memmove(input_.get(), input_.get() + block.consumed, carried);
+        block_offset += block.consumed;
+        if (carried == input_capacity)  // no character is anywhere near this long
+            return failure(conversion_outcome::status::illegal_input, 0, block_offset);
+    }
+}
+
+stream_converter::block_result stream_converter::convert_block(std::size_t available,
+                                                               bool at_end) {
+    block_result block;
+    std::size_t& position = block.consumed;
+    std::size_t widened_call = 0;  // set when a character was longer than a call's input
+    while (position < available) {
+        const std::size_t remaining = available - position;
+        if (!at_end && remaining < character_unit_) break;  // rest of a unit: next read
+        if (output_capacity - output_used_ < drain_below_room && !drain(&block.outcome))
+            return block;
+
+        std::size_t offered = input_for_next_call(remaining, at_end);
+        offered = std::min(remaining, std::max(offered, widened_call));
+        char* in = input_.get() + position;
+        std::size_t in_left = offered;
+        char* out = output_buffer_.get() + output_used_;
+        std::size_t out_left = output_capacity - output_used_;
+        const std::size_t result = icv(cd_, &in, &in_left, &out, &out_left);
+        const int error = errno;
+        const std::size_t taken = offered - in_left;
+        position += taken;
+        const std::size_t output_before = output_used_;
+        output_used_ = output_capacity - out_left;
+        if (result != failed) {
+            non_identical_bytes_ += result;
+            continue;
+        }
+        switch (error) {
+        case E2BIG:
+            if (taken == 0 && output_before == 0)
+                return {failure(conversion_outcome::status::conversion_failed, E2BIG), position};
+            if (!drain(&block.outcome)) return block;
+            break;
+        case EINVAL:
+            if (position + in_left < available) {
+                // Cut by the call's size, not by the data: offer more next time.
+                if (taken == 0) widened_call = 2 * offered;
+                break;
+            }
+            if (at_end)
+                return {failure(conversion_outcome::status::incomplete_input, 0, position),
+                        position};
+            return block;  // the character continues in the next read
+        case EILSEQ:
+            return {failure(conversion_outcome::status::illegal_input, 0, position), position};
+        default:
+            return {failure(conversion_outcome::status::conversion_failed, error), position};
+        }
+    }
+    return block;
+}
+
+// Input for one call: what surely fits the output room (see above), in whole units. Only a
+// piece shorter than a unit at the very end goes alone, for the conversion to judge.
+std::size_t stream_converter::input_for_next_call(std::size_t remaining, bool at_end) const {
+    const std::size_t room = output_capacity - output_used_;
+    const std::size_t fits = room > output_reserve
+                                 ? (room - output_reserve) / output_bytes_per_input_byte
+                                 : 0;
+    std::size_t offered = std::min(remaining, fits);
+    offered -= offered % character_unit_;
+    if (offered == 0 && at_end && remaining < character_unit_) offered = remaining;
+    return offered;
+}
+
+bool stream_converter::drain(conversion_outcome* outcome) {
+    const std::size_t used = output_used_;
+    output_used_ = 0;
+    if (used == 0 || output_.write_all(output_buffer_.get(), used)) return true;
+    *outcome = failure(conversion_outcome::status::write_failed, errno);
+    return false;
+}
+
+conversion_outcome stream_converter::finish() {
+    conversion_outcome outcome;
+    for (;;) {
+        char* out = output_buffer_.get() + output_used_;
+        std::size_t out_left = output_capacity - output_used_;
+        const std::size_t output_before = output_used_;
+        const std::size_t result = icv(cd_, nullptr, nullptr, &out, &out_left);
+        const int error = errno;
+        output_used_ = output_capacity - out_left;
+        if (result != failed) {
+            non_identical_bytes_ += result;
+            break;
+        }
+        if (error != E2BIG || (output_before == 0 && output_used_ == 0))
+            return failure(conversion_outcome::status::conversion_failed, error);
+        if (!drain(&outcome)) return outcome;
+    }
+    drain(&outcome);
+    return outcome;
+}
+
+}  // namespace icvconv

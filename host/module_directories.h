@@ -1,0 +1,33 @@
+// The directories searched for modules, in order: each entry of ICV_MODULE_PATH, the build
+// tree's module directory (only while this library itself runs from the build tree), and the
+// installed module directory.
+#ifndef ICV_HOST_MODULE_DIRECTORIES_H
+#define ICV_HOST_MODULE_DIRECTORIES_H
+
+#include <climits>
+#include <string_view>
+
+namespace libicv {
+
+// Walks the search directories without allocating. The environment is read once, when the
+// cursor is made; a view stays valid while the environment is not changed.
+class module_directory_cursor {
+public:
+    module_directory_cursor();
+
+    // Stores the next directory and returns true, or returns false after the last.
+    bool next(std::string_view* directory);
+
+private:
+    enum class stage { environment, build_tree, installed, done };
+
+    const char* environment_rest_;
+    stage stage_;
+};
+
+// Builds "DIRECTORY/FILE" into `path`; false when it does not fit.
+bool join_path(std::string_view directory, std::string_view file, char (&path)[PATH_MAX]);
+
+}  // namespace libicv
+
+#endif  // ICV_HOST_MODULE_DIRECTORIES_H

@@ -1,0 +1,41 @@
+/* icv.h as a C program sees it: compiled as C, and used once through every call it declares so
+ * that a C-only construct in the header would fail here, not in a user's build. */
+#include <errno.h>
+
+#include "icv.h"
+
+static void count_pair(const char *fromcode, const char *tocode, void *context) {
+    (void)fromcode;
+    (void)tocode;
+    ++*(int *)context;
+}
+
+/* Converts "A" (UCS-2LE) to ISO-2022-KR and back to the initial state through the C API;
+ * returns 0 when every step gave what icv.h promises, or the number of the step that did not. */
+int icv_c_header_round_trip(void) {
+    char input[] = {'A', 0};
+    char output[16];
+    char *in = input;
+    char *out = output;
+    size_t in_left = sizeof input;
+    size_t out_left = sizeof output;
+    int discard = -1;
+    int pairs = 0;
+    size_t str_in_left = sizeof input;
+    size_t str_out_left = sizeof output;
+
+    icv_t cd = icv_open("ISO-2022-KR", "UCS-2LE");
+    if (cd == (icv_t)-1) return 1;
+    if (icv(cd, &in, &in_left, &out, &out_left) != 0 || in_left != 0) return 2;
+    if (icv(cd, NULL, NULL, &out, &out_left) == (size_t)-1) return 3;
+    if (out - output != 1 || output[0] != 'A') return 4;
+    if (icv_ctl(cd, ICV_GET_DISCARD, &discard) != 0 || discard != 0) return 5;
+    if (icv_close(cd) != 0) return 6;
+    if (icv_close(NULL) != -1 || errno != EBADF) return 7;
+    if (icv_str("ISO-2022-KR", "UCS-2LE", input, &str_in_left, output, &str_out_left,
+                ICV_STR_IGNORE_NULL) != 0 || str_in_left != 0)
+        return 8;
+    if (icv_list(count_pair, &pairs) < 1 || pairs < 1) return 9;
+    if (ICV_MAX_CODESET_NAME != 64) return 10;
+    return 0;
+}

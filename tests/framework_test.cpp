@@ -1,0 +1,644 @@
+// The framework (libicv) through its C API, with the real UCS-2LE to ISO-2022-KR module: names,
+// module search, loading and unloading, control requests, one-shot and listing calls.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "icv.h"
+
+extern "C" int icv_c_header_round_trip(void);
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const icv_t failed_open = reinterpret_cast<icv_t>(-1);
+constexpr size_t failed = static_cast<size_t>(-1);
+
+std::string ucs2le(std::u16string_view text) {
+    std::string bytes;
+    for (char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+std::string bytes_of(std::initializer_list<unsigned char> values) {
+    return std::string(values.begin(), values.end());
+}
+
+// U+AC00 alone, converted and flushed: designation, shift out, the KS X 1001 code, shift in.
+const std::string hangul_ga_iso2022kr = bytes_of({0x1B, 0x24, 0x29, 0x43, 0x0E, 0x30, 0x21, 0x0F});
+
+struct conversion_run {
+    size_t result = failed;  // of the converting call
+    int error = 0;           // errno after it, when it failed
+    size_t input_left = 0;
+    std::string output;  // including what the flush wrote
+};
+
+// Converts all of `input` in one call with ample room, then ends the stream.
+conversion_run convert_and_flush(icv_t cd, const std::string& input) {
+    conversion_run run;
+    std::string in_copy = input;
+    std::vector<char> out_buffer(input.size() * 8 + 64);
+    char* in = in_copy.data();
+    char* out = out_buffer.data();
+    run.input_left = in_copy.size();
+    size_t out_left = out_buffer.size();
+    run.result = icv(cd, &in, &run.input_left, &out, &out_left);
+    run.error = run.result == failed ? errno : 0;
+    EXPECT_NE(icv(cd, nullptr, nullptr, &out, &out_left), failed) << std::strerror(errno);
+    run.output.assign(out_buffer.data(), out);
+    return run;
+}
+
+class scratch_directory {
+public:
+    scratch_directory() {
+        std::string pattern = (fs::temp_directory_path() / "framework_test.XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~scratch_directory() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Sets ICV_MODULE_PATH for one test and restores what was there before.
+class module_path_setting {
+public:
+    module_path_setting() {
+        if (const char* old = getenv(variable)) previous_ = old;
+    }
+    ~module_path_setting() {
+        if (previous_)
+            setenv(variable, previous_->c_str(), 1);
+        else
+            unsetenv(variable);
+    }
+    void set(const std::string& value) { setenv(variable, value.c_str(), 1); }
+    void clear() { unsetenv(variable); }
+
+private:
+    static constexpr const char* variable = "ICV_MODULE_PATH";
+    std::optional<std::string> previous_;
+};
+
+void copy_file_to(const fs::path& from, const std::string& to) {
+    fs::create_directories(fs::path(to).parent_path());
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+const fs::path built_module = ICV_UCS2LE_ISO2022KR_MODULE;
+
+bool module_is_loaded() {
+    void* handle = dlopen(built_module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle != nullptr) dlclose(handle);
+    return handle != nullptr;
+}
+
+// A test whose conversions come from a directory of its own through ICV_MODULE_PATH.
+class FrameworkWithModuleDirectory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Deep enough that a name climbing out of it ("../../x") still lands in the scratch tree.
+        modules_ = (scratch_.path() / "a" / "b" / "modules").string();
+        fs::create_directories(modules_);
+        module_path_.set(modules_);
+    }
+
+    // Where a module file for the pair would be if names were pasted into the path as given.
+    std::string naive_module_path(const std::string& from, const std::string& to) const {
+        return modules_ + "/" + from + "%" + to + ".so";
+    }
+
+    scratch_directory scratch_;
+    module_path_setting module_path_;
+    std::string modules_;
+};
+
+// ------------------------------------------------------------------------------------------
+
+TEST(FrameworkConversion, ConvertsThroughTheModuleAndEndsInTheInitialState) {
+    // Both ways of ending the stream: a null inbuf and a null *inbuf.
+    for (const bool null_inbuf : {true, false}) {
+        SCOPED_TRACE(null_inbuf ? "inbuf null" : "*inbuf null");
+        icv_t cd = icv_open("ISO-2022-KR", "UCS-2LE");
+        ASSERT_NE(cd, failed_open) << std::strerror(errno);
+        std::string input = ucs2le(u"A\uAC00");
+        char* in = input.data();
+        size_t in_left = input.size();
+        char out_buffer[32];
+        char* out = out_buffer;
+        size_t out_left = sizeof out_buffer;
+        EXPECT_EQ(icv(cd, &in, &in_left, &out, &out_left), 0u);
+        EXPECT_EQ(in_left, 0u);
+        EXPECT_EQ(in, input.data() + input.size());
+        EXPECT_EQ(std::string(out_buffer, out),
+                  bytes_of({0x41, 0x1B, 0x24, 0x29, 0x43, 0x0E, 0x30, 0x21}));
+
+        char* no_input = nullptr;
+        size_t no_length = 0;
+        char* const flushed_from = out;
+        const size_t flushed = null_inbuf ? icv(cd, nullptr, nullptr, &out, &out_left)
+                                          : icv(cd, &no_input, &no_length, &out, &out_left);
+        EXPECT_EQ(flushed, 0u);
+        EXPECT_EQ(std::string(flushed_from, out), "\x0F");
+        EXPECT_EQ(icv_close(cd), 0);
+    }
+}
+
+TEST(FrameworkConversion, CountsCharactersTheTargetLacks) {
+    icv_t cd = icv_open("ISO-2022-KR", "UCS-2LE");
+    ASSERT_NE(cd, failed_open);
+    // U+0E01 and U+4E02 have no KS X 1001 form.
+    const conversion_run run = convert_and_flush(cd, ucs2le(u"a\u0E01b\u4E02"));
+    EXPECT_EQ(run.result, 4u);
+    EXPECT_EQ(run.output, "a?b?");
+    icv_close(cd);
+}
+
+TEST(FrameworkConversion, DescriptorsKeepTheirOwnStateAndTheModuleLoadedWhileOpen) {
+    if (module_is_loaded()) GTEST_SKIP() << "something else in this process holds the module";
+    icv_t first = icv_open("ISO-2022-KR", "UCS-2LE");
+    icv_t second = icv_open("ISO2022-KR", "UCS-2LE");
+    ASSERT_NE(first, failed_open);
+    ASSERT_NE(second, failed_open);
+    EXPECT_TRUE(module_is_loaded());
+
+    std::string hangul = ucs2le(u"\uAC00");
+    char* in = hangul.data();
+    size_t in_left = hangul.size();
+    char out_buffer[32];
+    char* out = out_buffer;
+    size_t out_left = sizeof out_buffer;
+    ASSERT_EQ(icv(first, &in, &in_left, &out, &out_left), 0u);  // `first` is now shifted out
+    ASSERT_EQ(icv_close(first), 0);
+    EXPECT_TRUE(module_is_loaded()) << "closing one descriptor unloaded the other's module";
+
+    // `second` never saw the Hangul: plain ASCII, no designation, nothing to shift back.
+    EXPECT_EQ(convert_and_flush(second, ucs2le(u"A")).output, "A");
+    ASSERT_EQ(icv_close(second), 0);
+    EXPECT_FALSE(module_is_loaded()) << "the last close left the module loaded";
+}
+
+TEST(FrameworkConversion, CHeaderCompilesAsCAndWorks) {
+    EXPECT_EQ(icv_c_header_round_trip(), 0) << "the number is the step of the C code that failed";
+}
+
+// ------------------------------------------------------------------------------------------
+
+struct codeset_pair {
+    const char* tocode;
+    const char* fromcode;
+};
+
+void PrintTo(const codeset_pair& c, std::ostream* os) {
+    *os << c.fromcode << " to " << c.tocode;
+}
+
+class CodesetAliases : public ::testing::TestWithParam<codeset_pair> {};
+
+TEST_P(CodesetAliases, OpenTheSameConversion) {
+    icv_t cd = icv_open(GetParam().tocode, GetParam().fromcode);
+    ASSERT_NE(cd, failed_open) << std::strerror(errno);
+    EXPECT_EQ(convert_and_flush(cd, ucs2le(u"\uAC00")).output, hangul_ga_iso2022kr);
+    EXPECT_EQ(icv_close(cd), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryAliasAnyCase, CodesetAliases,
+                         ::testing::Values(codeset_pair{"ISO-2022-KR", "UCS-2LE"},
+                                           codeset_pair{"iso-2022-kr", "ucs-2le"},
+                                           codeset_pair{"Iso-2022-Kr", "uCS-2lE"},
+                                           codeset_pair{"ISO2022-KR", "UCS-2LE"},
+                                           codeset_pair{"iso2022-kr", "UCS-2LE"},
+                                           codeset_pair{"csISO2022KR", "UCS-2LE"},
+                                           codeset_pair{"CSISO2022KR", "ucs-2le"},
+                                           codeset_pair{"csiso2022kr", "UCS-2LE"}));
+
+TEST(CodesetNames, ANameEndsAtItsNul) {
+    // Whatever follows the NUL is not part of the name, so it cannot lead anywhere.
+    icv_t cd = icv_open("ISO-2022-KR\0/../../x", "UCS-2LE\0/../../x");
+    ASSERT_NE(cd, failed_open) << std::strerror(errno);
+    EXPECT_EQ(convert_and_flush(cd, ucs2le(u"\uAC00")).output, hangul_ga_iso2022kr);
+    icv_close(cd);
+}
+
+TEST(CodesetNames, AWellFormedPairWithoutAModuleIsNotSupported) {
+    const codeset_pair pairs[] = {
+        {"TEST-TO", "UCS-2LE"},
+        {"UCS-2LE", "UCS-2LE"},
+        {"ISO2022-KR", "ISO2022-KR"},
+        {"ISO-2022-KR", "UCS-2BE"},
+    };
+    for (const codeset_pair& pair : pairs) {
+        SCOPED_TRACE(std::string(pair.fromcode) + " to " + pair.tocode);
+        errno = 0;
+        EXPECT_EQ(icv_open(pair.tocode, pair.fromcode), failed_open);
+        EXPECT_EQ(errno, EINVAL);
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+
+// Each name is tried as the target and as the source, with a working module planted exactly
+// where pasting the name into a path would lead: a refusal then cannot be a lucky miss.
+class HostileCodesetNames : public FrameworkWithModuleDirectory,
+                            public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(HostileCodesetNames, AreRefusedBeforeAnyFileIsLookedFor) {
+    const std::string& name = GetParam();
+    const std::string as_target = naive_module_path("UCS-2LE", name);
+    const std::string as_source = naive_module_path(name, "ISO2022-KR");
+    copy_file_to(built_module, as_target);
+    copy_file_to(built_module, as_source);
+    ASSERT_TRUE(fs::exists(as_target) && fs::exists(as_source));
+
+    errno = 0;
+    EXPECT_EQ(icv_open(name.c_str(), "UCS-2LE"), failed_open);
+    EXPECT_EQ(errno, EINVAL);
+    errno = 0;
+    EXPECT_EQ(icv_open("ISO2022-KR", name.c_str()), failed_open);
+    EXPECT_EQ(errno, EINVAL);
+
+    const std::string input = ucs2le(u"A");
+    char output[16];
+    for (const auto& [tocode, fromcode] : {std::pair{name.c_str(), "UCS-2LE"},
+                                           std::pair{"ISO2022-KR", name.c_str()}}) {
+        size_t in_left = input.size();
+        size_t out_left = sizeof output;
+        errno = 0;
+        EXPECT_EQ(icv_str(tocode, fromcode, input.data(), &in_left, output, &out_left, 0), failed);
+        EXPECT_EQ(errno, EINVAL);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HostileCodesetNames,
+    ::testing::Values(std::string(), std::string(ICV_MAX_CODESET_NAME + 1, 'A'), "../x",
+                      "../../x", "/tmp/x", "x/y", "x\\y", "a%b", "UCS-2LE%ISO2022-KR",
+                      "ISO 2022 KR", " UCS-2LE", "UCS-2LE ", "UCS\t2LE", "UCS-2LE\n",
+                      "ISO-2022-KR;x", "ISO-2022-KR*", "\xC3\xA9t\xC3\xA9"));
+
+TEST_F(FrameworkWithModuleDirectory, ANameOfTheLongestAllowedLengthIsLookedFor) {
+    // The planting of the test above reaches the framework: the same done with a name one
+    // character shorter opens.
+    const std::string longest(ICV_MAX_CODESET_NAME, 'A');
+    copy_file_to(built_module, naive_module_path("UCS-2LE", longest));
+    icv_t cd = icv_open(longest.c_str(), "UCS-2LE");
+    ASSERT_NE(cd, failed_open) << std::strerror(errno);
+    EXPECT_EQ(convert_and_flush(cd, ucs2le(u"\uAC00")).output, hangul_ga_iso2022kr);
+    icv_close(cd);
+}
+
+// ------------------------------------------------------------------------------------------
+
+struct suffix_case {
+    const char* tocode;
+    int discard;
+    int transliterate;
+};
+
+void PrintTo(const suffix_case& c, std::ostream* os) { *os << c.tocode; }
+
+class TargetSuffixes : public ::testing::TestWithParam<suffix_case> {};
+
+TEST_P(TargetSuffixes, SetTheBehaviourTheyName) {
+    icv_t cd = icv_open(GetParam().tocode, "UCS-2LE");
+    ASSERT_NE(cd, failed_open) << std::strerror(errno);
+    int discard = -1;
+    int transliterate = -1;
+    ASSERT_EQ(icv_ctl(cd, ICV_GET_DISCARD, &discard), 0);
+    ASSERT_EQ(icv_ctl(cd, ICV_GET_TRANSLITERATE, &transliterate), 0);
+    EXPECT_EQ(discard, GetParam().discard);
+    EXPECT_EQ(transliterate, GetParam().transliterate);
+    icv_close(cd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Suffixes, TargetSuffixes,
+                         ::testing::Values(suffix_case{"ISO-2022-KR", 0, 0},
+                                           suffix_case{"ISO-2022-KR//IGNORE", 1, 0},
+                                           suffix_case{"csISO2022KR//ignore", 1, 0},
+                                           suffix_case{"ISO-2022-KR//TRANSLIT", 0, 1},
+                                           suffix_case{"ISO-2022-KR//TRANSLIT//IGNORE", 1, 1},
+                                           suffix_case{"ISO2022-KR//IGNORE//TRANSLIT", 1, 1}));
+
+TEST(TargetSuffixes, IgnoreReallyDropsWhatTheTargetLacks) {
+    icv_t cd = icv_open("ISO-2022-KR//IGNORE", "UCS-2LE");
+    ASSERT_NE(cd, failed_open);
+    EXPECT_EQ(convert_and_flush(cd, ucs2le(u"a\u0E01b")).output, "ab");
+    icv_close(cd);
+}
+
+TEST(TargetSuffixes, AnythingElseAfterTheNameIsRefused) {
+    const codeset_pair refused[] = {
+        {"ISO-2022-KR//", "UCS-2LE"},
+        {"ISO-2022-KR//FOO", "UCS-2LE"},
+        {"ISO-2022-KR//IGNORE//", "UCS-2LE"},
+        {"ISO-2022-KR//IGNORE/", "UCS-2LE"},
+        {"ISO-2022-KR///IGNORE", "UCS-2LE"},
+        {"ISO-2022-KR//IGNOREX", "UCS-2LE"},
+        {"ISO-2022-KR//TRANSLIT,IGNORE", "UCS-2LE"},
+        {"ISO-2022-KR/IGNORE", "UCS-2LE"},
+        {"//IGNORE", "UCS-2LE"},
+        {"ISO-2022-KR", "UCS-2LE//IGNORE"},  // suffixes belong to the target only
+    };
+    for (const codeset_pair& pair : refused) {
+        SCOPED_TRACE(std::string(pair.fromcode) + " to " + pair.tocode);
+        errno = 0;
+        EXPECT_EQ(icv_open(pair.tocode, pair.fromcode), failed_open);
+        EXPECT_EQ(errno, EINVAL);
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+
+TEST_F(FrameworkWithModuleDirectory, FindsAModuleUnderAnotherPairNameThroughTheEnvironment) {
+    module_path_.clear();
+    errno = 0;
+    EXPECT_EQ(icv_open("TEST-TO", "TEST-FROM"), failed_open);
+    EXPECT_EQ(errno, EINVAL);
+
+    copy_file_to(built_module, modules_ + "/TEST-FROM%TEST-TO.so");
+    const fs::path empty_directory = scratch_.path() / "empty";
+    fs::create_directories(empty_directory);
+    // Empty entries are skipped; a directory without the file passes the search on.
+    module_path_.set(":" + empty_directory.string() + "::" + modules_ + ":");
+    icv_t cd = icv_open("TEST-TO", "TEST-FROM");
+    ASSERT_NE(cd, failed_open) << std::strerror(errno);
+    EXPECT_EQ(convert_and_flush(cd, ucs2le(u"\uAC00")).output, hangul_ga_iso2022kr);
+    icv_close(cd);
+}
+
+TEST_F(FrameworkWithModuleDirectory, RefusesAFileThatIsNoModule) {
+    const fs::path library = ICV_BUILD_DIR "/lib/libicv.so.0";  // loads, but lacks _icv_open
+    const std::string garbage_file = modules_ + "/TEST-FROM%GARBAGE.so";
+    std::ofstream(garbage_file) << "not a shared object\n";
+    copy_file_to(library, modules_ + "/TEST-FROM%NO-ENTRY-POINTS.so");
+    for (const char* tocode : {"GARBAGE", "NO-ENTRY-POINTS"}) {
+        SCOPED_TRACE(tocode);
+        errno = 0;
+        EXPECT_EQ(icv_open(tocode, "TEST-FROM"), failed_open);
+        EXPECT_EQ(errno, EINVAL);
+    }
+}
+
+TEST_F(FrameworkWithModuleDirectory, TheFirstDirectoryHoldingTheFileDecides) {
+    const std::string good = scratch_.path() / "good";
+    const std::string bad = scratch_.path() / "bad";
+    copy_file_to(built_module, good + "/TEST-FROM%TEST-TO.so");
+    copy_file_to(ICV_BUILD_DIR "/lib/libicv.so.0", bad + "/TEST-FROM%TEST-TO.so");
+
+    module_path_.set(good + ":" + bad);
+    icv_t cd = icv_open("TEST-TO", "TEST-FROM");
+    EXPECT_NE(cd, failed_open);
+    if (cd != failed_open) icv_close(cd);
+
+    module_path_.set(bad + ":" + good);
+    EXPECT_EQ(icv_open("TEST-TO", "TEST-FROM"), failed_open);
+}
+
+TEST_F(FrameworkWithModuleDirectory, OnlyTheLibraryInTheBuildTreeSearchesTheBuildTree) {
+    const std::string installed_module =
+        std::string(ICV_INSTALL_MODULE_DIR) + "/UCS-2LE%ISO2022-KR.so";
+    if (fs::exists(installed_module)) GTEST_SKIP() << "a module is installed: " << installed_module;
+
+    // A copy of the library outside the build tree, as an installed one would be.
+    const std::string copy = (scratch_.path() / "lib" / "libicv.so.0").string();
+    copy_file_to(ICV_BUILD_DIR "/lib/libicv.so.0", copy);
+    void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    using open_fn = icv_t (*)(const char*, const char*);
+    using close_fn = int (*)(icv_t);
+    const auto copied_open = reinterpret_cast<open_fn>(dlsym(library, "icv_open"));
+    const auto copied_close = reinterpret_cast<close_fn>(dlsym(library, "icv_close"));
+    ASSERT_NE(copied_open, nullptr);
+    ASSERT_NE(copied_close, nullptr);
+    ASSERT_NE(copied_open, &icv_open) << "the copy was not loaded as a library of its own";
+
+    module_path_.clear();
+    errno = 0;
+    EXPECT_EQ(copied_open("ISO-2022-KR", "UCS-2LE"), failed_open);
+    EXPECT_EQ(errno, EINVAL);
+    icv_t linked = icv_open("ISO-2022-KR", "UCS-2LE");  // the build tree's library finds it
+    EXPECT_NE(linked, failed_open);
+    if (linked != failed_open) icv_close(linked);
+
+    copy_file_to(built_module, modules_ + "/UCS-2LE%ISO2022-KR.so");
+    module_path_.set(modules_);
+    icv_t cd = copied_open("ISO-2022-KR", "UCS-2LE");
+    EXPECT_NE(cd, failed_open) << "the copy searches ICV_MODULE_PATH";
+    if (cd != failed_open) copied_close(cd);
+    dlclose(library);
+}
+
+// ------------------------------------------------------------------------------------------
+
+TEST(ControlRequests, ReachTheModuleOfTheDescriptor) {
+    icv_t cd = icv_open("ISO-2022-KR", "UCS-2LE");
+    ASSERT_NE(cd, failed_open);
+    int value = ICV_ILLEGAL_DISCARD | ICV_NON_ID_DISCARD;
+    ASSERT_EQ(icv_ctl(cd, ICV_SET_BEHAVIOR, &value), 0);
+    value = -1;
+    ASSERT_EQ(icv_ctl(cd, ICV_GET_BEHAVIOR, &value), 0);
+    EXPECT_EQ(value, ICV_ILLEGAL_DISCARD | ICV_NON_ID_DISCARD);
+    ASSERT_EQ(icv_ctl(cd, ICV_GET_DISCARD, &value), 0);
+    EXPECT_EQ(value, 1);
+    // The setting governs the very conversion: the unmappable character and the unpaired
+    // surrogate are dropped.
+    EXPECT_EQ(convert_and_flush(cd, ucs2le(u"a\u0E01b\xDC00" u"c")).output, "abc");
+
+    value = 0;
+    ASSERT_EQ(icv_ctl(cd, ICV_SET_DISCARD, &value), 0);
+    ASSERT_EQ(icv_ctl(cd, ICV_GET_BEHAVIOR, &value), 0);
+    EXPECT_EQ(value, 0);
+    value = 1;
+    ASSERT_EQ(icv_ctl(cd, ICV_SET_TRANSLITERATE, &value), 0);
+    ASSERT_EQ(icv_ctl(cd, ICV_GET_TRANSLITERATE, &value), 0);
+    EXPECT_EQ(value, 1);
+    value = -1;
+    ASSERT_EQ(icv_ctl(cd, ICV_GET_RESERVED, &value), 0);
+    EXPECT_EQ(value, 0);
+    icv_close(cd);
+}
+
+TEST(ControlRequests, FailAsTheHeaderSays) {
+    icv_t cd = icv_open("ISO-2022-KR", "UCS-2LE");
+    ASSERT_NE(cd, failed_open);
+    int value = 0;
+    for (const int unknown_request : {0, 8, -1, 1000}) {
+        SCOPED_TRACE(unknown_request);
+        errno = 0;
+        EXPECT_EQ(icv_ctl(cd, unknown_request, &value), -1);
+        EXPECT_EQ(errno, ENOTSUP);
+    }
+    errno = 0;
+    EXPECT_EQ(icv_ctl(cd, ICV_GET_BEHAVIOR, nullptr), -1);
+    EXPECT_EQ(errno, EINVAL);
+    icv_close(cd);
+}
+
+TEST(Descriptors, NullAndFailedOnesAreBadDescriptors) {
+    for (icv_t cd : {static_cast<icv_t>(nullptr), failed_open}) {
+        SCOPED_TRACE(cd == nullptr ? "null" : "(icv_t)-1");
+        char input[] = "A";
+        char* in = input;
+        size_t in_left = 1;
+        char output[8];
+        char* out = output;
+        size_t out_left = sizeof output;
+        int value = 0;
+        errno = 0;
+        EXPECT_EQ(icv(cd, &in, &in_left, &out, &out_left), failed);
+        EXPECT_EQ(errno, EBADF);
+        EXPECT_EQ(in_left, 1u);
+        errno = 0;
+        EXPECT_EQ(icv_ctl(cd, ICV_GET_BEHAVIOR, &value), -1);
+        EXPECT_EQ(errno, EBADF);
+        errno = 0;
+        EXPECT_EQ(icv_close(cd), -1);
+        EXPECT_EQ(errno, EBADF);
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+
+struct string_case {
+    const char* name;
+    std::string input;
+    int attr;
+    size_t result;  // or `failed`
+    int error;      // when failed
+    std::string output;
+    size_t input_left;
+};
+
+void PrintTo(const string_case& c, std::ostream* os) { *os << c.name; }
+
+class OneShotConversion : public ::testing::TestWithParam<string_case> {};
+
+TEST_P(OneShotConversion, ConvertsTheWholeString) {
+    const string_case& c = GetParam();
+    const std::string input = c.input;
+    char output[64];
+    std::memset(output, 0x55, sizeof output);
+    size_t in_left = input.size();
+    const size_t room = c.output.size() + (c.error == E2BIG ? 0 : 16);
+    size_t out_left = room;
+    errno = 0;
+    const size_t result =
+        icv_str("ISO-2022-KR", "UCS-2LE", input.data(), &in_left, output, &out_left, c.attr);
+    EXPECT_EQ(result, c.result);
+    if (c.result == failed) {
+        EXPECT_EQ(errno, c.error);
+    }
+    EXPECT_EQ(std::string(output, room - out_left), c.output);
+    EXPECT_EQ(in_left, c.input_left);
+    EXPECT_EQ(input, c.input) << "the source was written to";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strings, OneShotConversion,
+    ::testing::Values(
+        string_case{"StopsAtNul", ucs2le(std::u16string(u"A\0B", 3)), 0, 0, 0, "A", 4},
+        string_case{"SkipsNulOnRequest", ucs2le(std::u16string(u"A\0B", 3)),
+                    ICV_STR_IGNORE_NULL, 0, 0, "AB", 0},
+        string_case{"ClosesTheShiftState", ucs2le(u"\uAC00"), 0, 0, 0, hangul_ga_iso2022kr, 0},
+        // Only the two one-shot attributes pass: a discard bit must not hide illegal input.
+        string_case{"IgnoresOtherAttributes", ucs2le(u"A\xDC00"), ICV_ILLEGAL_DISCARD, failed,
+                    EILSEQ, "A", 2},
+        string_case{"IncompleteLastCharacter", ucs2le(u"A") + "B", 0, failed, EINVAL, "A", 1},
+        string_case{"NoRoom", ucs2le(u"AB"), 0, failed, E2BIG, "A", 2}),
+    [](const ::testing::TestParamInfo<string_case>& info) { return info.param.name; });
+
+TEST(OneShotConversion, RefusesSuffixes) {
+    const std::string input = ucs2le(u"A");
+    char output[16];
+    for (const char* tocode : {"ISO-2022-KR//IGNORE", "ISO-2022-KR//TRANSLIT"}) {
+        SCOPED_TRACE(tocode);
+        size_t in_left = input.size();
+        size_t out_left = sizeof output;
+        errno = 0;
+        EXPECT_EQ(icv_str(tocode, "UCS-2LE", input.data(), &in_left, output, &out_left, 0),
+                  failed);
+        EXPECT_EQ(errno, EINVAL);
+        EXPECT_EQ(in_left, input.size());
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+
+using pair_counts = std::map<std::pair<std::string, std::string>, int>;
+
+int list_into(pair_counts* counts) {
+    return icv_list(
+        [](const char* from, const char* to, void* context) {
+            ++(*static_cast<pair_counts*>(context))[{from, to}];
+        },
+        counts);
+}
+
+int total(const pair_counts& counts) {
+    int sum = 0;
+    for (const auto& [pair, count] : counts) sum += count;
+    return sum;
+}
+
+TEST(ConversionList, ReportsTheBuiltModule) {
+    pair_counts counts;
+    const int result = list_into(&counts);
+    EXPECT_EQ(result, total(counts));
+    EXPECT_EQ((counts[{"UCS-2LE", "ISO2022-KR"}]), 1);
+}
+
+TEST_F(FrameworkWithModuleDirectory, ListsEachLoadablePairOnce) {
+    copy_file_to(built_module, modules_ + "/TEST-FROM%TEST-TO.so");
+    copy_file_to(built_module, modules_ + "/UCS-2LE%ISO2022-KR.so");  // shadows the build tree's
+    copy_file_to(built_module, modules_ + "/ISO-2022-KR%UCS-2LE.so");  // not a canonical name
+    copy_file_to(built_module, modules_ + "/x%y%z.so");
+    copy_file_to(built_module, modules_ + "/notamodule.so");
+    copy_file_to(built_module, modules_ + "/A%B.so.1");
+    fs::create_directories(modules_ + "/DIR-FROM%DIR-TO.so");
+    module_path_.set(modules_ + ":" + modules_);  // the same directory twice
+
+    pair_counts counts;
+    const int result = list_into(&counts);
+    EXPECT_EQ(result, total(counts));
+    EXPECT_EQ((counts[{"UCS-2LE", "ISO2022-KR"}]), 1);
+    EXPECT_EQ((counts[{"TEST-FROM", "TEST-TO"}]), 1);
+    for (const auto& [pair, count] : counts) {
+        EXPECT_NE(pair.first, "ISO-2022-KR");
+        EXPECT_NE(pair.first, "x");
+        EXPECT_NE(pair.first, "A");
+        EXPECT_NE(pair.first, "DIR-FROM");
+    }
+}
+
+TEST(ConversionList, NeedsACallback) {
+    errno = 0;
+    EXPECT_EQ(icv_list(nullptr, nullptr), -1);
+    EXPECT_EQ(errno, EINVAL);
+}
+
+}  // namespace
