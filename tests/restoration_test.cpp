@@ -13,7 +13,6 @@ namespace {
 
 constexpr int restore_il = CONV_ILLEGAL_RESTORE_HEX;
 constexpr int restore_ni = CONV_NON_ID_RESTORE_HEX;
-constexpr size_t ample = 4096;
 
 struct restoration_case {
     const char* name;
