@@ -561,4 +561,91 @@ TEST_F(IcvconvTest, HelpAndVersionGoToStandardOutput) {
     }
 }
 
+// ------------------------------------------------------------------------------------------
+// The policy options on one file that holds every kind of trouble: an unpaired surrogate, a
+// character ISO-2022-KR lacks (U+00E9), Korean text, and hexadecimal text of both kinds.
+
+const std::string trouble_text = ucs2le(u"A") + ucs2le(u"\xD800") +
+                                 ucs2le(u"B\u00E9\uAC00 IL--41 NI--e9\n");
+const std::string korean_ga = "\x1B$)C\x0E\x30\x21\x0F";  // U+AC00, shifted back in
+
+struct policy_option_case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string expected_output;
+    int exit_status;
+    std::string expected_error;  // "{file}" stands for the input's path
+};
+
+void PrintTo(const policy_option_case& c, std::ostream* os) { *os << c.name; }
+
+std::string warning(const char* outcome) {
+    return "icvconv: warning: 1 character could not be represented in ISO-2022-KR and was " +
+           std::string(outcome) + "\n";
+}
+
+class PolicyOptions : public IcvconvTest,
+                      public ::testing::WithParamInterface<policy_option_case> {};
+
+TEST_P(PolicyOptions, HandleEachKindOfTrouble) {
+    const policy_option_case& c = GetParam();
+    const std::string in = write_file("trouble.ucs2", trouble_text);
+    std::vector<std::string> arguments = {"-f", "UCS-2LE", "-t", "ISO-2022-KR"};
+    if (!c.options.empty() && c.options[0].rfind("-t", 0) == 0) arguments.resize(2);
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(in);
+    const process_result result = icvconv(arguments);
+    EXPECT_EQ(result.exit_status, c.exit_status);
+    EXPECT_EQ(result.standard_output, c.expected_output);
+    std::string expected_error = c.expected_error;
+    if (const size_t at = expected_error.find("{file}"); at != std::string::npos)
+        expected_error.replace(at, 6, in);
+    EXPECT_EQ(result.standard_error, expected_error);
+}
+
+const std::string replaced = warning("replaced by \"?\"");
+const std::string tail = korean_ga + " IL--41 NI--e9\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PolicyOptions,
+    ::testing::Values(
+        policy_option_case{"StopIsTheDefault", {}, "A", 1,
+                           "icvconv: cannot convert: illegal input at byte 2 of {file}\n"},
+        policy_option_case{"StopNamed", {"--illegal=stop"}, "A", 1,
+                           "icvconv: cannot convert: illegal input at byte 2 of {file}\n"},
+        policy_option_case{"DropEverything", {"-c"}, "AB" + tail, 0, warning("left out")},
+        policy_option_case{"IgnoreSuffix", {"-t", "ISO-2022-KR//IGNORE"}, "AB" + tail, 0,
+                           warning("left out")},
+        policy_option_case{"IllegalDiscarded", {"--illegal=discard"}, "AB?" + tail, 0, replaced},
+        policy_option_case{"IllegalReplaced", {"--illegal=replace"}, "A?B?" + tail, 0, replaced},
+        policy_option_case{"IllegalAsHex", {"--illegal", "hex"}, "AIL--00IL--D8B?" + tail, 0,
+                           replaced},
+        policy_option_case{"UnmappableAsHex", {"--illegal=discard", "--unmappable=hex"},
+                           "ABNI--E9NI--00" + tail, 0, warning("written as hexadecimal text")},
+        policy_option_case{"UnmappableDiscarded", {"--illegal=replace", "--unmappable=discard"},
+                           "A?B" + tail, 0, warning("left out")},
+        policy_option_case{"UnmappableReplacedNamed", {"--illegal=discard", "--unmappable=replace"},
+                           "AB?" + tail, 0, replaced},
+        policy_option_case{"LaterOptionWins", {"-c", "--unmappable=hex"}, "ABNI--E9NI--00" + tail,
+                           0, warning("written as hexadecimal text")},
+        policy_option_case{"OptionOverridesSuffix",
+                           {"-t", "ISO-2022-KR//IGNORE", "--unmappable=replace"}, "AB?" + tail, 0,
+                           replaced},
+        policy_option_case{"RestoreIllegalHex", {"-c", "--restore-hex=illegal"},
+                           "AB" + korean_ga + " A NI--e9\n", 0, warning("left out")},
+        policy_option_case{"RestoreUnmappableHex", {"-c", "--restore-hex=unmappable"},
+                           "AB" + korean_ga + " IL--41 \xE9\n", 0, warning("left out")},
+        policy_option_case{"RestoreBoth", {"-c", "--restore-hex=both"},
+                           "AB" + korean_ga + " A \xE9\n", 0, warning("left out")},
+        policy_option_case{"BadIllegalValue", {"--illegal=skip"}, "", 2,
+                           "icvconv: invalid --illegal 'skip' (stop, discard, replace or hex)\n"
+                           "Try 'icvconv --help' for more information.\n"},
+        policy_option_case{"BadUnmappableValue", {"--unmappable="}, "", 2,
+                           "icvconv: invalid --unmappable '' (replace, discard, hex or "
+                           "translit)\nTry 'icvconv --help' for more information.\n"},
+        policy_option_case{"BadRestoreValue", {"--restore-hex=all"}, "", 2,
+                           "icvconv: invalid --restore-hex 'all' (illegal, unmappable or both)\n"
+                           "Try 'icvconv --help' for more information.\n"}),
+    [](const ::testing::TestParamInfo<policy_option_case>& info) { return info.param.name; });
+
 }  // namespace

@@ -26,6 +26,33 @@ const option_definition option_table[] = {
      [](options& o, std::string_view v) { o.output_path = v; return std::string(); }},
     {'s', "silent", false,
      [](options& o, std::string_view) { o.silent = true; return std::string(); }},
+    {'c', "", false,
+     [](options& o, std::string_view) {
+         o.policies.illegal = illegal_policy::discard;
+         o.policies.unmappable = unmappable_policy::discard;
+         return std::string();
+     }},
+    {'\0', "illegal", true,
+     [](options& o, std::string_view v) {
+         o.policies.illegal = parse_illegal_policy(v);
+         return o.policies.illegal ? std::string()
+                                   : "invalid --illegal '" + std::string(v) +
+                                         "' (stop, discard, replace or hex)";
+     }},
+    {'\0', "unmappable", true,
+     [](options& o, std::string_view v) {
+         o.policies.unmappable = parse_unmappable_policy(v);
+         return o.policies.unmappable ? std::string()
+                                      : "invalid --unmappable '" + std::string(v) +
+                                            "' (replace, discard, hex or translit)";
+     }},
+    {'\0', "restore-hex", true,
+     [](options& o, std::string_view v) {
+         return parse_restore_hex(v, &o.policies)
+                    ? std::string()
+                    : "invalid --restore-hex '" + std::string(v) +
+                          "' (illegal, unmappable or both)";
+     }},
     {'l', "list", false,
      [](options& o, std::string_view) { o.what = command::list; return std::string(); }},
     {'\0', "help", false,
@@ -42,7 +69,7 @@ const option_definition* find_short(char name) {
 
 const option_definition* find_long(std::string_view name) {
     for (const option_definition& definition : option_table)
-        if (definition.long_name == name) return &definition;
+        if (!definition.long_name.empty() && definition.long_name == name) return &definition;
     return nullptr;
 }
 
@@ -130,7 +157,7 @@ parsed_command_line parse_command_line(int argc, const char* const* argv) {
 }
 
 std::string usage_text() {
-    return "Usage: icvconv -f FROM -t TO [-o OUTFILE] [-s] [FILE...]\n"
+    return "Usage: icvconv -f FROM -t TO [-o OUTFILE] [-s] [-c] [POLICY...] [FILE...]\n"
            "       icvconv -l\n"
            "Converts the FILEs (standard input when none is given, or for \"-\") from the\n"
            "codeset FROM to the codeset TO, as one stream, and writes the result to standard\n"
@@ -141,12 +168,28 @@ std::string usage_text() {
            "                        cannot be converted) and //TRANSLIT (transliterate)\n"
            "  -o, --output=OUTFILE  write to OUTFILE instead of standard output\n"
            "  -s, --silent          print no warnings\n"
+           "\n"
+           "What to do with trouble in the text (the last option for each kind wins):\n"
+           "  -c                    drop what cannot be converted, illegal input and\n"
+           "                        characters the target lacks alike\n"
+           "      --illegal=POLICY  illegal input (a code unit that is no character):\n"
+           "                        stop (the default: exit status 1), discard, replace\n"
+           "                        (write \"?\"), hex (write \"IL--XX\" for each byte)\n"
+           "      --unmappable=POLICY  characters the target lacks: replace (the default:\n"
+           "                        write \"?\"), discard, hex (write \"NI--XX\" for each input\n"
+           "                        byte), translit (the transliteration library's proposal,\n"
+           "                        else \"?\")\n"
+           "      --restore-hex=KIND  turn \"IL--XX\" (illegal), \"NI--XX\" (unmappable) or\n"
+           "                        both kinds of hexadecimal text in the input back into\n"
+           "                        the byte XX\n"
+           "\n"
            "  -l, --list            list the conversions that can be loaded\n"
            "      --help            print this help\n"
            "      --version         print the version\n"
            "\n"
-           "Exit status: 0 on success, 1 when the input holds illegal or incomplete\n"
-           "characters, 2 on any other trouble.\n";
+           "Characters the target lacks are counted in one warning line. Exit status: 0 on\n"
+           "success, 1 when the input holds illegal or incomplete characters that no policy\n"
+           "handles, 2 on any other trouble.\n";
 }
 
 }  // namespace icvconv

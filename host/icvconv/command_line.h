@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "policy.h"
+
 namespace icvconv {
 
 enum class command { convert, list, help, version };
@@ -15,6 +17,7 @@ struct options {
     std::string to_code;
     std::string output_path;          // empty: standard output
     bool silent = false;              // no warnings
+    policy_choice policies;           // for illegal input and unmappable characters
     std::vector<std::string> inputs;  // empty: standard input; "-" also names it
 };
 

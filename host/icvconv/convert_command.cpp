@@ -70,15 +70,6 @@ bool source_is_ucs2(const std::string& from_code) {
            std::strcmp(source.text, "UCS-2LE") == 0;
 }
 
-unmappable_policy policy_of(const std::string& to_code) {
-    libicv::target_codeset target{};
-    if (!libicv::parse_target_codeset(to_code.c_str(), &target)) return unmappable_policy::replace;
-    if (target.transliterate)
-        return target.discard ? unmappable_policy::transliterate_or_discard
-                              : unmappable_policy::transliterate;
-    return target.discard ? unmappable_policy::discard : unmappable_policy::replace;
-}
-
 // Truncating the output must not destroy an input that has not been read yet.
 bool output_is_an_input(const std::string& output_path, const std::vector<std::string>& inputs) {
     struct stat output_status;
@@ -154,6 +145,16 @@ int run_conversion(const options& opts) {
         return exit_trouble;
     }
     open_conversion conversion(cd);
+    int flags = 0;
+    if (icv_ctl(cd, ICV_GET_BEHAVIOR, &flags) != 0) {
+        report_error("cannot query the conversion's behaviour: " + error_text(errno));
+        return exit_trouble;
+    }
+    flags = apply_policies(flags, opts.policies);
+    if (icv_ctl(cd, ICV_SET_BEHAVIOR, &flags) != 0) {
+        report_error("cannot set the conversion's behaviour: " + error_text(errno));
+        return exit_trouble;
+    }
 
     const std::vector<std::string> inputs =
         opts.inputs.empty() ? std::vector<std::string>{std::string(standard_input_argument)}
@@ -189,7 +190,8 @@ int run_conversion(const options& opts) {
         const std::uint64_t count = counted_in_characters ? converter.non_identical_bytes() / 2
                                                           : converter.non_identical_bytes();
         report_warning(unmappable_warning(count, counted_in_characters,
-                                          without_suffixes(opts.to_code), policy_of(opts.to_code)));
+                                          without_suffixes(opts.to_code),
+                                          unmappable_policy_of(flags)));
     }
     return status;
 }

@@ -33,10 +33,10 @@ std::string_view policy_outcome(unmappable_policy policy) {
     switch (policy) {
     case unmappable_policy::discard:
         return "left out";
+    case unmappable_policy::hex:
+        return "written as hexadecimal text";
     case unmappable_policy::transliterate:
         return "transliterated or replaced by \"?\"";
-    case unmappable_policy::transliterate_or_discard:
-        return "transliterated or left out";
     case unmappable_policy::replace:
         break;
     }

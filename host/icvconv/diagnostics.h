@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "policy.h"
+
 namespace icvconv {
 
 inline constexpr int exit_success = 0;
@@ -23,9 +25,6 @@ void report_warning(std::string_view message);
 
 // The text of an errno value.
 std::string error_text(int error_number);
-
-// What happened to characters that the target lacks, for the warning line.
-enum class unmappable_policy { replace, discard, transliterate, transliterate_or_discard };
 
 // "3 characters could not be represented in ISO-2022-KR and were replaced by "?"".
 // `count` is in characters when `counted_in_characters`, in input bytes otherwise.
