@@ -548,7 +548,7 @@ TEST_F(IcvconvTest, HelpAndVersionGoToStandardOutput) {
         std::string output_start;
     };
     const case_row rows[] = {
-        {{"--help"}, "Usage: icvconv -f FROM -t TO [-o OUTFILE] [-s] [FILE...]\n"},
+        {{"--help"}, "Usage: icvconv -f FROM -t TO [-o OUTFILE] [-s] [-c] [POLICY...] [FILE...]\n"},
         {{"--help", "-f", "UCS-2LE"}, "Usage: icvconv"},
         {{"--version"}, "icvconv (icv) "},
     };
