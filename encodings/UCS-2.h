@@ -77,4 +77,26 @@ inline int ucs4_to_ucs2_inc(uint32_t* inc_out, const uint32_t* ucs4, size_t ucs4
     return sizeof(uint32_t);
 }
 
+// The descriptor's contents, visible at compile time so that a module's own conversion loop
+// calls the operations directly; ucs2le_desc, the exported descriptor, holds the same.
+inline constexpr encoding_desc ucs2le_descriptor = {
+    .non_id_chars = GENERIC_UCS4_NON_ID_CHARS,
+    .non_id_chars_len = sizeof(GENERIC_UCS4_NON_ID_CHARS),
+    .non_id_replace_prefix = GENERIC_NON_ID_UCS4_REPLACE_PREFIX,
+    .non_id_replace_prefix_len = sizeof(GENERIC_NON_ID_UCS4_REPLACE_PREFIX),
+    .illegal_replace_prefix = GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX,
+    .illegal_replace_prefix_len = sizeof(GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX),
+    .ascii_hex_to_int = ascii_hex_to_int,
+    .init_udata = init_unicode_udata,
+    .save_udata = nullptr,
+    .restore_udata = nullptr,
+    .read_char = read_ucs2_char,
+    .read_wchar = nullptr,
+    .output_char = output_ucs2_char,
+    .output_wchar = nullptr,
+    .reset_shift_state = nullptr,  // UCS-2 has no shift state
+    .inc_to_ucs4 = ucs2_inc_to_ucs4,
+    .ucs4_to_inc = ucs4_to_ucs2_inc,
+};
+
 #endif  // ICV_ENCODINGS_UCS_2_H

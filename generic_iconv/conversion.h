@@ -1,5 +1,5 @@
 // The conversion call, written once as a template over how it reaches the codecs (see
-// generic_iconv/runtime_codecs.h for the access type's functions).
+// generic_iconv/codec_access.h for the access type's functions).
 //
 // One call with input runs the per-character loop: snapshot the source codec, try hexadecimal
 // restoration when it is enabled, read one character, classify it (illegal, NUL, no character,
@@ -380,6 +380,11 @@ void convert_characters(iconv_state* st, const char** inbuf, size_t* inbytesleft
                         char** outbuf, size_t* outbytesleft) {
     const bool restoring = st->flags & (CONV_ILLEGAL_RESTORE_HEX | CONV_NON_ID_RESTORE_HEX);
     for (;;) {
+        if constexpr (Codecs::runs::available) {
+            if (!restoring &&
+                Codecs::runs::convert_run(st, inbuf, inbytesleft, outbuf, outbytesleft))
+                return;
+        }
         Codecs::save_source(st);
         if (restoring) {
             switch (try_restore<Codecs>(st, inbuf, inbytesleft, outbuf, outbytesleft)) {

@@ -8,7 +8,7 @@
 #include "generic_iconv/conversion.h"
 #include "generic_iconv/icv_assert.h"
 #include "generic_iconv/icv_export.h"
-#include "generic_iconv/runtime_codecs.h"
+#include "generic_iconv/codec_access.h"
 #include "generic_iconv/translit_library.h"
 
 extern "C" {

@@ -47,8 +47,14 @@ ICV_EXPORT void* _icv_open_attr(int attr, void* /*reserved*/) {
 
 ICV_EXPORT size_t _icv_iconv(void* cd, const char** inbuf, size_t* inbytesleft, char** outbuf,
                              size_t* outbytesleft) {
-    return _generic_iconv(static_cast<iconv_state*>(cd), inbuf, inbytesleft, outbuf,
-                          outbytesleft);
+    auto* st = static_cast<iconv_state*>(cd);
+    // A state that someone pointed at other descriptors, or at wide characters, goes the
+    // general way; both ways give the same results.
+    const bool own_pair = st != nullptr && st->from_enc == icv::this_module.from &&
+                          st->to_enc == icv::this_module.to && st->from_wchar == 0 &&
+                          st->to_wchar == 0;
+    return own_pair ? icv::this_module.convert(st, inbuf, inbytesleft, outbuf, outbytesleft)
+                    : _generic_iconv(st, inbuf, inbytesleft, outbuf, outbytesleft);
 }
 
 ICV_EXPORT void _icv_close(void* cd) {

@@ -44,6 +44,20 @@ inline constexpr uint32_t STR_ATTRIBUTE_MASK = STR_IGNORE_NULL | STR_REPLACE_INV
 
 namespace icv {
 
+using conversion_function = size_t (*)(iconv_state* st, const char** inbuf, size_t* inbytesleft,
+                                       char** outbuf, size_t* outbytesleft);
+
+// What each module source defines besides _icv_open: its codec pair, and the conversion loop
+// instantiated for that pair at compile time, which _icv_iconv calls for the module's own
+// descriptors (the exported _generic_iconv serves any pair through the descriptors' slots).
+struct module_definition {
+    const encoding_desc* from;
+    const encoding_desc* to;
+    conversion_function convert;
+};
+
+extern const module_definition this_module;
+
 // The work of every module's _icv_open: a zero-filled state over the pair, opened by the engine.
 void* open_descriptor(const encoding_desc* from, const encoding_desc* to);
 

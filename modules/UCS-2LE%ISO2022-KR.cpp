@@ -1,10 +1,24 @@
 // The module from UCS-2 little-endian to ISO-2022-KR: it names the codec pair. Everything else
-// comes from the engine (generic_iconv/) and the codecs (encodings/).
+// comes from the engine (generic_iconv/) and the codecs (encodings/); the conversion loop is
+// instantiated here for this pair, with the run converter for its common case.
 #include "encodings/ISO2022-KR.h"
 #include "encodings/UCS-2.h"
+#include "generic_iconv/codec_access.h"
+#include "generic_iconv/conversion.h"
 #include "generic_iconv/iconv_common_impl.h"
 #include "generic_iconv/icv_export.h"
+#include "modules/ucs2le_iso2022kr_runs.h"
+
+namespace {
+
+using own_pair = icv::codec_access<
+    icv::fixed_descriptors<ucs2le_descriptor, iso2022kr_descriptor, ucs2le_iso2022kr_runs>>;
+
+}  // namespace
+
+const icv::module_definition icv::this_module = {&ucs2le_desc, &iso2022kr_desc,
+                                                 &icv::convert<own_pair>};
 
 extern "C" ICV_EXPORT void* _icv_open(void) {
-    return icv::open_descriptor(&ucs2le_desc, &iso2022kr_desc);
+    return icv::open_descriptor(icv::this_module.from, icv::this_module.to);
 }

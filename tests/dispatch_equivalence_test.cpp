@@ -1,0 +1,215 @@
+// A module converts its own pair with the loop instantiated for that pair at compile time
+// (_icv_iconv), and any pair through the descriptors' slots (_generic_iconv). Both must behave
+// identically: on random text full of every kind of trouble, random flags, random splits and
+// output room, every call must give the same bytes, result, errno, pointers, counts and state.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "encodings/ISO2022-KR.h"
+#include "encodings/ucs_common.h"
+#include "support/bytes.h"
+#include "support/module_under_test.h"
+
+namespace icv_test {
+namespace {
+
+using pieces = std::vector<std::string>;
+
+// UCS-2LE text made of pieces that exercise every path of the loop.
+std::string random_ucs2_text(std::mt19937& rng, size_t pieces_count) {
+    const pieces choices = {
+        ucs2le(u"A"),       ucs2le(u"hello "),  ucs2le(u"\n"),         bytes("00 AC"),
+        ucs2le(u" "),       ucs2le(u"\u00A1\u3131 \uD55C"),
+        bytes("5C D5 6D AD"), bytes("00 4E"),   bytes("00 F7"),        bytes("E9 00"),
+        bytes("20 B6"),     bytes("01 FB"),     bytes("FF FE"),        bytes("00 D8"),
+        bytes("FF FF"),     bytes("00 00"),     ucs2le(u"IL--41"),     ucs2le(u"NI--e9"),
+        ucs2le(u"IL-"),     ucs2le(u"I"),       bytes("0E 00 1B 00"),  bytes("00 34"),
+    };
+    std::string text;
+    for (size_t i = 0; i < pieces_count; ++i) text += choices[rng() % choices.size()];
+    if (rng() % 4 == 0) text += "\x41";  // a cut-off code unit
+    return text;
+}
+
+// ISO-2022-KR bytes, valid and not: designators, shifts, pairs, stray bytes.
+std::string random_iso2022kr_text(std::mt19937& rng, size_t pieces_count) {
+    const pieces choices = {
+        "A", "hello ", "\n", bytes("1B 24 29 43"), bytes("0E"), bytes("0F"), bytes("30 21"),
+        bytes("49 7A"), bytes("7E 21"), bytes("2F 21"), bytes("80"), bytes("1B 28 42"),
+        bytes("00"), "IL--41", "NI--e9", bytes("0E 30 21 0F"), bytes("0E 30 0A"),
+    };
+    std::string text;
+    for (size_t i = 0; i < pieces_count; ++i) text += choices[rng() % choices.size()];
+    if (rng() % 4 == 0) text += bytes("0E 30");  // cut off inside a pair
+    return text;
+}
+
+const uint32_t flag_choices[] = {
+    0,
+    CONV_ILLEGAL_DISCARD,
+    STR_REPLACE_INVALID,
+    CONV_ILLEGAL_REPLACE_HEX,
+    CONV_NON_ID_DISCARD,
+    CONV_NON_ID_REPLACE_HEX,
+    CONV_NON_ID_TRANSLITERATE,
+    CONV_ILLEGAL_REPLACE_HEX | CONV_NON_ID_REPLACE_HEX,
+    CONV_ILLEGAL_RESTORE_HEX | CONV_ILLEGAL_DISCARD,
+    CONV_NON_ID_RESTORE_HEX | CONV_ILLEGAL_RESTORE_HEX | CONV_ILLEGAL_REPLACE_HEX,
+    CONV_ILLEGAL_DISCARD | CONV_NON_ID_TRANSLITERATE | STR_IGNORE_NULL,
+};
+
+// Everything a caller and a later call can see of a state, the codecs' private data included.
+// Not the target's snapshot: it is read back only after a failed write, which takes a new one
+// first, and until the first write it holds whatever the allocation held.
+std::string visible_state(const iconv_state* st, bool ucs2_source) {
+    std::string s;
+    auto add = [&s](const void* p, size_t n) { s.append(static_cast<const char*>(p), n); };
+    add(&st->_errno, sizeof st->_errno);
+    add(&st->flags, sizeof st->flags);
+    add(&st->non_id_count, sizeof st->non_id_count);
+    add(&st->restore_count, sizeof st->restore_count);
+    add(st->restore_window, sizeof(uint32_t) * st->restore_count);
+    add(&st->raw_len, sizeof st->raw_len);
+    add(st->raw_bytes, st->raw_len);
+    const auto* iso = static_cast<const iso2022kr_udata*>(ucs2_source ? st->to_enc_udata
+                                                                      : st->from_enc_udata);
+    add(&iso->curr_states, sizeof iso->curr_states);
+    const auto* ucs = static_cast<const unicode_udata*>(ucs2_source ? st->from_enc_udata
+                                                                    : st->to_enc_udata);
+    const unsigned ucs_fields[] = {ucs->setup, ucs->byte_order, ucs->mark};
+    add(ucs_fields, sizeof ucs_fields);
+    return s;
+}
+
+struct call_trace {
+    std::string output;
+    size_t result;
+    int error;
+    size_t consumed;
+    size_t room_left;
+    std::string state;
+};
+
+using convert_fn = size_t (*)(void*, const char**, size_t*, char**, size_t*);
+
+call_trace call(convert_fn fn, void* cd, const std::string* input, size_t room, bool ucs2_source) {
+    std::vector<char> out(room + 1);
+    const char* in = input != nullptr ? input->data() : nullptr;
+    size_t in_left = input != nullptr ? input->size() : 0;
+    char* o = out.data();
+    size_t o_left = room;
+    errno = EDOM;
+    call_trace t;
+    t.result = fn(cd, input != nullptr ? &in : nullptr, &in_left, &o, &o_left);
+    t.error = errno;
+    t.consumed = input != nullptr ? input->size() - in_left : 0;
+    t.room_left = o_left;
+    t.output.assign(out.data(), static_cast<size_t>(o - out.data()));
+    t.state = visible_state(static_cast<iconv_state*>(cd), ucs2_source);
+    return t;
+}
+
+void expect_same(const call_trace& fast, const call_trace& general, const std::string& where) {
+    ASSERT_TRUE(fast.output == general.output)
+        << where << "\n  fast:    " << hex(fast.output) << "\n  general: " << hex(general.output);
+    ASSERT_EQ(fast.result, general.result) << where;
+    ASSERT_EQ(fast.error, general.error) << where;
+    ASSERT_EQ(fast.consumed, general.consumed) << where;
+    ASSERT_EQ(fast.room_left, general.room_left) << where;
+    ASSERT_TRUE(fast.state == general.state)
+        << where << ": state\n  fast:    " << hex(fast.state) << "\n  general: " << hex(general.state);
+}
+
+// Drives twin descriptors, one through each way, with the same calls, as a correct caller:
+// unconsumed input is presented again with more, illegal input is stepped over, and every
+// stream ends with a flush, repeated while it reports E2BIG.
+void run_twins(const module_under_test& m, bool ucs2_source, uint32_t seed, int rounds) {
+    std::mt19937 rng(seed);
+    const convert_fn general = reinterpret_cast<convert_fn>(m.generic_iconv);
+    for (int round = 0; round < rounds; ++round) {
+        const uint32_t flags = flag_choices[rng() % std::size(flag_choices)];
+        const bool one_shot = rng() % 8 == 0;
+        const std::string text = ucs2_source ? random_ucs2_text(rng, 1 + rng() % 40)
+                                             : random_iso2022kr_text(rng, 1 + rng() % 40);
+        descriptor fast(m, static_cast<int>(flags));
+        descriptor slow(m, static_cast<int>(flags));
+        fast.state()->via_iconvstr = slow.state()->via_iconvstr = one_shot;
+        const std::string where_round = "seed " + std::to_string(seed) + " round " +
+                                        std::to_string(round) + " flags " + std::to_string(flags) +
+                                        " text " + hex(text);
+        size_t pos = 0;
+        size_t presented = 0;
+        for (int step = 0; step < 400 && pos < text.size(); ++step) {
+            presented = std::min(text.size(), std::max(presented, pos) + 1 + rng() % 24);
+            const std::string piece = text.substr(pos, presented - pos);
+            const size_t room = rng() % 3 == 0 ? rng() % 8 : 1 + rng() % 64;
+            const std::string where = where_round + " step " + std::to_string(step);
+            const call_trace a = call(m.iconv, fast.cd(), &piece, room, ucs2_source);
+            const call_trace b = call(general, slow.cd(), &piece, room, ucs2_source);
+            expect_same(a, b, where);
+            if (::testing::Test::HasFatalFailure()) return;
+            pos += a.consumed;
+            if (a.result == failed && a.error == EILSEQ) pos += 1 + rng() % 2;  // step over it
+        }
+        for (int step = 0; step < 8; ++step) {
+            const size_t room = rng() % 4;
+            const call_trace a = call(m.iconv, fast.cd(), nullptr, room, ucs2_source);
+            const call_trace b = call(general, slow.cd(), nullptr, room, ucs2_source);
+            expect_same(a, b, where_round + " flush " + std::to_string(step));
+            if (::testing::Test::HasFatalFailure() || a.result == 0) break;
+        }
+    }
+}
+
+TEST(dispatch_equivalence, ucs2le_to_iso2022kr) {
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        run_twins(ucs2le_to_iso2022kr(), true, seed, 50);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(dispatch_equivalence, ucs2le_to_iso2022kr_with_transliteration) {
+    const module_under_test m(ICV_TEST_MODULE_WITH_TRANSLIT);
+    for (uint32_t seed = 100; seed <= 120; ++seed) {
+        run_twins(m, true, seed, 50);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(dispatch_equivalence, iso2022kr_to_ucs2le) {
+    for (uint32_t seed = 200; seed <= 240; ++seed) {
+        run_twins(iso2022kr_to_ucs2le(), false, seed, 50);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Long runs of ASCII and Korean, where the run converter does most of the work, with room
+// small enough to end runs at every possible point.
+TEST(dispatch_equivalence, long_runs_with_every_room) {
+    const module_under_test& m = ucs2le_to_iso2022kr();
+    const convert_fn general = reinterpret_cast<convert_fn>(m.generic_iconv);
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += ucs2le(u"abc ") + bytes("00 AC 01 AC 04 AC") + ucs2le(u"\n");
+    for (size_t room = 1; room <= 40; ++room) {
+        descriptor fast(m);
+        descriptor slow(m);
+        size_t pos = 0;
+        while (pos < text.size()) {
+            const std::string piece = text.substr(pos);
+            const call_trace a = call(m.iconv, fast.cd(), &piece, room, true);
+            const call_trace b = call(general, slow.cd(), &piece, room, true);
+            expect_same(a, b, "room " + std::to_string(room) + " at " + std::to_string(pos));
+            if (HasFatalFailure()) return;
+            if (a.consumed == 0) break;  // a character larger than the room
+            pos += a.consumed;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace icv_test
