@@ -25,6 +25,8 @@ std::string random_ucs2_text(std::mt19937& rng, size_t pieces_count) {
     const pieces choices = {
         ucs2le(u"A"),       ucs2le(u"hello "),  ucs2le(u"\n"),         bytes("00 AC"),
         ucs2le(u" "),       ucs2le(u"\u00A1\u3131 \uD55C"),
+        ucs2le(u"a longer line of plain text\u007F\u0001 and more"), ucs2le(u"\u0080"),
+        ucs2le(u"\u0100"), ucs2le(u"\u8000"),
         bytes("5C D5 6D AD"), bytes("00 4E"),   bytes("00 F7"),        bytes("E9 00"),
         bytes("20 B6"),     bytes("01 FB"),     bytes("FF FE"),        bytes("00 D8"),
         bytes("FF FF"),     bytes("00 00"),     ucs2le(u"IL--41"),     ucs2le(u"NI--e9"),
