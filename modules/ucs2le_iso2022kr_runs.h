@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -25,8 +26,8 @@
 #include "generic_iconv/generic_iconv.h"
 
 // What a run writes for each code unit, after the shift it may need: an ASCII character as
-// c * 256 (one byte, c), a KS X 1001 character as its two bytes, 0 for a unit that leaves the
-// run. Double-byte codes have a non-zero second byte, ASCII ones a zero one.
+// c * 256 (one byte, c, and a zero), a KS X 1001 character as its two bytes, 0 for a unit that
+// leaves the run. Double-byte codes have a non-zero second byte, ASCII ones a zero one.
 struct ucs2le_iso2022kr_run_codes {
     uint16_t code[0x10000];
 };
@@ -45,6 +46,7 @@ struct ucs2le_iso2022kr_runs {
     static constexpr bool available = true;
     // At most one shift byte and two character bytes per unit.
     static constexpr size_t max_bytes_per_unit = 3;
+    static constexpr size_t chunk_units = 32;
 
     static uint32_t unit_at(const unsigned char* in) {
         return in[0] | (static_cast<uint32_t>(in[1]) << 8);
@@ -99,9 +101,16 @@ struct ucs2le_iso2022kr_runs {
                 copy_ascii_blocks(in, out, count);
                 count -= static_cast<size_t>(in - block_start) / 2;
             }
-            // Then unit by unit, without a branch for the shifts: the shift byte is written
-            // always and kept only when the state changes.
-            const unsigned char* const stop = in + 2 * std::min<size_t>(count, 32);
+            // Then unit by unit, without a branch on the kind of character: the shift byte is
+            // written always and kept only when the state changes, and two character bytes,
+            // the second of an ASCII character being a zero that the next unit writes over.
+            // After the last unit nothing does: the bytes the chunk may reach are kept first,
+            // and the one past the output is put back.
+            const size_t chunk = std::min(count, chunk_units);
+            unsigned char kept[chunk_units * max_bytes_per_unit];
+            unsigned char* const chunk_out = out;
+            std::memcpy(kept, chunk_out, chunk * max_bytes_per_unit);
+            const unsigned char* const stop = in + 2 * chunk;
             bool left_run = false;
             while (in != stop) {
                 const uint32_t code = ucs2le_iso2022kr_run_code.code[unit_at(in)];
@@ -118,6 +127,7 @@ struct ucs2le_iso2022kr_runs {
                 shift = double_byte;
                 in += 2;
             }
+            if (out != chunk_out) *out = kept[out - chunk_out];
             if (left_run) break;
         }
 
