@@ -169,6 +169,21 @@ TEST(FrameworkConversion, ConvertsThroughTheModuleAndEndsInTheInitialState) {
     }
 }
 
+// The reverse module, through the names other tools use: ISO-2022-KR as other writers put it
+// (designator at the start, on every line) reads back into UCS-2LE.
+TEST(FrameworkConversion, ReadsIsoKoreanBackIntoUcs2) {
+    for (const char* name : {"ISO-2022-KR", "csISO2022KR", "iso2022-kr"}) {
+        SCOPED_TRACE(name);
+        icv_t cd = icv_open("UCS-2LE", name);
+        ASSERT_NE(cd, failed_open) << std::strerror(errno);
+        const conversion_run run = convert_and_flush(
+            cd, "\x1b$)CA\x0e\x30\x21\x0f\n\x1b$)C\x0e\x30\x22\x0f B");
+        EXPECT_EQ(run.result, 0u);
+        EXPECT_EQ(run.output, ucs2le(u"A\uAC00\n\uAC01 B"));
+        icv_close(cd);
+    }
+}
+
 TEST(FrameworkConversion, CountsCharactersTheTargetLacks) {
     icv_t cd = icv_open("ISO-2022-KR", "UCS-2LE");
     ASSERT_NE(cd, failed_open);

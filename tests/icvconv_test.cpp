@@ -539,6 +539,7 @@ TEST_F(IcvconvTest, ListsTheLoadableConversionsSorted) {
         lines.push_back(result.standard_output.substr(start, end - start));
     EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end()));
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "UCS-2LE -> ISO2022-KR"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ISO2022-KR -> UCS-2LE"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "TEST-FROM -> TEST-TO"), 1);
 }
 
