@@ -44,6 +44,8 @@ std::string random_iso2022kr_text(std::mt19937& rng, size_t pieces_count) {
         "A", "hello ", "\n", bytes("1B 24 29 43"), bytes("0E"), bytes("0F"), bytes("30 21"),
         bytes("49 7A"), bytes("7E 21"), bytes("2F 21"), bytes("80"), bytes("1B 28 42"),
         bytes("00"), "IL--41", "NI--e9", bytes("0E 30 21 0F"), bytes("0E 30 0A"),
+        "a longer line of plain text, sixteen bytes and more", bytes("7F 01 0B"),
+        bytes("0E 30 21 30 22 30 23 45 46 47 48 49 7A 0F"), bytes("0E 0E 0F 0F"),
     };
     std::string text;
     for (size_t i = 0; i < pieces_count; ++i) text += choices[rng() % choices.size()];
@@ -190,27 +192,35 @@ TEST(dispatch_equivalence, iso2022kr_to_ucs2le) {
     }
 }
 
-// Long runs of ASCII and Korean, where the run converter does most of the work, with room
+// Long runs of ASCII and Korean, where the run converters do most of the work, with room
 // small enough to end runs at every possible point.
-TEST(dispatch_equivalence, long_runs_with_every_room) {
-    const module_under_test& m = ucs2le_to_iso2022kr();
+void run_with_every_room(const module_under_test& m, const std::string& text, bool ucs2_source) {
     const convert_fn general = reinterpret_cast<convert_fn>(m.generic_iconv);
-    std::string text;
-    for (int i = 0; i < 30; ++i) text += ucs2le(u"abc ") + bytes("00 AC 01 AC 04 AC") + ucs2le(u"\n");
     for (size_t room = 1; room <= 40; ++room) {
         descriptor fast(m);
         descriptor slow(m);
         size_t pos = 0;
         while (pos < text.size()) {
             const std::string piece = text.substr(pos);
-            const call_trace a = call(m.iconv, fast.cd(), &piece, room, true);
-            const call_trace b = call(general, slow.cd(), &piece, room, true);
+            const call_trace a = call(m.iconv, fast.cd(), &piece, room, ucs2_source);
+            const call_trace b = call(general, slow.cd(), &piece, room, ucs2_source);
             expect_same(a, b, "room " + std::to_string(room) + " at " + std::to_string(pos));
-            if (HasFatalFailure()) return;
+            if (::testing::Test::HasFatalFailure()) return;
             if (a.consumed == 0) break;  // a character larger than the room
             pos += a.consumed;
         }
     }
+}
+
+TEST(dispatch_equivalence, long_runs_with_every_room) {
+    std::string ucs2_text;
+    for (int i = 0; i < 30; ++i)
+        ucs2_text += ucs2le(u"abcdefghijklmnopq ") + bytes("00 AC 01 AC 04 AC") + ucs2le(u"\n");
+    run_with_every_room(ucs2le_to_iso2022kr(), ucs2_text, true);
+    std::string iso_text = bytes("1B 24 29 43");
+    for (int i = 0; i < 30; ++i)
+        iso_text += "abcdefghijklmnopq " + bytes("0E 30 21 30 22 30 23 0F 0A");
+    run_with_every_room(iso2022kr_to_ucs2le(), iso_text, false);
 }
 
 }  // namespace

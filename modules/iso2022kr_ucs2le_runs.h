@@ -1,0 +1,138 @@
+// The common case of ISO-2022-KR to UCS-2LE, converted a run at a time: ASCII while shifted in,
+// KS X 1001 pairs while shifted out, and the shift bytes between them, exactly as the reader
+// and the writer would take them one character at a time. The run stops before anything that
+// takes a decision of the per-character loop: ESC (the designator is the reader's), NUL, a
+// byte the state does not allow, a pair with no character, a pair cut off by the end of the
+// input, or no room for two more bytes. Shift bytes count only with the character after them,
+// as the reader consumes them: a run never ends just after one.
+#ifndef ICV_MODULES_ISO2022KR_UCS2LE_RUNS_H
+#define ICV_MODULES_ISO2022KR_UCS2LE_RUNS_H
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "encodings/ISO2022-KR.h"
+#include "encodings/UCS-2.h"
+#include "encodings/ksx1001.h"
+#include "generic_iconv/generic_iconv.h"
+
+struct iso2022kr_ucs2le_runs {
+    static constexpr bool available = true;
+
+    // A byte that shifted in stands for itself: 0x01..0x7F but SO, SI and ESC.
+    static bool is_plain_byte(unsigned b) {
+        return b - 1 < 0x7F && b != ISO2022KR_SO && b != ISO2022KR_SI && b != ISO2022KR_ESC;
+    }
+    static bool is_pair_byte(unsigned b) { return b - 0x21 < 0x5E; }  // 0x21..0x7E
+
+    // Shifted in: widens plain bytes to UCS-2LE sixteen at a time while all sixteen are.
+    // True when it converted any.
+    static bool widen_plain_blocks(const unsigned char*& in, const unsigned char* in_end,
+                                   unsigned char*& out, const unsigned char* out_end) {
+#if defined(__SSE2__)
+        const unsigned char* const start = in;
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i so = _mm_set1_epi8(ISO2022KR_SO);
+        const __m128i si = _mm_set1_epi8(ISO2022KR_SI);
+        const __m128i esc = _mm_set1_epi8(ISO2022KR_ESC);
+        while (in_end - in >= 16 && out_end - out >= 32) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            // Signed: bytes of 0x80 and above are negative, so "above zero" takes them out.
+            const __m128i special = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, so), _mm_cmpeq_epi8(bytes, si)),
+                _mm_cmpeq_epi8(bytes, esc));
+            const __m128i plain = _mm_andnot_si128(special, _mm_cmpgt_epi8(bytes, zero));
+            if (_mm_movemask_epi8(plain) != 0xFFFF) break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(bytes, zero));
+            in += 16;
+            out += 32;
+        }
+        return in != start;
+#else
+        (void)in;
+        (void)in_end;
+        (void)out;
+        (void)out_end;
+        return false;
+#endif
+    }
+
+    static bool convert_run(iconv_state* st, const char** inbuf, size_t* inbytesleft,
+                            char** outbuf, size_t* outbytesleft) {
+        // The first write of a stream assigns the byte order: leave it to the writer.
+        if (static_cast<const unicode_udata*>(st->to_enc_udata)->setup == 0) return false;
+        auto* ust = static_cast<iso2022kr_udata*>(st->from_enc_udata);
+        const iso2022kr_states states = ust->curr_states;
+        // Only where the parse state and the shift state agree, as they do between characters
+        // except after a designator read while shifted out.
+        const bool shifted_out = states._gstate == G2;
+        if (!((states._gstate == G0 && states._shift_state == 0) ||
+              (shifted_out && states._shift_state == 1)))
+            return false;
+
+        const auto* const in_start = reinterpret_cast<const unsigned char*>(*inbuf);
+        const unsigned char* in = in_start;
+        const unsigned char* const in_end = in + *inbytesleft;
+        auto* const out_start = reinterpret_cast<unsigned char*>(*outbuf);
+        unsigned char* out = out_start;
+        unsigned char* const out_end = out + *outbytesleft;
+        bool out_mode = shifted_out;       // the mode at `in`, shift bytes read
+        const unsigned char* done = in;    // after the last character converted
+        bool done_mode = shifted_out;      // the mode there
+
+        while (in != in_end && out_end - out >= 2) {
+            const unsigned b = *in;
+            if (b == ISO2022KR_SO || b == ISO2022KR_SI) {
+                out_mode = b == ISO2022KR_SO;
+                ++in;
+                continue;
+            }
+            uint32_t cp;
+            if (!out_mode) {
+                if (widen_plain_blocks(in, in_end, out, out_end)) {
+                    done = in;
+                    done_mode = out_mode;
+                }
+                if (in == in_end || out_end - out < 2) break;
+                const unsigned c = *in;
+                if (c == ISO2022KR_SO || c == ISO2022KR_SI) continue;
+                if (!is_plain_byte(c)) break;
+                cp = c;
+                in += 1;
+            } else {
+                if (in_end - in < 2 || !is_pair_byte(in[0]) || !is_pair_byte(in[1])) break;
+                const uint32_t inc = (static_cast<uint32_t>(in[0]) << 8) | in[1];
+                cp = ksx1001_decode.code_point[ksx1001_decode_index::slot(inc)];
+                if (cp == 0) break;  // no character: the reader's policy decides
+                in += 2;
+            }
+            out[0] = static_cast<unsigned char>(cp);
+            out[1] = static_cast<unsigned char>(cp >> 8);
+            out += 2;
+            done = in;
+            done_mode = out_mode;
+        }
+
+        // Shift bytes after the last character stay for the reader, with that character's mode.
+        const size_t consumed = static_cast<size_t>(done - in_start);
+        if (consumed == 0) return false;
+        const unsigned mode_state = done_mode ? G2 : G0;
+        ust->curr_states._gstate = mode_state;
+        ust->curr_states._recover_gstate = mode_state;
+        ust->curr_states._shift_state = done_mode ? 1 : 0;
+        st->raw_len = 0;  // as the loop leaves it after each character
+        const size_t written = static_cast<size_t>(out - out_start);
+        *inbuf += consumed;
+        *inbytesleft -= consumed;
+        *outbuf += written;
+        *outbytesleft -= written;
+        return *inbytesleft == 0 || *outbytesleft == 0;
+    }
+};
+
+#endif  // ICV_MODULES_ISO2022KR_UCS2LE_RUNS_H
