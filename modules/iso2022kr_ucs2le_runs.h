@@ -20,6 +20,24 @@
 #include "encodings/ksx1001.h"
 #include "generic_iconv/generic_iconv.h"
 
+// The code point of each two-byte pair as it stands in the input while shifted out, 0 for a
+// pair that is no KS X 1001 character (a byte outside 0x21..0x7E included): one lookup per
+// pair, no range checks.
+struct iso2022kr_ucs2le_pair_table {
+    uint16_t code_point[0x10000];
+};
+
+constexpr iso2022kr_ucs2le_pair_table make_iso2022kr_ucs2le_pair_table() {
+    iso2022kr_ucs2le_pair_table table{};
+    for (uint32_t pair = 0; pair < 0x10000; ++pair)
+        if (ksx1001_decode_index::covers(pair))
+            table.code_point[pair] = ksx1001_decode.code_point[ksx1001_decode_index::slot(pair)];
+    return table;
+}
+
+inline constexpr iso2022kr_ucs2le_pair_table iso2022kr_ucs2le_pair =
+    make_iso2022kr_ucs2le_pair_table();
+
 struct iso2022kr_ucs2le_runs {
     static constexpr bool available = true;
 
@@ -27,14 +45,11 @@ struct iso2022kr_ucs2le_runs {
     static bool is_plain_byte(unsigned b) {
         return b - 1 < 0x7F && b != ISO2022KR_SO && b != ISO2022KR_SI && b != ISO2022KR_ESC;
     }
-    static bool is_pair_byte(unsigned b) { return b - 0x21 < 0x5E; }  // 0x21..0x7E
 
     // Shifted in: widens plain bytes to UCS-2LE sixteen at a time while all sixteen are.
-    // True when it converted any.
-    static bool widen_plain_blocks(const unsigned char*& in, const unsigned char* in_end,
+    static void widen_plain_blocks(const unsigned char*& in, const unsigned char* in_end,
                                    unsigned char*& out, const unsigned char* out_end) {
 #if defined(__SSE2__)
-        const unsigned char* const start = in;
         const __m128i zero = _mm_setzero_si128();
         const __m128i so = _mm_set1_epi8(ISO2022KR_SO);
         const __m128i si = _mm_set1_epi8(ISO2022KR_SI);
@@ -52,14 +67,42 @@ struct iso2022kr_ucs2le_runs {
             in += 16;
             out += 32;
         }
-        return in != start;
 #else
         (void)in;
         (void)in_end;
         (void)out;
         (void)out_end;
-        return false;
 #endif
+    }
+
+    // Shifted in: plain bytes one by one, and in blocks once a run of them is long.
+    static void widen_plain(const unsigned char*& in, const unsigned char* in_end,
+                            unsigned char*& out, const unsigned char* out_end) {
+        for (int i = 0; i < 16; ++i) {
+            if (in == in_end || out_end - out < 2 || !is_plain_byte(*in)) return;
+            out[0] = *in++;
+            out[1] = 0;
+            out += 2;
+        }
+        widen_plain_blocks(in, in_end, out, out_end);
+        while (in != in_end && out_end - out >= 2 && is_plain_byte(*in)) {
+            out[0] = *in++;
+            out[1] = 0;
+            out += 2;
+        }
+    }
+
+    // Shifted out: KS X 1001 pairs.
+    static void decode_pairs(const unsigned char*& in, const unsigned char* in_end,
+                             unsigned char*& out, const unsigned char* out_end) {
+        while (in_end - in >= 2 && out_end - out >= 2) {
+            const uint32_t cp = iso2022kr_ucs2le_pair.code_point[(in[0] << 8) | in[1]];
+            if (cp == 0) return;  // no character, or not a pair: the reader decides
+            out[0] = static_cast<unsigned char>(cp);
+            out[1] = static_cast<unsigned char>(cp >> 8);
+            out += 2;
+            in += 2;
+        }
     }
 
     static bool convert_run(iconv_state* st, const char** inbuf, size_t* inbytesleft,
@@ -81,41 +124,26 @@ struct iso2022kr_ucs2le_runs {
         auto* const out_start = reinterpret_cast<unsigned char*>(*outbuf);
         unsigned char* out = out_start;
         unsigned char* const out_end = out + *outbytesleft;
-        bool out_mode = shifted_out;       // the mode at `in`, shift bytes read
-        const unsigned char* done = in;    // after the last character converted
-        bool done_mode = shifted_out;      // the mode there
+        bool mode = shifted_out;          // at `in`, shift bytes read
+        const unsigned char* done = in;   // after the last character converted
+        bool done_mode = shifted_out;     // the mode there
 
-        while (in != in_end && out_end - out >= 2) {
-            const unsigned b = *in;
-            if (b == ISO2022KR_SO || b == ISO2022KR_SI) {
-                out_mode = b == ISO2022KR_SO;
-                ++in;
-                continue;
-            }
-            uint32_t cp;
-            if (!out_mode) {
-                if (widen_plain_blocks(in, in_end, out, out_end)) {
-                    done = in;
-                    done_mode = out_mode;
-                }
-                if (in == in_end || out_end - out < 2) break;
-                const unsigned c = *in;
-                if (c == ISO2022KR_SO || c == ISO2022KR_SI) continue;
-                if (!is_plain_byte(c)) break;
-                cp = c;
-                in += 1;
+        for (;;) {
+            unsigned char* const before = out;
+            if (mode) {
+                decode_pairs(in, in_end, out, out_end);
             } else {
-                if (in_end - in < 2 || !is_pair_byte(in[0]) || !is_pair_byte(in[1])) break;
-                const uint32_t inc = (static_cast<uint32_t>(in[0]) << 8) | in[1];
-                cp = ksx1001_decode.code_point[ksx1001_decode_index::slot(inc)];
-                if (cp == 0) break;  // no character: the reader's policy decides
-                in += 2;
+                widen_plain(in, in_end, out, out_end);
             }
-            out[0] = static_cast<unsigned char>(cp);
-            out[1] = static_cast<unsigned char>(cp >> 8);
-            out += 2;
-            done = in;
-            done_mode = out_mode;
+            if (out != before) {
+                done = in;
+                done_mode = mode;
+            }
+            if (in == in_end || out_end - out < 2) break;
+            const unsigned b = *in;
+            if (b != ISO2022KR_SO && b != ISO2022KR_SI) break;
+            mode = b == ISO2022KR_SO;
+            ++in;
         }
 
         // Shift bytes after the last character stay for the reader, with that character's mode.
@@ -126,7 +154,7 @@ struct iso2022kr_ucs2le_runs {
         ust->curr_states._recover_gstate = mode_state;
         ust->curr_states._shift_state = done_mode ? 1 : 0;
         st->raw_len = 0;  // as the loop leaves it after each character
-        const size_t written = static_cast<size_t>(out - out_start);
+        const size_t written = static_cast<size_t>(out - out_start);  // shifts write nothing
         *inbuf += consumed;
         *inbytesleft -= consumed;
         *outbuf += written;
