@@ -23,7 +23,7 @@ ICV_EXPORT extern const encoding_desc ucs2le_desc;
 
 inline constexpr uint32_t UCS2_BYTE_ORDER_MARK = 0xFEFF;
 
-inline bool is_ucs2_noncharacter_or_surrogate(uint32_t c) {
+constexpr bool is_ucs2_noncharacter_or_surrogate(uint32_t c) {
     return c >= 0xFFFE || (c >= 0xD800 && c <= 0xDFFF);
 }
 

@@ -1,8 +1,10 @@
 // The common case of UCS-2LE to ISO-2022-KR, converted a run at a time: ASCII and KS X 1001
-// characters, with the shift and designator bytes they need, exactly as the writer would put
-// them. The run stops before anything that takes a decision of the per-character loop: NUL
-// (its treatment depends on the one-shot rules), a byte-order mark, illegal input, a character
-// the codec lacks, a cut-off code unit, or a character whose bytes do not fit.
+// characters, with the shift bytes they need, and under the default policy the "?" for a
+// character the codec lacks, exactly as the per-character loop would write them. The run stops
+// before anything else that takes a decision of that loop: the first Korean character before
+// the designator, NUL (its treatment depends on the one-shot rules), a byte-order mark, illegal
+// input, a character the codec lacks under another policy, a cut-off code unit, or a character
+// whose bytes might not fit.
 //
 // Prose switches between Korean and ASCII every few characters (spaces, punctuation), so the
 // shift bytes are written without branching on them; long ASCII runs go eight units at a time.
@@ -28,6 +30,11 @@
 // What a run writes for each code unit, after the shift it may need: an ASCII character as
 // c * 256 (one byte, c, and a zero), a KS X 1001 character as its two bytes, 0 for a unit that
 // leaves the run. Double-byte codes have a non-zero second byte, ASCII ones a zero one.
+// A character the codec lacks is RUN_UNMAPPABLE: under the default policy the run writes the
+// "?" the loop would write, and counts it.
+inline constexpr uint16_t RUN_UNMAPPABLE = 0xFFFF;  // above every code, ASCII or KS X 1001
+inline constexpr uint32_t RUN_QUESTION_MARK = uint32_t{'?'} << 8;
+
 struct ucs2le_iso2022kr_run_codes {
     uint16_t code[0x10000];
 };
@@ -35,7 +42,12 @@ struct ucs2le_iso2022kr_run_codes {
 constexpr ucs2le_iso2022kr_run_codes make_ucs2le_iso2022kr_run_codes() {
     ucs2le_iso2022kr_run_codes table{};
     for (uint32_t c = 0x01; c < 0x80; ++c) table.code[c] = static_cast<uint16_t>(c << 8);
-    for (uint32_t c = 0x80; c < 0x10000; ++c) table.code[c] = ksx1001_encode.inc[c];
+    for (uint32_t c = 0x80; c < 0x10000; ++c) {
+        const bool illegal = is_ucs2_noncharacter_or_surrogate(c) || c == UCS2_BYTE_ORDER_MARK;
+        table.code[c] = ksx1001_encode.inc[c] != 0 ? ksx1001_encode.inc[c]
+                        : illegal                  ? 0
+                                                   : RUN_UNMAPPABLE;
+    }
     return table;
 }
 
@@ -90,6 +102,13 @@ struct ucs2le_iso2022kr_runs {
         unsigned char* out = out_start;
         unsigned char* const out_end = out + *outbytesleft;
         uint32_t shift = ust->curr_states._shift_state;
+        // Characters the codec lacks become "?" here only when nothing else would be done
+        // with them: no discard, no hexadecimal text, no transliteration library to ask.
+        const uint32_t flags = st->flags;
+        const bool question_marks =
+            (flags & (CONV_NON_ID_DISCARD | CONV_NON_ID_REPLACE_HEX)) == 0 &&
+            !((flags & CONV_NON_ID_TRANSLITERATE) && st->translit_func != nullptr);
+        size_t unmappable = 0;
 
         for (;;) {
             // Units that surely fit, whatever they are: no room check per unit below.
@@ -113,9 +132,17 @@ struct ucs2le_iso2022kr_runs {
             const unsigned char* const stop = in + 2 * chunk;
             bool left_run = false;
             while (in != stop) {
-                const uint32_t code = ucs2le_iso2022kr_run_code.code[unit_at(in)];
+                uint32_t code = ucs2le_iso2022kr_run_code.code[unit_at(in)];
+                if (code - 1 >= RUN_UNMAPPABLE - 1) {  // 0 or RUN_UNMAPPABLE
+                    if (code == 0 || !question_marks) {
+                        left_run = true;
+                        break;
+                    }
+                    code = RUN_QUESTION_MARK;
+                    ++unmappable;
+                }
                 const uint32_t double_byte = (code & 0xFF) != 0;
-                if (code == 0 || double_byte > designated) {
+                if (double_byte > designated) {
                     left_run = true;
                     break;
                 }
@@ -134,6 +161,7 @@ struct ucs2le_iso2022kr_runs {
         const size_t consumed = static_cast<size_t>(in - in_start);
         if (consumed == 0) return false;
         ust->curr_states._shift_state = shift;
+        st->non_id_count += unmappable * 2;  // counted by the bytes each one took
         st->raw_len = 0;  // as the loop leaves it after each character
         const size_t written = static_cast<size_t>(out - out_start);
         *inbuf += consumed;
