@@ -11,18 +11,24 @@ namespace {
 // Any object of this library: dladdr on it tells where the library was loaded from.
 const char library_address_marker = 0;
 
-// Only a library loaded from the build tree may look at the build tree's modules: an installed
-// copy must never pick up stale modules from a build directory that happens to exist.
-bool library_runs_from_build_tree() {
+// The directory this library was loaded from; false when the loader cannot tell.
+bool library_directory(char (&directory)[PATH_MAX]) {
     Dl_info info;
     if (dladdr(&library_address_marker, &info) == 0 || info.dli_fname == nullptr) return false;
-    char library_directory[PATH_MAX];
     const char* last_slash = std::strrchr(info.dli_fname, '/');
     if (last_slash == nullptr) return false;
     const std::size_t length = static_cast<std::size_t>(last_slash - info.dli_fname);
-    if (length >= sizeof library_directory) return false;
-    std::memcpy(library_directory, info.dli_fname, length);
-    library_directory[length] = '\0';
+    if (length >= sizeof directory) return false;
+    std::memcpy(directory, info.dli_fname, length);
+    directory[length] = '\0';
+    return true;
+}
+
+// Only a library loaded from the build tree may look at the build tree's modules: an installed
+// copy must never pick up stale modules from a build directory that happens to exist.
+bool library_runs_from_build_tree() {
+    char library_directory[PATH_MAX];
+    if (!libicv::library_directory(library_directory)) return false;
 
     // Both sides resolved, so that a symbolic link or a relative run path still compares equal.
     char resolved_library_directory[PATH_MAX];
@@ -61,9 +67,15 @@ bool module_directory_cursor::next(std::string_view* directory) {
             return true;
         }
     }
-    if (stage_ == stage::installed) {
+    // Installed modules sit under the library's own directory, so that a tree installed or
+    // staged anywhere (a prefix, DESTDIR) finds its own modules and no other.
+    while (stage_ == stage::installed) {
         stage_ = stage::done;
-        *directory = ICV_INSTALL_MODULE_DIR;
+        char library_dir[PATH_MAX];
+        if (!library_directory(library_dir) ||
+            !join_path(library_dir, ICV_MODULE_SUBDIRECTORY, installed_directory_))
+            break;
+        *directory = installed_directory_;
         return true;
     }
     return false;

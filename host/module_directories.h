@@ -1,6 +1,6 @@
 // The directories searched for modules, in order: each entry of ICV_MODULE_PATH, the build
 // tree's module directory (only while this library itself runs from the build tree), and the
-// installed module directory.
+// installed module directory, icv/modules beside the library.
 #ifndef ICV_HOST_MODULE_DIRECTORIES_H
 #define ICV_HOST_MODULE_DIRECTORIES_H
 
@@ -23,6 +23,7 @@ private:
 
     const char* environment_rest_;
     stage stage_;
+    char installed_directory_[PATH_MAX];
 };
 
 // Builds "DIRECTORY/FILE" into `path`; false when it does not fit.
