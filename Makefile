@@ -3,7 +3,7 @@
 #   make test   configure, build and run every test
 PRESET ?= dev
 
-.PHONY: all build demo test clean
+.PHONY: all build demo test bench clean
 
 all: build
 
@@ -16,6 +16,18 @@ demo: build
 
 test: build
 	ctest --preset $(PRESET)
+
+# make bench: the benchmark in an optimised build (build-release/), see bench/README.md.
+# BENCH_ARGS goes to icv_bench, e.g. BENCH_ARGS='--benchmark_filter=prose --no-memory'.
+bench:
+	@if cmake --list-presets 2>/dev/null | grep -q '"release"'; then \
+	  cmake --preset release -DICV_BENCHMARKS=ON; \
+	else \
+	  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DICV_BENCHMARKS=ON \
+	        -DICV_TESTS=OFF; \
+	fi
+	cmake --build build-release --target icv_bench
+	build-release/bench/icv_bench $(BENCH_ARGS)
 
 clean:
 	rm -rf build
