@@ -12,7 +12,7 @@ namespace {
 const char library_address_marker = 0;
 
 // The directory this library was loaded from; false when the loader cannot tell.
-bool library_directory(char (&directory)[PATH_MAX]) {
+bool find_library_directory(char (&directory)[PATH_MAX]) {
     Dl_info info;
     if (dladdr(&library_address_marker, &info) == 0 || info.dli_fname == nullptr) return false;
     const char* last_slash = std::strrchr(info.dli_fname, '/');
@@ -26,16 +26,31 @@ bool library_directory(char (&directory)[PATH_MAX]) {
 
 // Only a library loaded from the build tree may look at the build tree's modules: an installed
 // copy must never pick up stale modules from a build directory that happens to exist.
-bool library_runs_from_build_tree() {
-    char library_directory[PATH_MAX];
-    if (!libicv::library_directory(library_directory)) return false;
-
+bool runs_from_build_tree(const char* library_directory) {
     // Both sides resolved, so that a symbolic link or a relative run path still compares equal.
     char resolved_library_directory[PATH_MAX];
     char resolved_build_directory[PATH_MAX];
     if (realpath(library_directory, resolved_library_directory) == nullptr) return false;
     if (realpath(ICV_BUILD_LIBRARY_DIR, resolved_build_directory) == nullptr) return false;
     return std::strcmp(resolved_library_directory, resolved_build_directory) == 0;
+}
+
+// Where the library lives does not change while it is loaded: looked up once (the loader
+// walks its list and the file system is asked twice above, which costs more than an open).
+struct library_location {
+    bool known = false;
+    bool in_build_tree = false;
+    char directory[PATH_MAX] = {};
+};
+
+const library_location& this_library() {
+    static const library_location location = [] {
+        library_location found;
+        found.known = find_library_directory(found.directory);
+        found.in_build_tree = found.known && runs_from_build_tree(found.directory);
+        return found;
+    }();
+    return location;
 }
 
 }  // namespace
@@ -62,7 +77,7 @@ bool module_directory_cursor::next(std::string_view* directory) {
     }
     if (stage_ == stage::build_tree) {
         stage_ = stage::installed;
-        if (library_runs_from_build_tree()) {
+        if (this_library().in_build_tree) {
             *directory = ICV_BUILD_MODULE_DIR;
             return true;
         }
@@ -71,9 +86,8 @@ bool module_directory_cursor::next(std::string_view* directory) {
     // staged anywhere (a prefix, DESTDIR) finds its own modules and no other.
     while (stage_ == stage::installed) {
         stage_ = stage::done;
-        char library_dir[PATH_MAX];
-        if (!library_directory(library_dir) ||
-            !join_path(library_dir, ICV_MODULE_SUBDIRECTORY, installed_directory_))
+        if (!this_library().known ||
+            !join_path(this_library().directory, ICV_MODULE_SUBDIRECTORY, installed_directory_))
             break;
         *directory = installed_directory_;
         return true;
