@@ -112,6 +112,9 @@ process_result run_process(const process_request& request) {
     }
     if (request.stdout_to_closed_pipe) {
         if (pipe2(output_pipe, O_CLOEXEC) != 0) harness_failure("pipe");
+        // No reader from the start: closed after the spawn, it could still take the child's
+        // first writes.
+        close(output_pipe[0]);
         posix_spawn_file_actions_adddup2(&actions, output_pipe[1], STDOUT_FILENO);
     } else {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, capture.stdout_path().c_str(),
@@ -146,10 +149,7 @@ process_result run_process(const process_request& request) {
         harness_failure(request.program.c_str());
     }
 
-    if (request.stdout_to_closed_pipe) {
-        close(output_pipe[0]);
-        close(output_pipe[1]);
-    }
+    if (request.stdout_to_closed_pipe) close(output_pipe[1]);
     if (request.feed_chunk != 0) {
         close(feed[0]);
         feed_in_chunks(feed[1], request.stdin_data, request.feed_chunk, child);
