@@ -1,0 +1,73 @@
+# Installs the build into a staging directory (DESTDIR, prefix /opt/icv) and builds and runs an
+# application outside the project against the installed files, once through pkg-config and
+# once through find_package; the installed icvconv converts a sample as the build's does.
+#
+#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DC_COMPILER=... -P install_test.cmake
+
+set(expected "41 1B 24 29 43 0E 30 21 0F")
+set(prefix "/opt/icv")
+set(stage "${WORK_DIR}/stage")
+set(installed "${stage}${prefix}")
+
+function(run)
+  cmake_parse_arguments(RUN "" "OUTPUT;WHAT" "COMMAND" ${ARGN})
+  execute_process(COMMAND ${RUN_COMMAND} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${RUN_WHAT} failed (${status}):\n${out}\n${err}")
+  endif()
+  if(RUN_OUTPUT)
+    string(STRIP "${out}" out)
+    set(${RUN_OUTPUT} "${out}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+set(ENV{DESTDIR} "${stage}")
+run(WHAT "cmake --install" COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
+unset(ENV{DESTDIR})
+
+file(GLOB pc_files "${installed}/lib*/pkgconfig/icv.pc" "${installed}/lib/*/pkgconfig/icv.pc")
+list(LENGTH pc_files count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "expected one installed icv.pc, found: ${pc_files}")
+endif()
+get_filename_component(pc_dir "${pc_files}" DIRECTORY)
+
+# pkg-config, as a Makefile would use it.
+set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
+run(WHAT "pkg-config" OUTPUT flags COMMAND pkg-config --cflags --libs icv)
+run(WHAT "pkg-config libdir" OUTPUT libdir COMMAND pkg-config --variable=libdir icv)
+separate_arguments(flags UNIX_COMMAND "${flags}")
+run(WHAT "compiling with pkg-config's flags"
+    COMMAND "${C_COMPILER}" "${SOURCE_DIR}/tests/install/app.c" ${flags} "-Wl,-rpath,${libdir}"
+            -o "${WORK_DIR}/app_pkg_config")
+run(WHAT "the pkg-config application" OUTPUT got COMMAND "${WORK_DIR}/app_pkg_config")
+if(NOT got STREQUAL expected)
+  message(FATAL_ERROR "pkg-config application wrote '${got}', expected '${expected}'")
+endif()
+
+# find_package, as a CMake project would use it.
+run(WHAT "configuring the find_package application"
+    COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}/tests/install" -B "${WORK_DIR}/app"
+            -G Ninja "-DCMAKE_PREFIX_PATH=${installed}" "-DCMAKE_C_COMPILER=${C_COMPILER}"
+            "-DCMAKE_BUILD_RPATH=${libdir}")
+run(WHAT "building the find_package application" COMMAND "${CMAKE_COMMAND}" --build "${WORK_DIR}/app")
+run(WHAT "the find_package application" OUTPUT got COMMAND "${WORK_DIR}/app/outside_app")
+if(NOT got STREQUAL expected)
+  message(FATAL_ERROR "find_package application wrote '${got}', expected '${expected}'")
+endif()
+
+# The installed tool finds the installed library and modules, and no others.
+run(WHAT "the installed icvconv" OUTPUT installed_out
+    COMMAND "${installed}/bin/icvconv" -f UCS-2LE -t ISO-2022-KR "${SOURCE_DIR}/samples/seoul.ucs2le")
+run(WHAT "the build's icvconv" OUTPUT built_out
+    COMMAND "${BUILD_DIR}/bin/icvconv" -f UCS-2LE -t ISO-2022-KR "${SOURCE_DIR}/samples/seoul.ucs2le")
+if(NOT installed_out STREQUAL built_out)
+  message(FATAL_ERROR "the installed icvconv converts otherwise than the build's")
+endif()
+run(WHAT "icvconv -l" OUTPUT listed COMMAND "${installed}/bin/icvconv" -l)
+if(NOT listed MATCHES "UCS-2LE -> ISO2022-KR" OR NOT listed MATCHES "ISO2022-KR -> UCS-2LE")
+  message(FATAL_ERROR "the installed icvconv lists: ${listed}")
+endif()
+message(STATUS "installed into ${installed}; both applications wrote ${got}")
