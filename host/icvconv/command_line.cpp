@@ -57,7 +57,9 @@ const option_definition option_table[] = {
      [](options& o, std::string_view) { o.what = command::list; return std::string(); }},
     {'\0', "help", false,
      [](options& o, std::string_view) { o.what = command::help; return std::string(); }},
-    {'\0', "version", false,
+    {'\0', "verbose", false,
+     [](options& o, std::string_view) { o.verbose = true; return std::string(); }},
+    {'V', "version", false,
      [](options& o, std::string_view) { o.what = command::version; return std::string(); }},
 };
 
@@ -166,8 +168,10 @@ std::string usage_text() {
            "  -f, --from-code=FROM  codeset of the input\n"
            "  -t, --to-code=TO      codeset of the output; may end in //IGNORE (drop what\n"
            "                        cannot be converted) and //TRANSLIT (transliterate)\n"
-           "  -o, --output=OUTFILE  write to OUTFILE instead of standard output\n"
-           "  -s, --silent          print no warnings\n"
+           "  -o, --output=OUTFILE  write to OUTFILE instead of standard output; OUTFILE is\n"
+           "                        replaced only when the whole conversion succeeds\n"
+           "  -s, --silent          print no warnings and no progress line\n"
+           "      --verbose         name each input file as it is converted\n"
            "\n"
            "What to do with trouble in the text (the last option for each kind wins):\n"
            "  -c                    drop what cannot be converted, illegal input and\n"
@@ -185,7 +189,7 @@ std::string usage_text() {
            "\n"
            "  -l, --list            list the conversions that can be loaded\n"
            "      --help            print this help\n"
-           "      --version         print the version\n"
+           "  -V, --version         print the version\n"
            "\n"
            "Characters the target lacks are counted in one warning line. Exit status: 0 on\n"
            "success, 1 when the input holds illegal or incomplete characters that no policy\n"

@@ -16,7 +16,8 @@ struct options {
     std::string from_code;
     std::string to_code;
     std::string output_path;          // empty: standard output
-    bool silent = false;              // no warnings
+    bool silent = false;              // no warnings, no progress line
+    bool verbose = false;             // name each input as it is converted
     policy_choice policies;           // for illegal input and unmappable characters
     std::vector<std::string> inputs;  // empty: standard input; "-" also names it
 };

@@ -14,6 +14,7 @@
 #include "diagnostics.h"
 #include "icv.h"
 #include "output_file.h"
+#include "progress_line.h"
 #include "stream_converter.h"
 
 namespace icvconv {
@@ -117,14 +118,21 @@ int report_outcome(const conversion_outcome& outcome, const std::string& input,
 // Converts the inputs in order into one stream, up to the first problem; returns the exit
 // status so far.
 int convert_inputs(stream_converter& converter, const std::vector<std::string>& inputs,
-                   const output_file& output, bool* output_failed) {
+                   const output_file& output, const options& opts, bool* output_failed) {
+    progress_line progress(!opts.silent);
     for (const std::string& argument : inputs) {
+        if (opts.verbose) report_note(display_name(argument) + ":");
         input_file input;
         if (!input.open(argument)) {
             report_error("cannot open " + display_name(argument) + ": " + error_text(errno));
             return exit_trouble;
         }
-        const conversion_outcome outcome = converter.convert(input.fd());
+        struct stat file_status;
+        const bool sized = fstat(input.fd(), &file_status) == 0 && S_ISREG(file_status.st_mode);
+        progress.start(display_name(argument),
+                       sized ? static_cast<std::uint64_t>(file_status.st_size) : 0);
+        const conversion_outcome outcome = converter.convert(input.fd(), progress);
+        progress.clear();
         *output_failed = outcome.what == conversion_outcome::status::write_failed;
         const int status = report_outcome(outcome, display_name(argument), output);
         if (status != exit_success) return status;
@@ -172,18 +180,18 @@ int run_conversion(const options& opts) {
     const bool counted_in_characters = source_is_ucs2(opts.from_code);
     stream_converter converter(conversion.get(), output, counted_in_characters ? 2 : 1);
     bool output_failed = false;
-    int status = convert_inputs(converter, inputs, output, &output_failed);
+    int status = convert_inputs(converter, inputs, output, opts, &output_failed);
 
     // Even after a failure, what was written ends in the initial shift state.
     if (!output_failed) {
         const conversion_outcome ending = converter.finish();
         const int finished = report_outcome(ending, display_name(inputs.back()), output);
-        if (finished != exit_success) {
-            status = finished;
-        } else if (!output.close()) {
-            report_error("cannot write to " + output.name() + ": " + error_text(errno));
-            status = exit_trouble;
-        }
+        if (finished != exit_success) status = finished;
+    }
+    // The file of -o takes its place only when everything went well.
+    if (status == exit_success && !output.commit()) {
+        report_error("cannot write to " + output.name() + ": " + error_text(errno));
+        status = exit_trouble;
     }
 
     if (converter.non_identical_bytes() > 0 && !opts.silent) {

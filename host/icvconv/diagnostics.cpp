@@ -54,6 +54,8 @@ void report_usage_error(std::string_view message) {
 
 void report_warning(std::string_view message) { write_line(prefixed(": warning: ", message)); }
 
+void report_note(std::string_view message) { write_line(prefixed(": ", message)); }
+
 std::string error_text(int error_number) { return std::strerror(error_number); }
 
 std::string unmappable_warning(std::uint64_t count, bool counted_in_characters,

@@ -23,6 +23,9 @@ void report_usage_error(std::string_view message);
 // "icvconv: warning: MESSAGE".
 void report_warning(std::string_view message);
 
+// "icvconv: MESSAGE", for what --verbose tells.
+void report_note(std::string_view message);
+
 // The text of an errno value.
 std::string error_text(int error_number);
 

@@ -45,7 +45,7 @@ stream_converter::stream_converter(icv_t cd, output_file& output, std::size_t ch
       input_(new char[input_capacity]),
       output_buffer_(new char[output_capacity]) {}
 
-conversion_outcome stream_converter::convert(int fd) {
+conversion_outcome stream_converter::convert(int fd, progress_line& progress) {
     std::uint64_t block_offset = 0;  // where input_[0] stands in this input
     std::size_t carried = 0;         // bytes of a cut character kept from the previous read
     for (;;) {
@@ -65,6 +65,7 @@ conversion_outcome stream_converter::convert(int fd) {
         carried = available - block.consumed;
         std::memmove(input_.get(), input_.get() + block.consumed, carried);
         block_offset += block.consumed;
+        progress.advance(block_offset);
         if (carried == input_capacity)  // no character is anywhere near this long
             return failure(conversion_outcome::status::illegal_input, 0, block_offset);
     }

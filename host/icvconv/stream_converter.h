@@ -11,6 +11,7 @@
 
 #include "icv.h"
 #include "output_file.h"
+#include "progress_line.h"
 
 namespace icvconv {
 
@@ -35,7 +36,8 @@ public:
     stream_converter(icv_t cd, output_file& output, std::size_t character_unit);
 
     // Converts everything readable from `fd` and writes it out. Stops at the first problem.
-    conversion_outcome convert(int fd);
+    // `progress` hears how far the conversion of this input got after each block.
+    conversion_outcome convert(int fd, progress_line& progress);
 
     // Ends the stream: writes what returns the output to its initial shift state and writes
     // out everything still buffered. Call it after a failed convert too, so that what was
