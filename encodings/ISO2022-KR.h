@@ -16,10 +16,10 @@
 #ifndef ICV_ENCODINGS_ISO2022_KR_H
 #define ICV_ENCODINGS_ISO2022_KR_H
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "encodings/encoding_common.h"
@@ -60,14 +60,7 @@ struct iso2022kr_udata {
 };
 
 inline int init_iso2022kr_udata(void** udata_ptr) {
-    if (*udata_ptr == nullptr) {
-        void* block = std::malloc(sizeof(iso2022kr_udata));
-        if (block == nullptr) {
-            errno = ENOMEM;
-            return -1;
-        }
-        *udata_ptr = block;
-    }
+    if (!allocate_udata_once(udata_ptr, sizeof(iso2022kr_udata))) return -1;
     auto* ust = static_cast<iso2022kr_udata*>(*udata_ptr);
     ust->curr_states = iso2022kr_states{};
     return 1;
@@ -152,9 +145,10 @@ inline void record_iso2022kr_raw_bytes(iconv_state* st, const iso2022kr_udata* u
         designator_seen || (st->raw_len >= sizeof(ISO2022KR_DESIGNATOR) &&
                             std::memcmp(st->raw_bytes, ISO2022KR_DESIGNATOR,
                                         sizeof(ISO2022KR_DESIGNATOR)) == 0);
-    const bool shift_wanted = shift_seen || (st->raw_len != 0 &&
-                                             (std::memchr(st->raw_bytes, ISO2022KR_SO, st->raw_len) ||
-                                              std::memchr(st->raw_bytes, ISO2022KR_SI, st->raw_len)));
+    const bool earlier_shift = st->raw_len != 0 &&
+                               (std::memchr(st->raw_bytes, ISO2022KR_SO, st->raw_len) ||
+                                std::memchr(st->raw_bytes, ISO2022KR_SI, st->raw_len));
+    const bool shift_wanted = shift_seen || earlier_shift;
     size_t len = 0;
     if (designator_wanted) {
         std::memcpy(st->raw_bytes, ISO2022KR_DESIGNATOR, sizeof(ISO2022KR_DESIGNATOR));
@@ -225,7 +219,7 @@ inline int read_iso2022kr_char(iconv_state* st, const char* inbuf, size_t inbyte
                 break;
             case G1: {
                 const size_t left = inbytesleft - i;
-                const size_t compared = left < sizeof designator_tail ? left : sizeof designator_tail;
+                const size_t compared = std::min(left, sizeof designator_tail);
                 const bool matches = std::memcmp(in + i, designator_tail, compared) == 0;
                 if (left <= sizeof designator_tail && matches) return incomplete();
                 if (!matches) {

@@ -2,8 +2,10 @@
 #ifndef ICV_ENCODINGS_ENCODING_COMMON_H
 #define ICV_ENCODINGS_ENCODING_COMMON_H
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 // The value of a hexadecimal digit given as a code point or single-byte internal code: 0..9 for
 // "0".."9", 10..15 for "A".."F" and "a".."f", -1 for anything else. The whole value is compared,
@@ -13,6 +15,19 @@ inline int ascii_hex_to_int(int c) {
     if (c >= 0x41 && c <= 0x46) return c - 0x41 + 10;
     if (c >= 0x61 && c <= 0x66) return c - 0x61 + 10;
     return -1;
+}
+
+// A codec's private data on first use: allocates `size` bytes when *udata_ptr is still null.
+// False, with errno ENOMEM, when there is no memory; an existing block is kept.
+inline bool allocate_udata_once(void** udata_ptr, size_t size) {
+    if (*udata_ptr != nullptr) return true;
+    void* block = std::malloc(size);
+    if (block == nullptr) {
+        errno = ENOMEM;
+        return false;
+    }
+    *udata_ptr = block;
+    return true;
 }
 
 // Packs up to four bytes of a multi-byte character into an internal code, most significant

@@ -3,8 +3,7 @@
 #ifndef ICV_ENCODINGS_UCS_COMMON_H
 #define ICV_ENCODINGS_UCS_COMMON_H
 
-#include <cerrno>
-#include <cstdlib>
+#include "encodings/encoding_common.h"
 
 struct unicode_udata {
     unsigned setup : 4;       // 0: byte order not yet assigned; 1: assigned
@@ -19,14 +18,7 @@ inline constexpr unsigned UCS_LITTLE_ENDIAN = 1;
 // Creates the word on first use (allocated, not zeroed: only the three fields are ever used) and
 // clears the three fields, so a reset costs no allocation.
 inline int init_unicode_udata(void** udata_ptr) {
-    if (*udata_ptr == nullptr) {
-        void* block = std::malloc(sizeof(unicode_udata));
-        if (block == nullptr) {
-            errno = ENOMEM;
-            return -1;
-        }
-        *udata_ptr = block;
-    }
+    if (!allocate_udata_once(udata_ptr, sizeof(unicode_udata))) return -1;
     auto* word = static_cast<unicode_udata*>(*udata_ptr);
     word->setup = 0;
     word->byte_order = 0;

@@ -330,7 +330,8 @@ restoration try_restore(iconv_state* st, const char** inbuf, size_t* inbytesleft
     }
 
     if (i == 6) {
-        **outbuf = static_cast<char>(toDecml<Codecs>(st, st->restore_window[4], st->restore_window[5]));
+        const int byte = toDecml<Codecs>(st, st->restore_window[4], st->restore_window[5]);
+        **outbuf = static_cast<char>(byte);
         ++*outbuf;
         --*outbytesleft;
         *inbuf = read_pos;

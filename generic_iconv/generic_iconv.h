@@ -16,7 +16,7 @@ struct iconv_state;
 
 // Behaviour flags, the `flags` word of iconv_state. Bits not listed here may be set and read
 // back through the control requests but have no effect on a conversion.
-inline constexpr uint32_t STR_IGNORE_NULL = 0x0001;            // one-shot: skip NUL instead of stopping
+inline constexpr uint32_t STR_IGNORE_NULL = 0x0001;            // one-shot: skip NUL, not stop
 inline constexpr uint32_t STR_REPLACE_INVALID = 0x0002;        // illegal input -> target's "?"
 inline constexpr uint32_t CONV_ILLEGAL_DISCARD = 0x0100;       // illegal input is dropped
 inline constexpr uint32_t CONV_ILLEGAL_REPLACE_HEX = 0x0200;   // illegal input -> "IL--XX" text

@@ -166,24 +166,8 @@ TEST(conversion, output_does_not_depend_on_how_the_call_is_split) {
     }
     for (size_t chunk = 1; chunk <= in.size(); ++chunk) {
         for (size_t room = 7; room <= 16; ++room) {  // 7: a designated character
-            descriptor d(ucs2le_to_iso2022kr());
-            std::string out;
-            size_t pos = 0;
-            size_t presented = 0;
-            while (pos < in.size()) {
-                presented = std::min(in.size(), std::max(presented, pos) + chunk);
-                const call_record r = d.convert(in.substr(pos, presented - pos), room);
-                out += r.output;
-                pos += r.consumed;
-                ASSERT_TRUE(r.result != failed || r.error == E2BIG || r.error == EINVAL)
-                    << "chunk " << chunk << " room " << room << " errno " << r.error;
-            }
-            for (call_record r = d.flush(room);; r = d.flush(room)) {
-                out += r.output;
-                if (r.result == 0) break;
-                ASSERT_EQ(r.error, E2BIG);
-            }
-            ASSERT_EQ(hex(out), hex(whole)) << "chunk " << chunk << " room " << room;
+            ASSERT_EQ(hex(convert_in_pieces(ucs2le_to_iso2022kr(), in, chunk, room)), hex(whole))
+                << "chunk " << chunk << " room " << room;
         }
     }
 }

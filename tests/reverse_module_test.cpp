@@ -109,31 +109,6 @@ TEST(reverse_calls, one_shot_conversion) {
 
 // --- round trips --------------------------------------------------------------------------
 
-// Converts all of `in` with one module, presenting at most `chunk` new bytes per call and
-// giving each call at most `room` bytes of output, as a correct caller would.
-std::string convert_all(const module_under_test& m, const std::string& in, size_t chunk,
-                        size_t room) {
-    descriptor d(m);
-    std::string out;
-    size_t pos = 0;
-    size_t presented = 0;
-    while (pos < in.size()) {
-        presented = std::min(in.size(), std::max(presented, pos) + chunk);
-        const call_record r = d.convert(std::string_view(in).substr(pos, presented - pos), room);
-        out += r.output;
-        pos += r.consumed;
-        if (r.result == failed && r.error != E2BIG && r.error != EINVAL)
-            throw std::runtime_error("conversion failed: errno " + std::to_string(r.error));
-        if (r.result == failed && r.error == EINVAL && presented == in.size())
-            throw std::runtime_error("input ends inside a character");
-    }
-    for (call_record r = d.flush(room);; r = d.flush(room)) {
-        out += r.output;
-        if (r.result == 0) break;
-    }
-    return out;
-}
-
 std::string ucs2_of(const std::vector<uint32_t>& cps) {
     std::string s;
     for (uint32_t cp : cps) {
@@ -170,8 +145,10 @@ TEST(round_trip, every_character_of_the_repertoire) {
     }
     EXPECT_EQ(repertoire.size(), 124u + 8226u + 2350u + 5u + 188u);
     EXPECT_EQ(aliases, 2350u + 5u);
-    const std::string iso_text = convert_all(ucs2le_to_iso2022kr(), ucs2_of(repertoire), 1 << 20, 1 << 20);
-    const std::string back = convert_all(iso2022kr_to_ucs2le(), iso_text, 1 << 20, 1 << 20);
+    constexpr size_t whole = 1 << 20;
+    const std::string iso_text =
+        convert_in_pieces(ucs2le_to_iso2022kr(), ucs2_of(repertoire), whole, whole);
+    const std::string back = convert_in_pieces(iso2022kr_to_ucs2le(), iso_text, whole, whole);
     EXPECT_TRUE(back == ucs2_of(expected)) << "the repertoire does not come back";
 }
 
@@ -183,8 +160,10 @@ TEST(round_trip, aliases_come_back_as_the_modern_code_points) {
                  {0xF75B, 0xC3BC}, {0xF75C, 0xC4D4}, {0xF75D, 0xCB2C}, {0xF758, 0xF758},
                  {0xF75E, 0xF75E}, {0xB894, 0xB894}};
     for (const auto& c : cases) {
-        const std::string iso_text = convert_all(ucs2le_to_iso2022kr(), ucs2_of({c.cp}), 64, 64);
-        EXPECT_EQ(hex(convert_all(iso2022kr_to_ucs2le(), iso_text, 64, 64)), hex(ucs2_of({c.back})))
+        const std::string iso_text =
+            convert_in_pieces(ucs2le_to_iso2022kr(), ucs2_of({c.cp}), 64, 64);
+        EXPECT_EQ(hex(convert_in_pieces(iso2022kr_to_ucs2le(), iso_text, 64, 64)),
+                  hex(ucs2_of({c.back})))
             << std::hex << "U+" << c.cp;
     }
 }
@@ -213,13 +192,16 @@ TEST(round_trip, mixed_text_across_splits_and_small_buffers) {
         else text.push_back(symbols[rng() % symbols.size()]);
     }
     const std::string ucs2 = ucs2_of(text);
-    const std::string iso_text = convert_all(ucs2le_to_iso2022kr(), ucs2, 1 << 20, 1 << 20);
-    ASSERT_EQ(convert_all(iso2022kr_to_ucs2le(), iso_text, 1 << 20, 1 << 20), ucs2);
+    constexpr size_t whole = 1 << 20;
+    const std::string iso_text = convert_in_pieces(ucs2le_to_iso2022kr(), ucs2, whole, whole);
+    ASSERT_EQ(convert_in_pieces(iso2022kr_to_ucs2le(), iso_text, whole, whole), ucs2);
     for (size_t chunk : {1, 2, 3, 5, 7, 64, 1000}) {
         for (size_t room : {7, 8, 9, 13, 64}) {
-            EXPECT_TRUE(convert_all(ucs2le_to_iso2022kr(), ucs2, chunk, room) == iso_text)
+            EXPECT_TRUE(convert_in_pieces(ucs2le_to_iso2022kr(), ucs2, chunk, room) == iso_text)
                 << "to ISO-2022-KR, chunk " << chunk << " room " << room;
-            EXPECT_TRUE(convert_all(iso2022kr_to_ucs2le(), iso_text, chunk, room % 2 ? room + 1 : room) == ucs2)
+            const size_t even_room = room % 2 ? room + 1 : room;  // UCS-2 needs two at a time
+            EXPECT_TRUE(convert_in_pieces(iso2022kr_to_ucs2le(), iso_text, chunk, even_room) ==
+                        ucs2)
                 << "to UCS-2LE, chunk " << chunk << " room " << room;
         }
     }

@@ -2,7 +2,6 @@
 // proposes, what it refuses to propose, that it never writes past the announced capacity, and
 // that every proposal is made of characters ISO-2022-KR can write.
 #include <dlfcn.h>
-#include <elf.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/elf_symbols.h"
 #include "support/module_under_test.h"
 
 namespace icv_test {
@@ -338,33 +338,8 @@ TEST(translit_library, every_syllable_the_codec_lacks) {
 
 // --- the shared object -------------------------------------------------------------------
 
-// The names of the symbols a shared object defines and exports (as in module_symbols_test).
-std::set<std::string> exported_symbols(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> file((std::istreambuf_iterator<char>(in)), {});
-    if (file.size() < sizeof(Elf64_Ehdr)) throw std::runtime_error("not an ELF file: " + path);
-    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(file.data());
-    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(file.data() + header->e_shoff);
-    std::set<std::string> names;
-    for (int i = 0; i < header->e_shnum; ++i) {
-        if (sections[i].sh_type != SHT_DYNSYM) continue;
-        const char* strings = file.data() + sections[sections[i].sh_link].sh_offset;
-        const auto* symbols = reinterpret_cast<const Elf64_Sym*>(file.data() + sections[i].sh_offset);
-        const size_t count = sections[i].sh_size / sizeof(Elf64_Sym);
-        for (size_t s = 1; s < count; ++s) {
-            const unsigned binding = ELF64_ST_BIND(symbols[s].st_info);
-            const bool visible = ELF64_ST_VISIBILITY(symbols[s].st_other) == STV_DEFAULT ||
-                                 ELF64_ST_VISIBILITY(symbols[s].st_other) == STV_PROTECTED;
-            if (symbols[s].st_shndx != SHN_UNDEF && visible &&
-                (binding == STB_GLOBAL || binding == STB_WEAK))
-                names.insert(strings + symbols[s].st_name);
-        }
-    }
-    return names;
-}
-
 TEST(translit_library, exports_only_transliterate) {
-    EXPECT_EQ(exported_symbols(ICV_TRANSLIT_LIBRARY_UNDER_TEST),
+    EXPECT_EQ(icv_test::exported_symbols(ICV_TRANSLIT_LIBRARY_UNDER_TEST),
               std::set<std::string>{"transliterate"});
 }
 

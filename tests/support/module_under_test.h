@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <optional>
@@ -120,6 +121,12 @@ inline call_record flush(const module_under_test& m, void* cd, size_t room) {
     return r;
 }
 
+// Converts all of `input` on a fresh descriptor as a correct caller would: each call presents
+// at most `chunk` new bytes after what is still unconsumed and gets `room` bytes of output;
+// the stream ends with the flush, repeated while it reports E2BIG. Any other error throws.
+std::string convert_in_pieces(const module_under_test& m, std::string_view input, size_t chunk,
+                              size_t room);
+
 // A descriptor of the module for the length of a scope.
 class descriptor {
 public:
@@ -143,6 +150,30 @@ private:
     const module_under_test& m_;
     void* cd_;
 };
+
+inline std::string convert_in_pieces(const module_under_test& m, std::string_view input,
+                                     size_t chunk, size_t room) {
+    descriptor d(m);
+    std::string out;
+    size_t pos = 0;
+    size_t presented = 0;
+    while (pos < input.size()) {
+        presented = std::min(input.size(), std::max(presented, pos) + chunk);
+        const call_record r = d.convert(input.substr(pos, presented - pos), room);
+        out += r.output;
+        pos += r.consumed;
+        const bool waits_for_more = r.error == EINVAL && presented < input.size();
+        if (r.result == failed && r.error != E2BIG && !waits_for_more)
+            throw std::runtime_error("conversion failed at byte " + std::to_string(pos) +
+                                     " with errno " + std::to_string(r.error));
+    }
+    for (call_record r = d.flush(room);; r = d.flush(room)) {
+        out += r.output;
+        if (r.result == 0) break;
+        if (r.error != E2BIG) throw std::runtime_error("flush failed");
+    }
+    return out;
+}
 
 }  // namespace icv_test
 

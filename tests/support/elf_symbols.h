@@ -1,0 +1,44 @@
+// The dynamic symbols a shared object defines and exports, read from its ELF file: what a
+// program that loads it can find, whatever the compiler emitted.
+#ifndef ICV_TESTS_SUPPORT_ELF_SYMBOLS_H
+#define ICV_TESTS_SUPPORT_ELF_SYMBOLS_H
+
+#include <elf.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace icv_test {
+
+inline std::set<std::string> exported_symbols(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> file((std::istreambuf_iterator<char>(in)), {});
+    if (file.size() < sizeof(Elf64_Ehdr)) throw std::runtime_error("not an ELF file: " + path);
+    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(file.data());
+    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(file.data() + header->e_shoff);
+    std::set<std::string> names;
+    for (int i = 0; i < header->e_shnum; ++i) {
+        if (sections[i].sh_type != SHT_DYNSYM) continue;
+        const char* strings = file.data() + sections[sections[i].sh_link].sh_offset;
+        const auto* symbols =
+            reinterpret_cast<const Elf64_Sym*>(file.data() + sections[i].sh_offset);
+        const size_t count = sections[i].sh_size / sizeof(Elf64_Sym);
+        for (size_t s = 1; s < count; ++s) {
+            const unsigned binding = ELF64_ST_BIND(symbols[s].st_info);
+            const unsigned visibility = ELF64_ST_VISIBILITY(symbols[s].st_other);
+            const bool visible = visibility == STV_DEFAULT || visibility == STV_PROTECTED;
+            if (symbols[s].st_shndx != SHN_UNDEF && visible &&
+                (binding == STB_GLOBAL || binding == STB_WEAK))
+                names.insert(strings + symbols[s].st_name);
+        }
+    }
+    return names;
+}
+
+}  // namespace icv_test
+
+#endif  // ICV_TESTS_SUPPORT_ELF_SYMBOLS_H
