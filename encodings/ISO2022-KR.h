@@ -137,17 +137,20 @@ inline void _save_recover_states(iso2022kr_udata* ust) {
 
 // Leaves in the engine state the bytes that hexadecimal text should show for this character:
 // its own bytes, after the designator and the shift byte that give them their meaning. A
-// record left by an earlier attempt at the same input passes its context on.
+// record left by an earlier attempt at the same input passes that context on: a designator at
+// its start, and the shift byte after it. Its character bytes are dropped, and never taken for
+// context: they may hold an SI or SO of their own (ESC SI), which a retry would otherwise show
+// twice.
 inline void record_iso2022kr_raw_bytes(iconv_state* st, const iso2022kr_udata* ust,
                                        bool designator_seen, bool shift_seen,
                                        const unsigned char* begin, const unsigned char* end) {
-    const bool designator_wanted =
-        designator_seen || (st->raw_len >= sizeof(ISO2022KR_DESIGNATOR) &&
-                            std::memcmp(st->raw_bytes, ISO2022KR_DESIGNATOR,
-                                        sizeof(ISO2022KR_DESIGNATOR)) == 0);
-    const bool earlier_shift = st->raw_len != 0 &&
-                               (std::memchr(st->raw_bytes, ISO2022KR_SO, st->raw_len) ||
-                                std::memchr(st->raw_bytes, ISO2022KR_SI, st->raw_len));
+    const bool earlier_designator =
+        st->raw_len >= sizeof(ISO2022KR_DESIGNATOR) &&
+        std::memcmp(st->raw_bytes, ISO2022KR_DESIGNATOR, sizeof(ISO2022KR_DESIGNATOR)) == 0;
+    const size_t shift_at = earlier_designator ? sizeof(ISO2022KR_DESIGNATOR) : 0;
+    const bool earlier_shift = st->raw_len > shift_at && (st->raw_bytes[shift_at] == ISO2022KR_SO ||
+                                                          st->raw_bytes[shift_at] == ISO2022KR_SI);
+    const bool designator_wanted = designator_seen || earlier_designator;
     const bool shift_wanted = shift_seen || earlier_shift;
     size_t len = 0;
     if (designator_wanted) {

@@ -154,7 +154,9 @@ struct ucs2le_iso2022kr_runs {
                 shift = double_byte;
                 in += 2;
             }
-            if (out != chunk_out) *out = kept[out - chunk_out];
+            // Only after an ASCII character (shifted in at the end) lies a byte written too
+            // many; after a Korean one the output may end at the end of the room.
+            if (out != chunk_out && shift == 0) *out = kept[out - chunk_out];
             if (left_run) break;
         }
 
