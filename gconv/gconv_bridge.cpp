@@ -1,0 +1,512 @@
+// A conversion step of the GNU C library's iconv (the gconv interface of <gconv.h>) over one of
+// our modules. Built twice, once with each module source: with UCS-2LE%ISO2022-KR it is the
+// step INTERNAL -> ICV-ISO-2022-KR//, with ISO2022-KR%UCS-2LE the step ICV-ISO-2022-KR// ->
+// INTERNAL. glibc's INTERNAL is UCS-4 in host byte order; the step turns it into UCS-2LE code
+// units for the module, or the module's UCS-2LE output into it, so the module does all the
+// ISO-2022-KR work and glibc's own UCS-2LE step supplies the UCS-2LE name.
+//
+// What glibc does, as observed with a logging step (see gconv/README.md):
+// - gconv_init runs once per step when the first descriptor needing it is opened, gconv_end
+//   when the last of them is closed; descriptors opened meanwhile share the step, so
+//   step->__data must not hold the state of a conversion.
+// - Each descriptor has its own __gconv_step_data, whose mbstate_t (__statep) is zero at
+//   iconv_open. Nothing is called when a descriptor is closed. So the state of a stream lives
+//   in that mbstate_t (the two codecs' words fit), and the engine descriptors that do the work
+//   are lent out per call from a pool kept with the step.
+// - The first step is called by iconv(); a step that is not the last calls the next one with
+//   what it wrote. Steps loaded from files carry their function pointers mangled; the C
+//   library's own steps (no __shlib_handle) carry them plain.
+#include <dlfcn.h>
+#include <gconv.h>
+#include <pthread.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "encodings/ISO2022-KR.h"
+#include "encodings/UCS-2.h"
+#include "encodings/ucs_common.h"
+#include "generic_iconv/generic_iconv.h"
+#include "generic_iconv/iconv_common_impl.h"
+
+#define GCONV_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+constexpr size_t failed = static_cast<size_t>(-1);
+constexpr size_t internal_width = 4;  // bytes of one INTERNAL character
+constexpr size_t unit_width = 2;      // bytes of one UCS-2 code unit
+// Characters handed to the module per call: the UCS-2 staging lives on the stack.
+constexpr size_t chunk_characters = 2048;
+
+// --- the stream state in the step data's mbstate_t ----------------------------------------
+
+// The two codecs' current words. The UCS-2 word carries state in bits 0..11 only (see
+// encodings/ucs_common.h); bit 31 marks a stream that has begun, so that the all-zero mbstate_t
+// glibc gives a new descriptor always means "initial state".
+struct stream_state {
+    uint32_t iso2022kr;
+    uint32_t ucs2;
+};
+static_assert(sizeof(stream_state) <= sizeof(__mbstate_t),
+              "the stream state must fit the mbstate_t of the step data");
+static_assert(sizeof(iso2022kr_states) == sizeof(uint32_t) &&
+                  sizeof(unicode_udata) == sizeof(uint32_t),
+              "each codec's state is one 32-bit word");
+constexpr uint32_t ucs2_state_bits = 0xFFF;
+constexpr uint32_t stream_begun = 0x80000000u;
+
+bool writes_iso2022kr() { return icv::this_module.to == &iso2022kr_desc; }
+
+iso2022kr_udata* iso2022kr_side(iconv_state* st) {
+    return static_cast<iso2022kr_udata*>(writes_iso2022kr() ? st->to_enc_udata
+                                                            : st->from_enc_udata);
+}
+
+unicode_udata* ucs2_side(iconv_state* st) {
+    return static_cast<unicode_udata*>(writes_iso2022kr() ? st->from_enc_udata
+                                                          : st->to_enc_udata);
+}
+
+stream_state capture(iconv_state* st) {
+    stream_state s{};
+    std::memcpy(&s.iso2022kr, &iso2022kr_side(st)->curr_states, sizeof s.iso2022kr);
+    std::memcpy(&s.ucs2, ucs2_side(st), sizeof s.ucs2);
+    s.ucs2 = (s.ucs2 & ucs2_state_bits) | stream_begun;
+    return s;
+}
+
+// Puts a stream's state into a lent engine descriptor, which may have served another stream.
+void install(iconv_state* st, const stream_state& s) {
+    st->_errno = 0;
+    st->restore_count = 0;
+    st->raw_len = 0;
+    if ((s.ucs2 & stream_begun) == 0) {
+        // The codecs' own reset, as at the end of a stream.
+        st->from_enc->init_udata(&st->from_enc_udata);
+        st->to_enc->init_udata(&st->to_enc_udata);
+        return;
+    }
+    iso2022kr_udata* iso = iso2022kr_side(st);
+    std::memcpy(&iso->curr_states, &s.iso2022kr, sizeof s.iso2022kr);
+    iso->saved_states = iso->curr_states;
+    const uint32_t word = s.ucs2 & ucs2_state_bits;
+    std::memcpy(ucs2_side(st), &word, sizeof word);
+}
+
+stream_state stored_state(const __gconv_step_data* data) {
+    stream_state s;
+    std::memcpy(&s, data->__statep, sizeof s);
+    return s;
+}
+
+void store_state(__gconv_step_data* data, const stream_state& s) {
+    std::memcpy(data->__statep, &s, sizeof s);
+}
+
+// --- the step's own data: a pool of engine descriptors, the next step's function ---------
+
+struct pooled_descriptor {
+    iconv_state* st;
+    pooled_descriptor* next;
+};
+
+struct step_pool {
+    pthread_mutex_t lock;
+    pooled_descriptor* idle;
+    bool next_resolved;
+    __gconv_fct next_fct;
+};
+
+pooled_descriptor* borrow(step_pool* pool) {
+    pthread_mutex_lock(&pool->lock);
+    pooled_descriptor* d = pool->idle;
+    if (d != nullptr) pool->idle = d->next;
+    pthread_mutex_unlock(&pool->lock);
+    if (d != nullptr) return d;
+
+    d = static_cast<pooled_descriptor*>(std::malloc(sizeof(pooled_descriptor)));
+    if (d == nullptr) return nullptr;
+    void* cd = _icv_open();
+    if (cd == reinterpret_cast<void*>(-1)) {
+        std::free(d);
+        return nullptr;
+    }
+    d->st = static_cast<iconv_state*>(cd);
+    d->next = nullptr;
+    return d;
+}
+
+void give_back(step_pool* pool, pooled_descriptor* d) {
+    pthread_mutex_lock(&pool->lock);
+    d->next = pool->idle;
+    pool->idle = d;
+    pthread_mutex_unlock(&pool->lock);
+}
+
+// The next step's conversion function. A step from a file has it mangled, so it is looked up
+// again in that file, which glibc keeps loaded while the step exists; the library's own steps
+// hold it plain, which is checked before it is trusted.
+__gconv_fct next_function(step_pool* pool, const __gconv_step* next) {
+    pthread_mutex_lock(&pool->lock);
+    if (!pool->next_resolved) {
+        __gconv_fct fct = nullptr;
+        if (next->__shlib_handle == nullptr) {
+            Dl_info info;
+            if (dladdr(reinterpret_cast<void*>(next->__fct), &info) != 0) fct = next->__fct;
+        } else if (next->__modname != nullptr) {
+            void* handle = dlopen(next->__modname, RTLD_LAZY | RTLD_NOLOAD);
+            if (handle != nullptr) {
+                fct = reinterpret_cast<__gconv_fct>(dlsym(handle, "gconv"));
+                dlclose(handle);
+            }
+        }
+        pool->next_fct = fct;
+        pool->next_resolved = true;
+    }
+    const __gconv_fct fct = pool->next_fct;
+    pthread_mutex_unlock(&pool->lock);
+    return fct;
+}
+
+// --- one call's conversion -----------------------------------------------------------------
+
+struct call {
+    iconv_state* st;
+    bool ignore;           // __GCONV_IGNORE_ERRORS: step over what cannot be converted
+    size_t irreversible;   // characters replaced, transliterated or left out
+    bool dropped;          // something was left out under ignore
+};
+
+void set_behaviour(iconv_state* st, int data_flags) {
+    // Characters ISO-2022-KR lacks are dropped by the module; illegal input is stepped over
+    // here, one character at a time, so that each is counted.
+    int behaviour = (data_flags & __GCONV_IGNORE_ERRORS) ? static_cast<int>(CONV_NON_ID_DISCARD)
+                                                         : 0;
+    _icv_iconvctl(st, CTL_SET_BEHAVIOR, &behaviour);
+    int translit = (data_flags & __GCONV_TRANSLIT) ? 1 : 0;
+    _icv_iconvctl(st, CTL_SET_TRANSLITERATE, &translit);
+}
+
+// Whether the module counts this code unit as a character ISO-2022-KR lacks: a character
+// (not NUL, not a byte-order mark, not illegal) the codec cannot write.
+bool lacked_by_iso2022kr(uint32_t unit) {
+    if (unit == 0 || unit == UCS2_BYTE_ORDER_MARK || is_ucs2_noncharacter_or_surrogate(unit))
+        return false;
+    uint32_t code = 0;
+    return iso2022kr_desc.ucs4_to_inc(&code, &unit, sizeof unit) <= 0;
+}
+
+// INTERNAL -> ISO-2022-KR. Returns the status; *in and *out stand after what was converted.
+int encode(call& c, const unsigned char** in, const unsigned char* inend, unsigned char** out,
+           unsigned char* outend) {
+    unsigned char units[chunk_characters * unit_width];
+    for (;;) {
+        const size_t whole = static_cast<size_t>(inend - *in) / internal_width;
+        if (whole == 0) return *in == inend ? __GCONV_EMPTY_INPUT : __GCONV_INCOMPLETE_INPUT;
+        if (*out == outend) return __GCONV_FULL_OUTPUT;
+
+        size_t n = 0;
+        bool beyond_ucs2 = false;
+        while (n < whole && n < chunk_characters) {
+            uint32_t ch;
+            std::memcpy(&ch, *in + n * internal_width, sizeof ch);
+            if (ch > 0xFFFF) {
+                beyond_ucs2 = true;
+                break;
+            }
+            units[n * unit_width] = static_cast<unsigned char>(ch & 0xFF);
+            units[n * unit_width + 1] = static_cast<unsigned char>(ch >> 8);
+            ++n;
+        }
+
+        if (n != 0) {
+            const char* u = reinterpret_cast<const char*>(units);
+            size_t u_left = n * unit_width;
+            char* o = reinterpret_cast<char*>(*out);
+            size_t o_left = static_cast<size_t>(outend - *out);
+            const size_t r = _icv_iconv(c.st, &u, &u_left, &o, &o_left);
+            const int error = r == failed ? errno : 0;
+            const size_t done = static_cast<size_t>(u - reinterpret_cast<const char*>(units)) /
+                                unit_width;
+            *in += done * internal_width;
+            *out = reinterpret_cast<unsigned char*>(o);
+
+            size_t lacked = c.st->non_id_count / unit_width;
+            if (error == E2BIG) {
+                // The module's count is its result, which a full output does not give; count
+                // what this call did convert.
+                lacked = 0;
+                for (size_t i = 0; i < done; ++i)
+                    lacked += lacked_by_iso2022kr(units[i * unit_width] |
+                                                  (uint32_t{units[i * unit_width + 1]} << 8));
+            }
+            c.irreversible += lacked;
+            if (c.ignore && lacked != 0) c.dropped = true;
+
+            if (error == E2BIG) return __GCONV_FULL_OUTPUT;
+            if (error == EILSEQ) {
+                if (!c.ignore) return __GCONV_ILLEGAL_INPUT;
+                *in += internal_width;  // a code unit that is no character
+                ++c.irreversible;
+                c.dropped = true;
+                continue;
+            }
+            if (error != 0) return __GCONV_INTERNAL_ERROR;
+            if (done != n) return __GCONV_INTERNAL_ERROR;
+        }
+        if (beyond_ucs2 && n == 0) {
+            // UCS-2 has no form for it, so the module cannot take it.
+            if (!c.ignore) return __GCONV_ILLEGAL_INPUT;
+            *in += internal_width;
+            ++c.irreversible;
+            c.dropped = true;
+        }
+    }
+}
+
+// Steps over the illegal sequence at *in, which the module reported: the module itself
+// replaces it once, into a scratch unit that is thrown away, so the bytes stepped over are
+// exactly those it took as one character, and its state is as after a discard.
+bool step_over_illegal(iconv_state* st, const unsigned char** in, const unsigned char* inend) {
+    int behaviour = 0;
+    _icv_iconvctl(st, CTL_GET_BEHAVIOR, &behaviour);
+    int replacing = behaviour | static_cast<int>(STR_REPLACE_INVALID);
+    _icv_iconvctl(st, CTL_SET_BEHAVIOR, &replacing);
+    const char* i = reinterpret_cast<const char*>(*in);
+    size_t i_left = static_cast<size_t>(inend - *in);
+    char scratch[unit_width];
+    char* o = scratch;
+    size_t o_left = sizeof scratch;
+    _icv_iconv(st, &i, &i_left, &o, &o_left);
+    _icv_iconvctl(st, CTL_SET_BEHAVIOR, &behaviour);
+    const bool moved = reinterpret_cast<const unsigned char*>(i) != *in;
+    *in = reinterpret_cast<const unsigned char*>(i);
+    return moved;
+}
+
+// ISO-2022-KR -> INTERNAL.
+int decode(call& c, const unsigned char** in, const unsigned char* inend, unsigned char** out,
+           unsigned char* outend) {
+    unsigned char units[chunk_characters * unit_width];
+    for (;;) {
+        if (*in == inend) return __GCONV_EMPTY_INPUT;
+        size_t room = static_cast<size_t>(outend - *out) / internal_width;
+        if (room == 0) return __GCONV_FULL_OUTPUT;
+        if (room > chunk_characters) room = chunk_characters;
+
+        const char* i = reinterpret_cast<const char*>(*in);
+        size_t i_left = static_cast<size_t>(inend - *in);
+        char* u = reinterpret_cast<char*>(units);
+        size_t u_left = room * unit_width;
+        const size_t r = _icv_iconv(c.st, &i, &i_left, &u, &u_left);
+        const int error = r == failed ? errno : 0;
+        *in = reinterpret_cast<const unsigned char*>(i);
+        const size_t produced = (room * unit_width - u_left) / unit_width;
+        for (size_t k = 0; k < produced; ++k) {
+            const uint32_t ch = units[k * unit_width] | (uint32_t{units[k * unit_width + 1]} << 8);
+            std::memcpy(*out, &ch, sizeof ch);
+            *out += internal_width;
+        }
+        // Every KS X 1001 character has a UCS-2 form: the count stays 0 in this direction.
+        if (error == 0) c.irreversible += c.st->non_id_count / unit_width;
+
+        switch (error) {
+            case 0:
+            case E2BIG:  // the staging or the output is full; the loop tells which
+                continue;
+            case EINVAL:
+                return __GCONV_INCOMPLETE_INPUT;
+            case EILSEQ:
+                if (!c.ignore) return __GCONV_ILLEGAL_INPUT;
+                if (!step_over_illegal(c.st, in, inend)) return __GCONV_INTERNAL_ERROR;
+                ++c.irreversible;
+                c.dropped = true;
+                continue;
+            default:
+                return __GCONV_INTERNAL_ERROR;
+        }
+    }
+}
+
+int convert(call& c, const unsigned char** in, const unsigned char* inend, unsigned char** out,
+            unsigned char* outend) {
+    return writes_iso2022kr() ? encode(c, in, inend, out, outend)
+                              : decode(c, in, inend, out, outend);
+}
+
+// Under ignore glibc's steps report what they left out once the input is used up, so that
+// iconv() fails with EILSEQ after converting everything else; so does this one.
+int final_status(const call& c, int status) {
+    return status == __GCONV_EMPTY_INPUT && c.dropped ? __GCONV_ILLEGAL_INPUT : status;
+}
+
+// The end of the stream: the shift back (do_flush 1) or only the reset (do_flush 2).
+int flush(step_pool* pool, __gconv_step* step, __gconv_step_data* data, size_t* irreversible,
+          int do_flush, int consume_incomplete) {
+    const bool last = (data->__flags & __GCONV_IS_LAST) != 0;
+    if (do_flush == 1) {
+        pooled_descriptor* d = borrow(pool);
+        if (d == nullptr) return __GCONV_NOMEM;
+        install(d->st, stored_state(data));
+        unsigned char* const start = data->__outbuf;
+        char* o = reinterpret_cast<char*>(start);
+        size_t o_left = static_cast<size_t>(data->__outbufend - start);
+        const size_t r = _icv_iconv(d->st, nullptr, nullptr, &o, &o_left);
+        give_back(pool, d);
+        if (r == failed) return __GCONV_FULL_OUTPUT;  // the state stays as it was
+        unsigned char* const end = reinterpret_cast<unsigned char*>(o);
+        if (last) {
+            data->__outbuf = end;
+        } else if (end != start) {
+            const __gconv_fct fct = next_function(pool, step + 1);
+            if (fct == nullptr) return __GCONV_INTERNAL_ERROR;
+            const unsigned char* taken = start;
+            const int status = fct(step + 1, data + 1, &taken, end, nullptr, irreversible, 0,
+                                   consume_incomplete);
+            if (status != __GCONV_EMPTY_INPUT) return status;
+        }
+    }
+    store_state(data, stream_state{});
+    data->__invocation_counter = 0;
+    if (last) return __GCONV_EMPTY_INPUT;
+    const __gconv_fct fct = next_function(pool, step + 1);
+    if (fct == nullptr) return __GCONV_INTERNAL_ERROR;
+    return fct(step + 1, data + 1, nullptr, nullptr, nullptr, irreversible, do_flush,
+               consume_incomplete);
+}
+
+// Where a round's output ends. When the next step writes the caller's buffer, a round
+// converts one character more than fits there, so that small buffers cost small rounds rather
+// than whole ones converted again.
+unsigned char* round_end(const __gconv_step* step, const __gconv_step_data* data) {
+    const __gconv_step_data* next = data + 1;
+    if ((next->__flags & __GCONV_IS_LAST) == 0 || next->__outbuf == nullptr)
+        return data->__outbufend;
+    const size_t per_character = step[1].__min_needed_to > 0
+                                     ? static_cast<size_t>(step[1].__min_needed_to)
+                                     : 1;
+    const size_t fitting = static_cast<size_t>(next->__outbufend - next->__outbuf) /
+                           per_character;
+    const size_t wanted = (fitting + 1) * internal_width;
+    const size_t whole = static_cast<size_t>(data->__outbufend - data->__outbuf);
+    return wanted < whole ? data->__outbuf + wanted : data->__outbufend;
+}
+
+// A step that is not the last: convert into the step's buffer, let the next step take it, and
+// go on while it takes everything. When it stops short, convert this round again from its
+// start, up to what it took, so that the input stands exactly after the characters it took.
+int convert_through_next(step_pool* pool, call& c, __gconv_step* step, __gconv_step_data* data,
+                         const unsigned char** in, const unsigned char* inend,
+                         size_t* irreversible, int consume_incomplete) {
+    const __gconv_fct fct = next_function(pool, step + 1);
+    if (fct == nullptr) return __GCONV_INTERNAL_ERROR;
+    unsigned char* const start = data->__outbuf;
+    for (;;) {
+        const stream_state round_state = capture(c.st);
+        const unsigned char* const round_in = *in;
+        const size_t round_irreversible = c.irreversible;
+        const bool round_dropped = c.dropped;
+
+        unsigned char* out = start;
+        int status = convert(c, in, inend, &out, round_end(step, data));
+        if (out == start) return final_status(c, status);
+
+        const unsigned char* taken = start;
+        const int next_status = fct(step + 1, data + 1, &taken, out, nullptr, irreversible, 0,
+                                    consume_incomplete);
+        if (next_status == __GCONV_EMPTY_INPUT) {
+            if (status == __GCONV_FULL_OUTPUT) continue;  // only this step's buffer was full
+            return final_status(c, status);
+        }
+        if (taken != out) {
+            install(c.st, round_state);
+            *in = round_in;
+            c.irreversible = round_irreversible;
+            c.dropped = round_dropped;
+            unsigned char* again = start;
+            // Cast away const for the limit only; nothing is written past `taken`.
+            convert(c, in, inend, &again, const_cast<unsigned char*>(taken));
+            if (again != taken) return __GCONV_INTERNAL_ERROR;
+        }
+        return next_status;
+    }
+}
+
+}  // namespace
+
+GCONV_EXPORT int gconv_init(__gconv_step* step) {
+    const char* const own_side = writes_iso2022kr() ? step->__from_name : step->__to_name;
+    if (own_side == nullptr || std::strcmp(own_side, "INTERNAL") != 0) return __GCONV_NOCONV;
+
+    auto* pool = static_cast<step_pool*>(std::calloc(1, sizeof(step_pool)));
+    if (pool == nullptr) return __GCONV_NOMEM;
+    pthread_mutex_init(&pool->lock, nullptr);
+    step->__data = pool;
+    if (writes_iso2022kr()) {
+        step->__min_needed_from = internal_width;
+        step->__max_needed_from = internal_width;
+        step->__min_needed_to = 1;
+        step->__max_needed_to = 7;  // ESC $ ) C, SO and a double-byte character
+    } else {
+        step->__min_needed_from = 1;
+        step->__max_needed_from = 7;
+        step->__min_needed_to = internal_width;
+        step->__max_needed_to = internal_width;
+    }
+    step->__stateful = 1;
+    return __GCONV_OK;
+}
+
+GCONV_EXPORT void gconv_end(__gconv_step* step) {
+    auto* pool = static_cast<step_pool*>(step->__data);
+    if (pool == nullptr) return;
+    while (pool->idle != nullptr) {
+        pooled_descriptor* d = pool->idle;
+        pool->idle = d->next;
+        _icv_close(d->st);
+        std::free(d);
+    }
+    pthread_mutex_destroy(&pool->lock);
+    std::free(pool);
+    step->__data = nullptr;
+}
+
+GCONV_EXPORT int gconv(__gconv_step* step, __gconv_step_data* data,
+                       const unsigned char** inptrp, const unsigned char* inend,
+                       unsigned char** outbufstart, size_t* irreversible, int do_flush,
+                       int consume_incomplete) {
+    auto* pool = static_cast<step_pool*>(step->__data);
+    if (pool == nullptr) return __GCONV_INTERNAL_ERROR;
+    size_t unused_count = 0;
+    if (irreversible == nullptr) irreversible = &unused_count;
+
+    if (do_flush != 0) return flush(pool, step, data, irreversible, do_flush, consume_incomplete);
+
+    pooled_descriptor* d = borrow(pool);
+    if (d == nullptr) return __GCONV_NOMEM;
+    install(d->st, stored_state(data));
+    set_behaviour(d->st, data->__flags);
+    call c{d->st, (data->__flags & __GCONV_IGNORE_ERRORS) != 0, 0, false};
+
+    int status;
+    if (outbufstart != nullptr) {
+        // Output at a place of the caller's choosing; nothing goes to the next step.
+        status = final_status(c, convert(c, inptrp, inend, outbufstart, data->__outbufend));
+    } else if (data->__flags & __GCONV_IS_LAST) {
+        unsigned char* out = data->__outbuf;
+        status = final_status(c, convert(c, inptrp, inend, &out, data->__outbufend));
+        data->__outbuf = out;
+    } else {
+        status = convert_through_next(pool, c, step, data, inptrp, inend, irreversible,
+                                      consume_incomplete);
+    }
+    *irreversible += c.irreversible;
+    store_state(data, capture(d->st));
+    give_back(pool, d);
+    ++data->__invocation_counter;
+    return status;
+}

@@ -1,0 +1,1133 @@
+// The gconv bridge as the GNU C library uses it: the system's iconv program with GCONV_PATH at
+// the bridge, iconv_open/iconv/iconv_close in this process, and the step functions called
+// directly with step data made here. Expected bytes come from the framework (libicv), which
+// reaches the same modules its own way, or are worked out by hand from RFC 1557.
+#include <dlfcn.h>
+#include <gconv.h>
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "icv.h"
+#include "tests/support/bytes.h"
+#include "tests/support/process_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using icv_test::bytes;
+using icv_test::hex;
+using test_support::process_request;
+using test_support::process_result;
+using test_support::run_process;
+
+constexpr size_t failed = static_cast<size_t>(-1);
+const iconv_t no_cd = reinterpret_cast<iconv_t>(-1);
+
+// glibc reads GCONV_PATH once, at the first iconv_open of the process.
+const bool gconv_path_set = setenv("GCONV_PATH", ICV_GCONV_DIR, 1) == 0;
+
+const std::string designator = bytes("1B 24 29 43");  // ESC $ ) C
+
+std::string ucs2le(std::u16string_view text) { return icv_test::ucs2le(text); }
+
+// glibc's INTERNAL: UCS-4 in host byte order.
+std::string internal(std::u32string_view text) {
+    std::string out(text.size() * 4, '\0');
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint32_t c = text[i];
+        std::memcpy(out.data() + 4 * i, &c, 4);
+    }
+    return out;
+}
+
+// Deterministic UCS-2 text: ASCII words, Hangul, Hanja and jamo of KS X 1001, line ends,
+// byte-order marks (which stand for nothing), NUL, and characters ISO-2022-KR lacks.
+std::u16string mixed_text(size_t characters, uint32_t seed) {
+    static constexpr char16_t korean[] = {u'\uAC00', u'\uB098', u'\uB2E4', u'\uD55C',
+                                          u'\uAE00', u'\u4E00', u'\u5927', u'\u3131'};
+    static constexpr char16_t lacking[] = {u'\u0E01', u'\u4E02', u'\u00E9', u'\uB620'};
+    std::u16string text;
+    const auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    while (text.size() < characters) {
+        const uint32_t kind = next(100);
+        const size_t run = 1 + next(30);
+        for (size_t i = 0; i < run && text.size() < characters; ++i) {
+            if (kind < 45)
+                text += static_cast<char16_t>(u'a' + next(26));
+            else if (kind < 88)
+                text += korean[next(std::size(korean))];
+            else if (kind < 93)
+                text += u'\n';
+            else if (kind < 95)
+                text += u'\uFEFF';
+            else if (kind < 96)
+                text += u'\0';
+            else
+                text += lacking[next(std::size(lacking))];
+        }
+    }
+    return text;
+}
+
+// --- the framework's conversions, the expected results -----------------------------------
+
+struct framework_result {
+    std::string output;
+    size_t result = 0;  // of the conversion call
+    int error = 0;      // its errno when it failed
+    size_t consumed = 0;
+};
+
+// One call with room for everything, then the end of the stream unless the call failed.
+framework_result framework(const char* to, const char* from, const std::string& input) {
+    framework_result r;
+    icv_t cd = icv_open(to, from);
+    EXPECT_NE(cd, reinterpret_cast<icv_t>(-1)) << to << " from " << from;
+    if (cd == reinterpret_cast<icv_t>(-1)) return r;
+    std::string in_copy = input;
+    std::vector<char> buffer(input.size() * 8 + 64);
+    char* in = in_copy.data();
+    size_t in_left = in_copy.size();
+    char* out = buffer.data();
+    size_t out_left = buffer.size();
+    r.result = icv(cd, &in, &in_left, &out, &out_left);
+    if (r.result == failed) {
+        r.error = errno;
+    } else {
+        EXPECT_NE(icv(cd, nullptr, nullptr, &out, &out_left), failed);
+    }
+    r.consumed = static_cast<size_t>(in - in_copy.data());
+    r.output.assign(buffer.data(), out);
+    icv_close(cd);
+    return r;
+}
+
+std::string encoded(const std::string& ucs2) {
+    return framework("ISO-2022-KR", "UCS-2LE", ucs2).output;
+}
+std::string decoded(const std::string& iso2022kr) {
+    return framework("UCS-2LE", "ISO-2022-KR", iso2022kr).output;
+}
+
+// --- the C library's iconv in this process -------------------------------------------------
+
+class glibc_cd {
+public:
+    glibc_cd(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+        EXPECT_NE(cd_, no_cd) << to << " from " << from << ": " << std::strerror(errno);
+    }
+    ~glibc_cd() {
+        if (cd_ != no_cd) iconv_close(cd_);
+    }
+    glibc_cd(const glibc_cd&) = delete;
+    glibc_cd& operator=(const glibc_cd&) = delete;
+    bool ok() const { return cd_ != no_cd; }
+    iconv_t get() const { return cd_; }
+
+    // Converts input[*at..] into `out` with at most `room` bytes; returns iconv's result.
+    size_t convert(const std::string& input, size_t* at, std::string* out, size_t room,
+                   int* error) {
+        std::string buffer(room, '\0');
+        char* in = const_cast<char*>(input.data()) + *at;
+        size_t in_left = input.size() - *at;
+        char* o = buffer.data();
+        size_t o_left = room;
+        errno = 0;
+        const size_t r = iconv(cd_, &in, &in_left, &o, &o_left);
+        *error = r == failed ? errno : 0;
+        *at = static_cast<size_t>(in - input.data());
+        out->append(buffer.data(), o);
+        return r;
+    }
+
+    // The end of the stream into at most `room` bytes.
+    size_t flush(std::string* out, size_t room, int* error) {
+        std::string buffer(room + 1, '\0');
+        char* o = buffer.data();
+        size_t o_left = room;
+        errno = 0;
+        const size_t r = iconv(cd_, nullptr, nullptr, &o, &o_left);
+        *error = r == failed ? errno : 0;
+        out->append(buffer.data(), o);
+        return r;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+// The whole input through glibc, `room` bytes of output per call, then the end of the stream.
+// Fails the test when a call neither converts nor writes anything.
+std::string convert_all(glibc_cd& cd, const std::string& input, size_t room) {
+    std::string out;
+    size_t at = 0;
+    while (at < input.size()) {
+        const size_t before_at = at;
+        const size_t before_out = out.size();
+        int error = 0;
+        const size_t r = cd.convert(input, &at, &out, room, &error);
+        if (r == failed && error != E2BIG) {
+            ADD_FAILURE() << "errno " << error << " at " << at;
+            return out;
+        }
+        if (at == before_at && out.size() == before_out) {
+            ADD_FAILURE() << "no progress with " << room << " bytes of room at " << at;
+            return out;
+        }
+    }
+    for (;;) {
+        int error = 0;
+        if (cd.flush(&out, room, &error) != failed) break;
+        if (error != E2BIG) {
+            ADD_FAILURE() << "flush: errno " << error;
+            break;
+        }
+    }
+    return out;
+}
+
+std::string through_glibc(const char* to, const char* from, const std::string& input,
+                          size_t room) {
+    glibc_cd cd(to, from);
+    return cd.ok() ? convert_all(cd, input, room) : std::string();
+}
+
+// --- the system's iconv program ----------------------------------------------------------
+
+class GconvIconvProgram : public ::testing::Test {
+protected:
+    GconvIconvProgram() {
+        std::string pattern = (fs::temp_directory_path() / "gconv_bridge_test.XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        scratch_ = pattern;
+    }
+    ~GconvIconvProgram() override {
+        std::error_code ignored;
+        fs::remove_all(scratch_, ignored);
+    }
+
+    void SetUp() override {
+#ifdef ICV_GCONV_CHILD_UNSUPPORTED
+        GTEST_SKIP() << "the bridge of this build cannot be loaded by an uninstrumented program";
+#endif
+    }
+
+    std::string write_file(const std::string& name, const std::string& data) const {
+        const fs::path path = scratch_ / name;
+        std::ofstream(path, std::ios::binary) << data;
+        return path.string();
+    }
+
+    process_result iconv_program(std::vector<std::string> arguments, const std::string& input,
+                                 const std::string& gconv_dir = ICV_GCONV_DIR) const {
+        process_request request;
+        request.program = ICV_SYSTEM_ICONV;
+        request.arguments = std::move(arguments);
+        request.arguments.push_back(write_file("input", input));
+        request.environment = {{"GCONV_PATH", gconv_dir}, {"LC_ALL", "C"}};
+#ifdef ICV_GCONV_CHILD_PRELOAD
+        // The bridge of an instrumented build needs the sanitizer's runtime loaded first.
+        request.environment.emplace_back("LD_PRELOAD", ICV_GCONV_CHILD_PRELOAD);
+        request.environment.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+#endif
+        return run_process(request);
+    }
+
+    process_result encode(const std::string& ucs2, std::vector<std::string> options = {}) const {
+        std::vector<std::string> arguments = {"-f", "UCS-2LE", "-t", "ICV-ISO-2022-KR"};
+        arguments.insert(arguments.begin(), options.begin(), options.end());
+        return iconv_program(arguments, ucs2);
+    }
+
+    process_result decode(const std::string& iso2022kr,
+                          std::vector<std::string> options = {}) const {
+        std::vector<std::string> arguments = {"-f", "ICV-ISO-2022-KR", "-t", "UCS-2LE"};
+        arguments.insert(arguments.begin(), options.begin(), options.end());
+        return iconv_program(arguments, iso2022kr);
+    }
+
+    fs::path scratch_;
+};
+
+// The program's messages begin with its name as it was started (argv[0]).
+std::string program_message(const std::string& text) {
+    return std::string(ICV_SYSTEM_ICONV) + ": " + text + "\n";
+}
+
+struct text_case {
+    const char* name;
+    std::u16string text;
+};
+void PrintTo(const text_case& c, std::ostream* os) { *os << c.name; }
+
+const text_case text_cases[] = {
+    {"Empty", u""},
+    {"Ascii", u"Hello, world.\n"},
+    {"Hangul", u"\uAC00\uB098\uB2E4"},
+    {"MixedLines", u"\uD55C\uAE00 text\n\uAC00 \uB098\n\nend \uB2E4"},
+    {"HanjaAndJamo", u"\u4E00\u5927 \u3131\u314F"},
+    {"KoreanAtTheEnd", u"abc \uAC00"},
+    {"Lacking", u"caf\u00E9 \u0E01 \uB620"},
+    {"ByteOrderMarks", u"\uFEFFa\uFEFF\uAC00\uFEFF"},
+    {"Nul", std::u16string(u"a\0\uAC00\0b", 5)},
+    {"Generated", mixed_text(3000, 7)},
+};
+
+class GconvEncoding : public GconvIconvProgram,
+                      public ::testing::WithParamInterface<text_case> {};
+
+TEST_P(GconvEncoding, GivesTheFrameworksBytesAndBack) {
+    const std::string input = ucs2le(GetParam().text);
+    const framework_result expected = framework("ISO-2022-KR", "UCS-2LE", input);
+    ASSERT_NE(expected.result, failed);
+
+    const process_result forward = encode(input);
+    EXPECT_EQ(forward.exit_status, 0);
+    EXPECT_EQ(forward.standard_error, "");
+    EXPECT_EQ(hex(forward.standard_output), hex(expected.output));
+
+    const process_result back = decode(forward.standard_output);
+    EXPECT_EQ(back.exit_status, 0);
+    EXPECT_EQ(back.standard_error, "");
+    EXPECT_EQ(hex(back.standard_output), hex(decoded(expected.output)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, GconvEncoding, ::testing::ValuesIn(text_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct bytes_case {
+    const char* name;
+    std::string input;
+};
+void PrintTo(const bytes_case& c, std::ostream* os) { *os << c.name; }
+
+class GconvDecoding : public GconvIconvProgram,
+                      public ::testing::WithParamInterface<bytes_case> {};
+
+TEST_P(GconvDecoding, GivesTheFrameworksCharacters) {
+    const framework_result expected = framework("UCS-2LE", "ISO-2022-KR", GetParam().input);
+    ASSERT_NE(expected.result, failed);
+    const process_result result = decode(GetParam().input);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_error, "");
+    EXPECT_EQ(hex(result.standard_output), hex(expected.output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, GconvDecoding,
+    ::testing::Values(
+        bytes_case{"Ascii", "plain text\n"},
+        bytes_case{"DesignatorAtTheStart", designator + bytes("0E 30 21 0F 41 0A")},
+        bytes_case{"DesignatorOnEveryLine",
+                   designator + bytes("0E 30 21 0F 0A") + designator + bytes("0E 33 2A 0F 0A")},
+        bytes_case{"DesignatorBeforeShiftOut", bytes("41 42") + designator + bytes("0E 30 21 0F")},
+        bytes_case{"ShiftOutWithoutDesignator", bytes("0E 30 21 0F 43")},
+        bytes_case{"RepeatedShifts", designator + bytes("0E 0E 30 21 0F 0F 0E 0F 44")},
+        bytes_case{"EndsShiftedOut", designator + bytes("0E 30 21 33 2A")},
+        bytes_case{"Generated", encoded(ucs2le(mixed_text(3000, 11)))}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GconvIconvProgram, WritesQuestionMarksForCharactersTheTargetLacks) {
+    const struct {
+        std::u16string text;
+        std::string expected;
+    } cases[] = {
+        {u"\u00E9", "?"},
+        {u"A\u0E01B", "A?B"},
+        // Shifted in before the "?", and back out for the next Korean character.
+        {u"\uAC00\u00E9\uAC00", designator + bytes("0E 30 21 0F 3F 0E 30 21 0F")},
+    };
+    for (const auto& c : cases) {
+        const process_result result = encode(ucs2le(c.text));
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.standard_error, "");
+        EXPECT_EQ(hex(result.standard_output), hex(c.expected));
+        EXPECT_EQ(hex(result.standard_output), hex(encoded(ucs2le(c.text))));
+    }
+}
+
+struct omit_case {
+    const char* name;
+    bool encoding;
+    std::string input;
+};
+void PrintTo(const omit_case& c, std::ostream* os) { *os << c.name; }
+
+class GconvOmitInvalid : public GconvIconvProgram,
+                         public ::testing::WithParamInterface<omit_case> {};
+
+// iconv -c leaves out what cannot be converted, as the framework's //IGNORE does.
+TEST_P(GconvOmitInvalid, DropsWhatTheFrameworkDrops) {
+    const omit_case& c = GetParam();
+    const framework_result expected = c.encoding
+                                          ? framework("ISO-2022-KR//IGNORE", "UCS-2LE", c.input)
+                                          : framework("UCS-2LE//IGNORE", "ISO-2022-KR", c.input);
+    ASSERT_NE(expected.result, failed);
+    const framework_result plain = c.encoding ? framework("ISO-2022-KR", "UCS-2LE", c.input)
+                                              : framework("UCS-2LE", "ISO-2022-KR", c.input);
+    ASSERT_TRUE(plain.result == failed || plain.output != expected.output)
+        << "nothing in the input to leave out";
+    const process_result result = c.encoding ? encode(c.input, {"-c"}) : decode(c.input, {"-c"});
+    EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+    EXPECT_EQ(result.standard_error, "");
+    EXPECT_EQ(hex(result.standard_output), hex(expected.output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, GconvOmitInvalid,
+    ::testing::Values(
+        omit_case{"LoneHighSurrogate", true, ucs2le(u"A\xD800" u"B")},
+        omit_case{"LoneLowSurrogateInKorean", true, ucs2le(u"\uAC00\xDC00\uB098")},
+        omit_case{"Noncharacters", true, ucs2le(u"a\uFFFE\uAC00\uFFFF" u"b")},
+        omit_case{"Lacking", true, ucs2le(u"x\u00E9\uAC00\u0E01y")},
+        omit_case{"EverythingAtOnce", true, ucs2le(u"\xD800\u00E9\uFFFE\uAC00\xDFFF.")},
+        omit_case{"HighByte", false, bytes("41 80 42")},
+        omit_case{"LineEndWhileShiftedOut", false, designator + bytes("0E 30 21 0A 30 21 0F")},
+        omit_case{"WrongEscape", false, bytes("41 1B 28 42 43")},
+        omit_case{"ControlWhileShiftedOut", false, designator + bytes("0E 30 21 07 0F 41")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct illegal_case {
+    const char* name;
+    bool encoding;
+    std::string input;
+    size_t position;  // of the offending character, in input bytes
+};
+void PrintTo(const illegal_case& c, std::ostream* os) { *os << c.name; }
+
+class GconvIllegalInput : public GconvIconvProgram,
+                          public ::testing::WithParamInterface<illegal_case> {};
+
+// The program's usual message and status; what came before is written.
+TEST_P(GconvIllegalInput, StopsTheProgramAtItsPosition) {
+    const illegal_case& c = GetParam();
+    const framework_result expected = c.encoding ? framework("ISO-2022-KR", "UCS-2LE", c.input)
+                                                 : framework("UCS-2LE", "ISO-2022-KR", c.input);
+    ASSERT_EQ(expected.error, EILSEQ);
+    ASSERT_EQ(expected.consumed, c.position);
+
+    const process_result result = c.encoding ? encode(c.input) : decode(c.input);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.standard_error, program_message("illegal input sequence at position " +
+                                                     std::to_string(c.position)));
+    EXPECT_EQ(hex(result.standard_output), hex(expected.output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, GconvIllegalInput,
+    ::testing::Values(
+        illegal_case{"Surrogate", true, ucs2le(u"AB\xD800" u"C"), 4},
+        illegal_case{"SurrogateAfterKorean", true, ucs2le(u"\uAC00\xDFFF"), 2},
+        illegal_case{"Noncharacter", true, ucs2le(u"x\uAC00y\uFFFF"), 6},
+        illegal_case{"HighByte", false, bytes("41 42 80"), 2},
+        illegal_case{"LineEndWhileShiftedOut", false, designator + bytes("0E 30 21 0A"), 7},
+        illegal_case{"WrongEscape", false, bytes("41 1B 28 42"), 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GconvIconvProgram, ReportsInputCutOffInsideACharacter) {
+    const std::string message =
+        program_message("incomplete character or shift sequence at end of buffer");
+    const struct {
+        bool encoding;
+        std::string input;
+        std::string written;  // the "A" before the cut-off character
+    } cases[] = {
+        {true, ucs2le(u"A") + bytes("00"), "A"},
+        {false, bytes("41 1B 24 29"), ucs2le(u"A")},
+        {false, bytes("41") + designator + bytes("0E 30"), ucs2le(u"A")},
+    };
+    for (const auto& c : cases) {
+        const process_result result = c.encoding ? encode(c.input) : decode(c.input);
+        EXPECT_EQ(result.exit_status, 1) << hex(c.input);
+        EXPECT_EQ(result.standard_error, message) << hex(c.input);
+        EXPECT_EQ(hex(result.standard_output), hex(c.written));
+    }
+}
+
+// Megabytes pass through the program's buffers as through one call of the framework, into
+// ISO-2022-KR, back, and on to UTF-8 through the C library's own step after the bridge.
+TEST_F(GconvIconvProgram, LargeInputGivesTheFrameworksBytes) {
+    const std::string input = ucs2le(mixed_text(2'000'000, 2024));
+    const std::string expected = encoded(input);
+    ASSERT_GT(expected.size(), 1'000'000u);
+
+    const process_result forward = encode(input);
+    EXPECT_EQ(forward.exit_status, 0);
+    EXPECT_EQ(forward.standard_error, "");
+    ASSERT_EQ(forward.standard_output.size(), expected.size());
+    EXPECT_TRUE(forward.standard_output == expected);
+
+    const std::string expected_back = decoded(expected);
+    const process_result back = decode(forward.standard_output);
+    EXPECT_EQ(back.exit_status, 0);
+    ASSERT_EQ(back.standard_output.size(), expected_back.size());
+    EXPECT_TRUE(back.standard_output == expected_back);
+
+    const process_result utf8 =
+        iconv_program({"-f", "ICV-ISO-2022-KR", "-t", "UTF-8"}, forward.standard_output);
+    EXPECT_EQ(utf8.exit_status, 0);
+    const std::string expected_utf8 = through_glibc("UTF-8", "UCS-2LE", expected_back, 1 << 20);
+    ASSERT_EQ(utf8.standard_output.size(), expected_utf8.size());
+    EXPECT_TRUE(utf8.standard_output == expected_utf8);
+}
+
+// //TRANSLIT reaches the transliteration library: a second build of the bridge finds this
+// build's library, as the framework does through the module built against it.
+TEST_F(GconvIconvProgram, TransliteratesThroughTheLibrary) {
+    const std::string input = ucs2le(u"caf\u00E9 \uB620 \uFB01 \u0E01");
+    ASSERT_EQ(setenv("ICV_MODULE_PATH", ICV_TEST_MODULE_WITH_TRANSLIT_DIR, 1), 0);
+    const framework_result expected = framework("ISO-2022-KR//TRANSLIT", "UCS-2LE", input);
+    unsetenv("ICV_MODULE_PATH");
+    ASSERT_NE(expected.result, failed);
+    ASSERT_NE(expected.output, encoded(input)) << "the library transliterated nothing";
+
+    const process_result result =
+        iconv_program({"-f", "UCS-2LE", "-t", "ICV-ISO-2022-KR//TRANSLIT"}, input,
+                      ICV_TEST_GCONV_WITH_TRANSLIT_DIR);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(hex(result.standard_output), hex(expected.output));
+    // Without the suffix the same bridge writes "?".
+    const process_result plain =
+        iconv_program({"-f", "UCS-2LE", "-t", "ICV-ISO-2022-KR"}, input,
+                      ICV_TEST_GCONV_WITH_TRANSLIT_DIR);
+    EXPECT_EQ(hex(plain.standard_output), hex(encoded(input)));
+}
+
+// cmake --install puts the objects and gconv-modules into a directory of their own, which
+// works as GCONV_PATH.
+TEST_F(GconvIconvProgram, InstalledDirectoryWorks) {
+    const fs::path prefix = scratch_ / "prefix";
+    process_request install;
+    install.program = ICV_CMAKE_COMMAND;
+    install.arguments = {"--install", ICV_BUILD_DIR, "--prefix", prefix.string(),
+                         "--component", "icv_gconv"};
+    const process_result installed = run_process(install);
+    ASSERT_EQ(installed.exit_status, 0) << installed.standard_error;
+
+    const fs::path dir = prefix / ICV_GCONV_INSTALL_SUBDIR;
+    for (const char* name :
+         {"gconv-modules", "ICV-UCS2LE-ISO2022KR.so", "ICV-ISO2022KR-UCS2LE.so"})
+        EXPECT_TRUE(fs::is_regular_file(dir / name)) << (dir / name);
+
+    const std::string input = ucs2le(u"\uD55C\uAE00 ok");
+    const process_result result =
+        iconv_program({"-f", "UCS-2LE", "-t", "ICV-ISO-2022-KR"}, input, dir.string());
+    EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+    EXPECT_EQ(hex(result.standard_output), hex(encoded(input)));
+}
+
+// --- iconv(3) in this process ------------------------------------------------------------
+
+struct count_case {
+    const char* name;
+    std::u16string text;
+    size_t lacking;  // characters ISO-2022-KR lacks
+};
+void PrintTo(const count_case& c, std::ostream* os) { *os << c.name; }
+
+class GconvIrreversibleCount : public ::testing::TestWithParam<count_case> {};
+
+// iconv() counts characters, as glibc does; the framework counts their input bytes.
+TEST_P(GconvIrreversibleCount, IsTheNumberOfCharactersReplaced) {
+    const count_case& c = GetParam();
+    const std::string input = ucs2le(c.text);
+    const framework_result expected = framework("ISO-2022-KR", "UCS-2LE", input);
+    ASSERT_EQ(expected.result, 2 * c.lacking);
+
+    glibc_cd cd("ICV-ISO-2022-KR", "UCS-2LE");
+    ASSERT_TRUE(cd.ok());
+    std::string out;
+    size_t at = 0;
+    int error = 0;
+    EXPECT_EQ(cd.convert(input, &at, &out, input.size() * 8 + 16, &error), c.lacking);
+    EXPECT_EQ(at, input.size());
+    EXPECT_EQ(cd.flush(&out, 16, &error), 0u);
+    EXPECT_EQ(hex(out), hex(expected.output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, GconvIrreversibleCount,
+    ::testing::Values(count_case{"None", u"abc \uAC00", 0}, count_case{"One", u"\u00E9", 1},
+                      count_case{"AmongKorean", u"\uAC00\u00E9\uB098\u0E01", 2},
+                      count_case{"MarkNotCounted", u"\uFEFF\u00E9\uFEFF", 1},
+                      count_case{"Many", u"\u00E9\u00E9 \u00E9\n\uB620", 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct route {
+    const char* to;
+    const char* from;
+};
+
+// Small output buffers: E2BIG, and the next call goes on where the last one stopped, each
+// character written whole.
+TEST(GconvSmallBuffers, GiveE2bigAndContinueExactly) {
+    const std::string text = ucs2le(mixed_text(600, 3));
+    const std::string iso = encoded(text);
+    const std::string back = decoded(iso);
+    const std::string utf8 = through_glibc("UTF-8", "UCS-2LE", back, 1 << 16);
+    const struct {
+        route r;
+        const std::string& input;
+        const std::string& expected;
+        std::vector<size_t> rooms;  // each at least the longest character's output
+    } cases[] = {
+        {{"ICV-ISO-2022-KR", "UCS-2LE"}, text, iso, {7, 8, 9, 10, 16, 33}},
+        {{"UCS-2LE", "ICV-ISO-2022-KR"}, iso, back, {2, 3, 4, 6, 10}},
+        {{"UTF-8", "ICV-ISO-2022-KR"}, iso, utf8, {3, 4, 5, 7, 11}},
+    };
+    for (const auto& c : cases) {
+        for (size_t room : c.rooms) {
+            SCOPED_TRACE(std::string(c.r.to) + " from " + c.r.from + ", room " +
+                         std::to_string(room));
+            const std::string out = through_glibc(c.r.to, c.r.from, c.input, room);
+            ASSERT_EQ(out.size(), c.expected.size());
+            EXPECT_TRUE(out == c.expected) << hex(out.substr(0, 64));
+        }
+    }
+}
+
+TEST(GconvSmallBuffers, StopBeforeACharacterThatDoesNotFit) {
+    glibc_cd cd("ICV-ISO-2022-KR", "UCS-2LE");
+    ASSERT_TRUE(cd.ok());
+    const std::string input = ucs2le(u"ab\uAC00");
+    std::string out;
+    size_t at = 0;
+    int error = 0;
+    // "ab" fits; the Korean character needs the designator, SO and two bytes.
+    EXPECT_EQ(cd.convert(input, &at, &out, 6, &error), failed);
+    EXPECT_EQ(error, E2BIG);
+    EXPECT_EQ(at, 4u);
+    EXPECT_EQ(out, "ab");
+    EXPECT_EQ(cd.convert(input, &at, &out, 7, &error), 0u);
+    EXPECT_EQ(at, input.size());
+    EXPECT_EQ(hex(out), hex("ab" + designator + bytes("0E 30 21")));
+}
+
+struct error_case {
+    const char* name;
+    route r;
+    std::string input;
+    int error;
+    size_t position;      // where *inbuf stands after the failing call
+    std::string written;  // the output before it
+};
+void PrintTo(const error_case& c, std::ostream* os) { *os << c.name; }
+
+class GconvConversionErrors : public ::testing::TestWithParam<error_case> {};
+
+TEST_P(GconvConversionErrors, LeaveInbufAtTheOffendingCharacter) {
+    const error_case& c = GetParam();
+    glibc_cd cd(c.r.to, c.r.from);
+    ASSERT_TRUE(cd.ok());
+    std::string out;
+    size_t at = 0;
+    int error = 0;
+    EXPECT_EQ(cd.convert(c.input, &at, &out, 256, &error), failed);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(at, c.position);
+    EXPECT_EQ(hex(out), hex(c.written));
+    // A second call fails the same way, without moving.
+    EXPECT_EQ(cd.convert(c.input, &at, &out, 256, &error), failed);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(at, c.position);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, GconvConversionErrors,
+    ::testing::Values(
+        error_case{"Surrogate", {"ICV-ISO-2022-KR", "UCS-2LE"}, ucs2le(u"AB\xD800" u"C"),
+                   EILSEQ, 4, "AB"},
+        error_case{"Noncharacter", {"ICV-ISO-2022-KR", "UCS-2LE"}, ucs2le(u"\uAC00\uFFFE"),
+                   EILSEQ, 2, designator + bytes("0E 30 21")},
+        // UTF-8 comes through glibc's INTERNAL; UCS-2 has no form beyond U+FFFF.
+        error_case{"BeyondUcs2", {"ICV-ISO-2022-KR", "UTF-8"}, "a\xF0\x9F\x98\x80" "b", EILSEQ,
+                   1, "a"},
+        error_case{"CutOffUnit", {"ICV-ISO-2022-KR", "UCS-2LE"}, ucs2le(u"AB") + bytes("43"),
+                   EINVAL, 4, "AB"},
+        error_case{"HighByte", {"UCS-2LE", "ICV-ISO-2022-KR"}, bytes("41 80"), EILSEQ, 1,
+                   ucs2le(u"A")},
+        error_case{"CutOffEscape", {"UCS-2LE", "ICV-ISO-2022-KR"}, bytes("41 1B 24"), EINVAL,
+                   1, ucs2le(u"A")},
+        error_case{"CutOffPair", {"UCS-2LE", "ICV-ISO-2022-KR"},
+                   designator + bytes("0E 30 21 33"), EINVAL, 7, ucs2le(u"\uAC00")},
+        // The next step (glibc's ASCII) refuses the Korean character: the bridge's input
+        // stands before it, designator and shift included.
+        error_case{"RefusedByTheNextStep", {"ASCII", "ICV-ISO-2022-KR"},
+                   bytes("41 42") + designator + bytes("0E 30 21 0F"), EILSEQ, 2, "AB"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Input in pieces: a character cut off at the end of one call (EINVAL) is presented again with
+// the next piece; the shift state carries over from call to call.
+TEST(GconvPiecewiseInput, GivesTheSameBytesAsOneCall) {
+    const std::string text = ucs2le(mixed_text(400, 5));
+    const std::string iso = encoded(text);
+    const struct {
+        route r;
+        const std::string& input;
+        std::string expected;
+    } cases[] = {
+        {{"ICV-ISO-2022-KR", "UCS-2LE"}, text, iso},
+        {{"UCS-2LE", "ICV-ISO-2022-KR"}, iso, decoded(iso)},
+    };
+    for (const auto& c : cases) {
+        for (size_t piece : {1, 2, 3, 5, 8}) {
+            SCOPED_TRACE(std::string(c.r.to) + ", pieces of " + std::to_string(piece));
+            glibc_cd cd(c.r.to, c.r.from);
+            ASSERT_TRUE(cd.ok());
+            std::string out;
+            std::string pending;  // bytes presented but not yet converted
+            for (size_t at = 0; at < c.input.size(); at += piece) {
+                pending += c.input.substr(at, piece);
+                size_t used = 0;
+                int error = 0;
+                const size_t r = cd.convert(pending, &used, &out, 4096, &error);
+                if (r == failed) {
+                    ASSERT_EQ(error, EINVAL) << "at " << at;
+                }
+                pending.erase(0, used);
+            }
+            EXPECT_EQ(pending, "");
+            int error = 0;
+            EXPECT_EQ(cd.flush(&out, 16, &error), 0u);
+            ASSERT_EQ(out.size(), c.expected.size());
+            EXPECT_TRUE(out == c.expected);
+        }
+    }
+}
+
+TEST(GconvFlush, WritesShiftInAndStartsANewStream) {
+    glibc_cd cd("ICV-ISO-2022-KR", "UCS-2LE");
+    ASSERT_TRUE(cd.ok());
+    const std::string korean = ucs2le(u"\uAC00");
+    std::string out;
+    size_t at = 0;
+    int error = 0;
+    ASSERT_EQ(cd.convert(korean, &at, &out, 64, &error), 0u);
+    EXPECT_EQ(hex(out), hex(designator + bytes("0E 30 21")));
+
+    out.clear();
+    EXPECT_EQ(cd.flush(&out, 0, &error), failed);
+    EXPECT_EQ(error, E2BIG);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(cd.flush(&out, 1, &error), 0u);
+    EXPECT_EQ(hex(out), "0F");
+    EXPECT_EQ(cd.flush(&out, 16, &error), 0u);
+    EXPECT_EQ(hex(out), "0F") << "shifted in already";
+
+    // The stream begins anew: the designator once more.
+    out.clear();
+    at = 0;
+    ASSERT_EQ(cd.convert(korean, &at, &out, 64, &error), 0u);
+    EXPECT_EQ(hex(out), hex(designator + bytes("0E 30 21")));
+}
+
+TEST(GconvFlush, WithoutOutputOnlyResets) {
+    glibc_cd cd("ICV-ISO-2022-KR", "UCS-2LE");
+    ASSERT_TRUE(cd.ok());
+    std::string out;
+    size_t at = 0;
+    int error = 0;
+    ASSERT_EQ(cd.convert(ucs2le(u"\uAC00"), &at, &out, 64, &error), 0u);
+    ASSERT_EQ(iconv(cd.get(), nullptr, nullptr, nullptr, nullptr), 0u);
+    out.clear();
+    at = 0;
+    ASSERT_EQ(cd.convert(ucs2le(u"a\uAC00"), &at, &out, 64, &error), 0u);
+    EXPECT_EQ(hex(out), hex("a" + designator + bytes("0E 30 21"))) << "no SI: it was reset";
+}
+
+TEST(GconvFlush, ResetsTheReaderThroughTheNextStep) {
+    glibc_cd cd("UCS-2LE", "ICV-ISO-2022-KR");
+    ASSERT_TRUE(cd.ok());
+    std::string out;
+    size_t at = 0;
+    int error = 0;
+    const std::string shifted_out = designator + bytes("0E 30 21");
+    ASSERT_EQ(cd.convert(shifted_out, &at, &out, 64, &error), 0u);
+    EXPECT_EQ(cd.flush(&out, 64, &error), 0u);
+    EXPECT_EQ(hex(out), hex(ucs2le(u"\uAC00"))) << "the reader writes nothing at the end";
+    // Shifted in again: the same two bytes are ASCII now.
+    out.clear();
+    const std::string pair = bytes("30 21");
+    at = 0;
+    ASSERT_EQ(cd.convert(pair, &at, &out, 64, &error), 0u);
+    EXPECT_EQ(hex(out), hex(ucs2le(u"0!")));
+}
+
+// Descriptors of one conversion share glibc's step, never a stream's state.
+TEST(GconvDescriptors, KeepTheirOwnState) {
+    const std::u16string a_text = u"\uAC00\uB098 \uB2E4";
+    const std::u16string b_text = u"xyz\n\uD55C";
+    glibc_cd a("ICV-ISO-2022-KR", "UCS-2LE");
+    glibc_cd b("ICV-ISO-2022-KR", "UCS-2LE");
+    glibc_cd c("ICV-ISO-2022-KR", "UCS-2LE");
+    ASSERT_TRUE(a.ok() && b.ok() && c.ok());
+    std::string a_out, b_out;
+    const std::string a_in = ucs2le(a_text), b_in = ucs2le(b_text);
+    size_t a_at = 0, b_at = 0;
+    int error = 0;
+    for (size_t i = 0; i < std::max(a_in.size(), b_in.size()); i += 2) {
+        if (i < a_in.size()) {
+            const std::string unit = a_in.substr(i, 2);
+            size_t at = 0;
+            ASSERT_NE(a.convert(unit, &at, &a_out, 64, &error), failed);
+            a_at += at;
+        }
+        if (i < b_in.size()) {
+            const std::string unit = b_in.substr(i, 2);
+            size_t at = 0;
+            ASSERT_NE(b.convert(unit, &at, &b_out, 64, &error), failed);
+            b_at += at;
+        }
+    }
+    ASSERT_EQ(a_at, a_in.size());
+    ASSERT_EQ(b_at, b_in.size());
+    EXPECT_EQ(a.flush(&a_out, 16, &error), 0u);
+    EXPECT_EQ(hex(a_out), hex(encoded(a_in)));
+
+    // c has seen nothing: a's shift state and designator are not its own.
+    std::string c_out;
+    size_t c_at = 0;
+    ASSERT_EQ(c.convert(ucs2le(u"\uAC00"), &c_at, &c_out, 64, &error), 0u);
+    EXPECT_EQ(hex(c_out), hex(designator + bytes("0E 30 21")));
+
+    EXPECT_EQ(b.flush(&b_out, 16, &error), 0u);
+    EXPECT_EQ(hex(b_out), hex(encoded(b_in)));
+}
+
+// Threads converting at once, each with descriptors of its own, share the steps glibc made
+// and the bridge's pool of engine descriptors, but no stream. The descriptors are opened here:
+// glibc's lock over its steps is not one ThreadSanitizer sees.
+TEST(GconvDescriptors, ThreadsConvertAtOnce) {
+    const std::string text = ucs2le(mixed_text(2000, 17));
+    const std::string iso = encoded(text);
+    const std::string back = decoded(iso);
+    constexpr int thread_count = 8;
+    std::vector<std::unique_ptr<glibc_cd>> encoders, decoders;
+    for (int t = 0; t < thread_count; ++t) {
+        encoders.push_back(std::make_unique<glibc_cd>("ICV-ISO-2022-KR", "UCS-2LE"));
+        decoders.push_back(std::make_unique<glibc_cd>("UCS-2LE", "ICV-ISO-2022-KR"));
+        ASSERT_TRUE(encoders.back()->ok() && decoders.back()->ok());
+    }
+    std::vector<std::string> forward(thread_count), reverse(thread_count);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < thread_count; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                forward[t] = convert_all(*encoders[t], text, 7 + t);
+                reverse[t] = convert_all(*decoders[t], iso, 2 + t);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < thread_count; ++t) {
+        EXPECT_TRUE(forward[t] == iso) << "thread " << t;
+        EXPECT_TRUE(reverse[t] == back) << "thread " << t;
+    }
+}
+
+// //IGNORE as glibc's own modules have it: everything else converted, then EILSEQ.
+TEST(GconvIgnore, DropsAndReportsAsTheLibrarysOwnModules) {
+    const struct {
+        route ours;
+        route libc;  // the same conversion through the C library's ISO-2022-KR
+        const char* framework_to;
+        const char* framework_from;
+        std::string input;
+    } cases[] = {
+        {{"ICV-ISO-2022-KR//IGNORE", "UCS-2LE"}, {"ISO-2022-KR//IGNORE", "UCS-2LE"},
+         "ISO-2022-KR//IGNORE", "UCS-2LE", ucs2le(u"A\u00E9B\uAC00\u0E01.")},
+        {{"ICV-ISO-2022-KR//IGNORE", "UCS-2LE"}, {"ISO-2022-KR//IGNORE", "UCS-2LE"},
+         "ISO-2022-KR//IGNORE", "UCS-2LE", ucs2le(u"clean \uAC00 text")},
+        {{"UCS-2LE//IGNORE", "ICV-ISO-2022-KR"}, {"UCS-2LE//IGNORE", "ISO-2022-KR"},
+         "UCS-2LE//IGNORE", "ISO-2022-KR",
+         designator + bytes("41 80 42 0E 30 21 0A 33 2A 0F 43")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(hex(c.input));
+        const framework_result expected = framework(c.framework_to, c.framework_from, c.input);
+        ASSERT_NE(expected.result, failed);
+
+        glibc_cd ours(c.ours.to, c.ours.from);
+        glibc_cd libc(c.libc.to, c.libc.from);
+        ASSERT_TRUE(ours.ok() && libc.ok());
+        std::string ours_out, libc_out;
+        size_t ours_at = 0, libc_at = 0;
+        int ours_error = 0, libc_error = 0;
+        const size_t ours_r = ours.convert(c.input, &ours_at, &ours_out, 256, &ours_error);
+        const size_t libc_r = libc.convert(c.input, &libc_at, &libc_out, 256, &libc_error);
+        EXPECT_EQ(ours_r, libc_r);
+        EXPECT_EQ(ours_error, libc_error);
+        EXPECT_EQ(ours_at, libc_at);
+        EXPECT_EQ(ours_at, c.input.size());
+        ours.flush(&ours_out, 16, &ours_error);
+        EXPECT_EQ(hex(ours_out), hex(expected.output));
+    }
+}
+
+// --- the step functions called directly ----------------------------------------------------
+
+class bridge_object {
+public:
+    explicit bridge_object(const char* path) : handle_(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
+        EXPECT_NE(handle_, nullptr) << dlerror();
+        if (handle_ == nullptr) return;
+        fct = reinterpret_cast<__gconv_fct>(dlsym(handle_, "gconv"));
+        init = reinterpret_cast<__gconv_init_fct>(dlsym(handle_, "gconv_init"));
+        end = reinterpret_cast<__gconv_end_fct>(dlsym(handle_, "gconv_end"));
+    }
+    ~bridge_object() {
+        if (handle_ != nullptr) dlclose(handle_);
+    }
+    bridge_object(const bridge_object&) = delete;
+    bridge_object& operator=(const bridge_object&) = delete;
+    void* handle() const { return handle_; }
+
+    __gconv_fct fct = nullptr;
+    __gconv_init_fct init = nullptr;
+    __gconv_end_fct end = nullptr;
+
+private:
+    void* handle_;
+};
+
+TEST(GconvObjects, ExportOnlyTheGconvEntryPoints) {
+    for (const char* path : {ICV_GCONV_ENCODER, ICV_GCONV_DECODER}) {
+        SCOPED_TRACE(path);
+        bridge_object object(path);
+        ASSERT_NE(object.handle(), nullptr);
+        for (const char* name : {"gconv", "gconv_init", "gconv_end"})
+            EXPECT_NE(dlsym(object.handle(), name), nullptr) << name;
+        for (const char* name : {"_icv_open", "_icv_iconv", "_icv_iconvctl", "_icv_close",
+                                 "_generic_iconv", "ucs2le_desc", "iso2022kr_desc"})
+            EXPECT_EQ(dlsym(object.handle(), name), nullptr) << name;
+    }
+}
+
+TEST(GconvObjects, InitAcceptsOnlyItsOwnDirection) {
+    std::string internal_name = "INTERNAL", ours_name = "ICV-ISO-2022-KR//";
+    const struct {
+        const char* path;
+        char* from;
+        char* to;
+        int expected;
+    } cases[] = {
+        {ICV_GCONV_ENCODER, internal_name.data(), ours_name.data(), __GCONV_OK},
+        {ICV_GCONV_ENCODER, ours_name.data(), internal_name.data(), __GCONV_NOCONV},
+        {ICV_GCONV_DECODER, ours_name.data(), internal_name.data(), __GCONV_OK},
+        {ICV_GCONV_DECODER, internal_name.data(), ours_name.data(), __GCONV_NOCONV},
+    };
+    for (const auto& c : cases) {
+        bridge_object object(c.path);
+        ASSERT_NE(object.init, nullptr);
+        __gconv_step step{};
+        step.__from_name = c.from;
+        step.__to_name = c.to;
+        EXPECT_EQ(object.init(&step), c.expected) << c.path << ": " << c.from;
+        if (c.expected == __GCONV_OK) {
+            EXPECT_NE(step.__data, nullptr);
+            EXPECT_EQ(step.__stateful, 1);
+            object.end(&step);
+            EXPECT_EQ(step.__data, nullptr);
+        }
+    }
+}
+
+// A step of our own making, initialised by the bridge object, with its step data.
+struct step_under_test {
+    step_under_test(bridge_object& object, bool encoder) : object_(object) {
+        steps[0].__from_name = encoder ? internal_name.data() : ours_name.data();
+        steps[0].__to_name = encoder ? ours_name.data() : internal_name.data();
+        steps[0].__fct = object.fct;
+        EXPECT_EQ(object.init(&steps[0]), __GCONV_OK);
+        for (__gconv_step_data& d : data) d.__statep = &d.__state;
+    }
+    ~step_under_test() { object_.end(&steps[0]); }
+
+    std::string internal_name = "INTERNAL", ours_name = "ICV-ISO-2022-KR//";
+    __gconv_step steps[2]{};
+    __gconv_step_data data[2]{};
+
+private:
+    bridge_object& object_;
+};
+
+// A full output ends the call after whole characters, with nothing stored past the buffer;
+// the irreversible count covers exactly the characters that call converted.
+TEST(GconvEncoderStep, CountsWhatEachFullOutputCallConverted) {
+    bridge_object object(ICV_GCONV_ENCODER);
+    ASSERT_NE(object.fct, nullptr);
+    step_under_test s(object, true);
+    constexpr size_t guard = 8;
+    const std::u16string texts[] = {
+        mixed_text(500, 9),
+        // Korean after ASCII right at the end of the room: three bytes, SO and the pair.
+        u"가a가a가ab가나c가",
+    };
+    for (const std::u16string& text : texts) {
+        const std::u32string wide(text.begin(), text.end());
+        const std::string input = internal(wide);
+        const std::string expected = encoded(ucs2le(text));
+        for (size_t room : {7, 8, 9, 10, 11, 12, 13, 16, 40}) {
+            SCOPED_TRACE("room " + std::to_string(room));
+            std::string out;
+            const auto* const begin = reinterpret_cast<const unsigned char*>(input.data());
+            const auto* in = begin;
+            const auto* const end = begin + input.size();
+            std::vector<unsigned char> buffer(room + guard, 0xEE);
+            for (;;) {
+                const auto* const before = in;
+                s.data[0].__outbuf = buffer.data();
+                s.data[0].__outbufend = buffer.data() + room;
+                s.data[0].__flags = __GCONV_IS_LAST;
+                size_t irreversible = 0;
+                const int status = object.fct(&s.steps[0], &s.data[0], &in, end, nullptr,
+                                              &irreversible, 0, 0);
+                ASSERT_TRUE(status == __GCONV_FULL_OUTPUT || status == __GCONV_EMPTY_INPUT)
+                    << status;
+                for (size_t i = room; i < buffer.size(); ++i)
+                    ASSERT_EQ(buffer[i], 0xEE) << "stored past the output at " << i;
+                out.append(reinterpret_cast<char*>(buffer.data()),
+                           reinterpret_cast<char*>(s.data[0].__outbuf));
+                ASSERT_EQ((in - before) % 4, 0);
+                const std::u16string converted(text.begin() + (before - begin) / 4,
+                                               text.begin() + (in - begin) / 4);
+                const size_t lacking_bytes =
+                    framework("ISO-2022-KR", "UCS-2LE", ucs2le(converted)).result;
+                EXPECT_EQ(irreversible, lacking_bytes / 2);
+                if (status == __GCONV_EMPTY_INPUT) break;
+                ASSERT_NE(in, before) << "no progress";
+            }
+            s.data[0].__outbuf = buffer.data();
+            size_t irreversible = 0;
+            EXPECT_EQ(object.fct(&s.steps[0], &s.data[0], nullptr, nullptr, nullptr,
+                                 &irreversible, 1, 0),
+                      __GCONV_EMPTY_INPUT);
+            out.append(reinterpret_cast<char*>(buffer.data()),
+                       reinterpret_cast<char*>(s.data[0].__outbuf));
+            ASSERT_EQ(out.size(), expected.size());
+            EXPECT_TRUE(out == expected);
+        }
+    }
+}
+
+// The next step of the chain, scripted: it takes at most `budget` characters per call.
+struct scripted_next {
+    static size_t budget;
+    static std::u32string taken;
+    static int flushes;
+
+    static int fct(__gconv_step*, __gconv_step_data*, const unsigned char** inptrp,
+                   const unsigned char* inend, unsigned char**, size_t*, int do_flush, int) {
+        if (do_flush != 0) {
+            ++flushes;
+            return __GCONV_EMPTY_INPUT;
+        }
+        size_t n = 0;
+        while (*inptrp + 4 <= inend && n < budget) {
+            uint32_t c;
+            std::memcpy(&c, *inptrp, 4);
+            taken += static_cast<char32_t>(c);
+            *inptrp += 4;
+            ++n;
+        }
+        return *inptrp == inend ? __GCONV_EMPTY_INPUT : __GCONV_FULL_OUTPUT;
+    }
+};
+size_t scripted_next::budget = 0;
+std::u32string scripted_next::taken;
+int scripted_next::flushes = 0;
+
+std::u32string widened(const std::string& ucs2) {
+    std::u32string out;
+    for (size_t i = 0; i + 1 < ucs2.size(); i += 2)
+        out += static_cast<char32_t>(static_cast<unsigned char>(ucs2[i]) |
+                                     (static_cast<unsigned char>(ucs2[i + 1]) << 8));
+    return out;
+}
+
+// When the next step takes only part of what the bridge wrote, the bridge's input must stand
+// exactly after the characters it took: each call's taken characters are the decoding of the
+// input the bridge consumed.
+TEST(GconvDecoderStep, ConsumesExactlyWhatTheNextStepTook) {
+    bridge_object object(ICV_GCONV_DECODER);
+    ASSERT_NE(object.fct, nullptr);
+    const std::string input = encoded(ucs2le(mixed_text(400, 13)));
+    const std::u32string expected = widened(decoded(input));
+    struct setup {
+        size_t budget;        // characters the next step takes per call
+        size_t buffer_chars;  // the bridge's own buffer
+        bool shows_room;      // the next step is the last, its room the budget: rounds fit it
+    };
+    std::vector<setup> setups;
+    for (bool shows_room : {false, true})
+        for (size_t budget : {1, 2, 3, 7})
+            for (size_t buffer_chars : {1, 2, 5, 64})
+                setups.push_back({budget, buffer_chars, shows_room});
+
+    for (const setup& u : setups) {
+        SCOPED_TRACE("budget " + std::to_string(u.budget) + ", buffer " +
+                     std::to_string(u.buffer_chars) + (u.shows_room ? ", room shown" : ""));
+        step_under_test s(object, false);
+        s.steps[1].__fct = &scripted_next::fct;
+        s.steps[1].__min_needed_to = 2;
+        std::vector<unsigned char> buffer(u.buffer_chars * 4);
+        std::vector<unsigned char> next_room(u.budget * 2);
+        s.data[0].__outbuf = buffer.data();
+        s.data[0].__outbufend = buffer.data() + buffer.size();
+        s.data[0].__flags = 0;
+        s.data[1].__flags = u.shows_room ? __GCONV_IS_LAST : 0;
+        s.data[1].__outbuf = next_room.data();
+        s.data[1].__outbufend = next_room.data() + next_room.size();
+        scripted_next::budget = u.budget;
+        scripted_next::taken.clear();
+        scripted_next::flushes = 0;
+
+        const auto* const begin = reinterpret_cast<const unsigned char*>(input.data());
+        const auto* in = begin;
+        const auto* const end = begin + input.size();
+        int status = __GCONV_FULL_OUTPUT;
+        for (int calls = 0; status == __GCONV_FULL_OUTPUT; ++calls) {
+            ASSERT_LT(calls, 100000);
+            size_t irreversible = 0;
+            status =
+                object.fct(&s.steps[0], &s.data[0], &in, end, nullptr, &irreversible, 0, 0);
+            ASSERT_TRUE(status == __GCONV_FULL_OUTPUT || status == __GCONV_EMPTY_INPUT)
+                << status;
+            EXPECT_EQ(irreversible, 0u);
+            EXPECT_EQ(s.data[0].__outbuf, buffer.data()) << "the step's buffer stays put";
+            const std::string consumed(reinterpret_cast<const char*>(begin),
+                                       reinterpret_cast<const char*>(in));
+            ASSERT_EQ(widened(decoded(consumed)), scripted_next::taken)
+                << "after " << consumed.size() << " input bytes";
+        }
+        EXPECT_EQ(in, end);
+        EXPECT_TRUE(scripted_next::taken == expected);
+        size_t irreversible = 0;
+        EXPECT_EQ(object.fct(&s.steps[0], &s.data[0], nullptr, nullptr, nullptr, &irreversible,
+                             1, 0),
+                  __GCONV_EMPTY_INPUT);
+        EXPECT_EQ(scripted_next::flushes, 1) << "the flush goes on to the next step";
+    }
+}
+
+}  // namespace
