@@ -99,9 +99,19 @@ struct call_trace {
     std::string state;
 };
 
-using convert_fn = size_t (*)(void*, const char**, size_t*, char**, size_t*);
+// The two ways in: the module's entry point, and the engine's exported function for any pair.
+enum class way { own_pair, general };
 
-call_trace call(convert_fn fn, void* cd, const std::string* input, size_t room, bool ucs2_source) {
+size_t call_way(const module_under_test& m, way w, void* cd, const char** inbuf,
+                size_t* inbytesleft, char** outbuf, size_t* outbytesleft) {
+    return w == way::own_pair
+               ? m.iconv(cd, inbuf, inbytesleft, outbuf, outbytesleft)
+               : m.generic_iconv(static_cast<iconv_state*>(cd), inbuf, inbytesleft, outbuf,
+                                 outbytesleft);
+}
+
+call_trace call(const module_under_test& m, way w, void* cd, const std::string* input,
+                size_t room, bool ucs2_source) {
     std::vector<char> out(room + 1);
     const char* in = input != nullptr ? input->data() : nullptr;
     size_t in_left = input != nullptr ? input->size() : 0;
@@ -109,7 +119,7 @@ call_trace call(convert_fn fn, void* cd, const std::string* input, size_t room, 
     size_t o_left = room;
     errno = EDOM;
     call_trace t;
-    t.result = fn(cd, input != nullptr ? &in : nullptr, &in_left, &o, &o_left);
+    t.result = call_way(m, w, cd, input != nullptr ? &in : nullptr, &in_left, &o, &o_left);
     t.error = errno;
     t.consumed = input != nullptr ? input->size() - in_left : 0;
     t.room_left = o_left;
@@ -134,7 +144,6 @@ void expect_same(const call_trace& fast, const call_trace& general, const std::s
 // stream ends with a flush, repeated while it reports E2BIG.
 void run_twins(const module_under_test& m, bool ucs2_source, uint32_t seed, int rounds) {
     std::mt19937 rng(seed);
-    const convert_fn general = reinterpret_cast<convert_fn>(m.generic_iconv);
     for (int round = 0; round < rounds; ++round) {
         const uint32_t flags = flag_choices[rng() % std::size(flag_choices)];
         const bool one_shot = rng() % 8 == 0;
@@ -153,8 +162,8 @@ void run_twins(const module_under_test& m, bool ucs2_source, uint32_t seed, int 
             const std::string piece = text.substr(pos, presented - pos);
             const size_t room = rng() % 3 == 0 ? rng() % 8 : 1 + rng() % 64;
             const std::string where = where_round + " step " + std::to_string(step);
-            const call_trace a = call(m.iconv, fast.cd(), &piece, room, ucs2_source);
-            const call_trace b = call(general, slow.cd(), &piece, room, ucs2_source);
+            const call_trace a = call(m, way::own_pair, fast.cd(), &piece, room, ucs2_source);
+            const call_trace b = call(m, way::general, slow.cd(), &piece, room, ucs2_source);
             expect_same(a, b, where);
             if (::testing::Test::HasFatalFailure()) return;
             pos += a.consumed;
@@ -162,8 +171,8 @@ void run_twins(const module_under_test& m, bool ucs2_source, uint32_t seed, int 
         }
         for (int step = 0; step < 8; ++step) {
             const size_t room = rng() % 4;
-            const call_trace a = call(m.iconv, fast.cd(), nullptr, room, ucs2_source);
-            const call_trace b = call(general, slow.cd(), nullptr, room, ucs2_source);
+            const call_trace a = call(m, way::own_pair, fast.cd(), nullptr, room, ucs2_source);
+            const call_trace b = call(m, way::general, slow.cd(), nullptr, room, ucs2_source);
             expect_same(a, b, where_round + " flush " + std::to_string(step));
             if (::testing::Test::HasFatalFailure() || a.result == 0) break;
         }
@@ -195,15 +204,14 @@ TEST(dispatch_equivalence, iso2022kr_to_ucs2le) {
 // Long runs of ASCII and Korean, where the run converters do most of the work, with room
 // small enough to end runs at every possible point.
 void run_with_every_room(const module_under_test& m, const std::string& text, bool ucs2_source) {
-    const convert_fn general = reinterpret_cast<convert_fn>(m.generic_iconv);
     for (size_t room = 1; room <= 40; ++room) {
         descriptor fast(m);
         descriptor slow(m);
         size_t pos = 0;
         while (pos < text.size()) {
             const std::string piece = text.substr(pos);
-            const call_trace a = call(m.iconv, fast.cd(), &piece, room, ucs2_source);
-            const call_trace b = call(general, slow.cd(), &piece, room, ucs2_source);
+            const call_trace a = call(m, way::own_pair, fast.cd(), &piece, room, ucs2_source);
+            const call_trace b = call(m, way::general, slow.cd(), &piece, room, ucs2_source);
             expect_same(a, b, "room " + std::to_string(room) + " at " + std::to_string(pos));
             if (::testing::Test::HasFatalFailure()) return;
             if (a.consumed == 0) break;  // a character larger than the room

@@ -1,0 +1,170 @@
+// Conversion through a module's _icv_iconv, in one direction per build of this file
+// (ICV_FUZZ_SOURCE_IS_UCS2: UCS-2LE to ISO-2022-KR; otherwise ISO-2022-KR to UCS-2LE).
+//
+// The fuzzer's bytes: the flags word (2 bytes), the length of the schedule (1 byte, mod 32),
+// the schedule (split steps and output rooms of successive calls), then the text.
+//
+// Every call passes the checks of checked_call. Every call is also made on a twin descriptor
+// through _generic_iconv and must do the same. Without the restoration bits, the chunked
+// conversion must equal one call over the whole text; with them the result depends on the
+// split by design, and only a single call must be deterministic. The output must be well
+// formed in its encoding and read back to what it was made from.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_support.h"
+
+namespace {
+
+using namespace icv_fuzz;
+
+constexpr uint32_t restoration_bits = 0x0400 | 0x2000;
+constexpr uint32_t illegal_policy_bits = 0x0002 | 0x0100 | 0x0200;
+
+#ifdef ICV_FUZZ_SOURCE_IS_UCS2
+constexpr bool ucs2_source = true;
+const module& forward() { return ucs2le_to_iso2022kr(); }
+const module& backward() { return iso2022kr_to_ucs2le(); }
+#else
+constexpr bool ucs2_source = false;
+const module& forward() { return iso2022kr_to_ucs2le(); }
+const module& backward() { return ucs2le_to_iso2022kr(); }
+#endif
+
+// Bytes that an ISO-2022-KR reader consumes as state changes: a character boundary may stand
+// on either side of them, so two callers that stop at the same character may differ by these.
+bool only_shifts_and_designators(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+        if (bytes[i] == 0x0E || bytes[i] == 0x0F) {
+            ++i;
+        } else if (bytes.substr(i, 4) == std::string_view("\x1B\x24\x29\x43", 4)) {
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+stream_result convert_fresh(const module& m, uint32_t flags, std::string_view text) {
+    descriptor d(m, flags);
+    return convert_whole(m, d.cd(), text);
+}
+
+// UCS-2LE text as the UCS-2 writer produces it: whole code units, none a surrogate or a
+// noncharacter.
+void check_ucs2_stream(std::string_view stream) {
+    FUZZ_CHECK(stream.size() % 2 == 0, "UCS-2 output of odd length %zu", stream.size());
+    for (uint16_t u : code_units(stream))
+        FUZZ_CHECK(u < 0xD800 || (u > 0xDFFF && u < 0xFFFE), "code unit %04X written", u);
+}
+
+// The text reads back to itself when it is made only of characters that survive the way
+// there and back: no byte-order marks (dropped), no U+000E, U+000F, U+001B (read back as shifts
+// and an escape), no Unicode 1.1 Hangul (U+3400..U+3D2D) and none of the five private-use
+// characters whose codes read as syllables (U+F759..U+F75D).
+bool survives_round_trip(uint16_t u) {
+    return u != 0xFEFF && u != 0x0E && u != 0x0F && u != 0x1B && !(u >= 0x3400 && u <= 0x3D2D) &&
+           !(u >= 0xF759 && u <= 0xF75D);
+}
+
+// The writer passes every code point below 0x80 through as its byte, these three too: text that
+// holds them is no well-formed ISO-2022-KR stream, by design.
+bool holds_shift_or_escape(std::string_view text) {
+    for (uint16_t u : code_units(text))
+        if (u == 0x0E || u == 0x0F || u == 0x1B) return true;
+    return false;
+}
+
+void check_output(uint32_t flags, std::string_view text, const stream_result& whole) {
+    const std::string stream = whole.output + whole.ending;
+    if (ucs2_source) {
+        if (holds_shift_or_escape(text)) return;
+        check_iso2022kr_stream(stream);
+        // Whatever the policies made of the text, it is ISO-2022-KR that reads without trouble.
+        const stream_result back = convert_fresh(backward(), 0, stream);
+        FUZZ_CHECK(back.how == stop::end && back.non_identical == 0,
+                   "output %s reads back with %s at %zu", hex(stream).c_str(),
+                   stop_name(back.how), back.stopped_at);
+        // Text that converted completely and identically comes back as it was.
+        if (whole.how != stop::end || whole.non_identical != 0 || (flags & illegal_policy_bits))
+            return;
+        std::string expected;
+        for (uint16_t u : code_units(text)) {
+            if (!survives_round_trip(u)) return;
+            expected += static_cast<char>(u & 0xFF);
+            expected += static_cast<char>(u >> 8);
+        }
+        FUZZ_CHECK(back.output == expected, "round trip of %s gave %s", hex(text).c_str(),
+                   hex(back.output).c_str());
+    } else {
+        check_ucs2_stream(stream);
+        // The characters read are all in the repertoire: written again and read again, they
+        // are the same characters.
+        const stream_result there = convert_fresh(backward(), 0, stream);
+        FUZZ_CHECK(there.how == stop::end && there.non_identical == 0,
+                   "characters %s do not convert back: %s at %zu, %zu non-identical",
+                   hex(stream).c_str(), stop_name(there.how), there.stopped_at,
+                   there.non_identical);
+        const std::string iso = there.output + there.ending;
+        check_iso2022kr_stream(iso);
+        const stream_result again = convert_fresh(forward(), 0, iso);
+        FUZZ_CHECK(again.how == stop::end && again.output == stream,
+                   "characters %s written as %s read back as %s", hex(stream).c_str(),
+                   hex(iso).c_str(), hex(again.output).c_str());
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    byte_reader reader(data, size);
+    const uint32_t flags = reader.u16();
+    const std::string_view schedule_bytes = reader.take(reader.byte() % 32);
+    const std::string_view text = reader.rest();
+    const module& m = forward();
+
+    const stream_result whole = convert_fresh(m, flags, text);
+
+    schedule plan(schedule_bytes);
+    descriptor fast(m, flags);
+    descriptor general(m, flags);
+    const stream_result chunked =
+        drive(fast_entry(m), fast.cd(), text, plan, general_entry(m), general.cd());
+
+    if (flags & restoration_bits) {
+        const stream_result again = convert_fresh(m, flags, text);
+        FUZZ_CHECK(again.output == whole.output && again.ending == whole.ending &&
+                       again.how == whole.how && again.stopped_at == whole.stopped_at &&
+                       again.non_identical == whole.non_identical,
+                   "flags %04X: two single calls over %s differ", flags, hex(text).c_str());
+        return 0;
+    }
+
+    const std::string context = "flags " + std::to_string(flags) + " schedule " +
+                                hex(schedule_bytes) + " text " + hex(text);
+    FUZZ_CHECK(chunked.how == whole.how, "%s: chunked calls end with %s at %zu, one call with %s at %zu",
+               context.c_str(), stop_name(chunked.how), chunked.stopped_at, stop_name(whole.how),
+               whole.stopped_at);
+    FUZZ_CHECK(chunked.output == whole.output,
+               "%s: chunked calls wrote\n  %s\none call wrote\n  %s", context.c_str(),
+               hex(chunked.output, 400).c_str(), hex(whole.output, 400).c_str());
+    FUZZ_CHECK(chunked.ending == whole.ending, "%s: ends the stream with %s instead of %s",
+               context.c_str(), hex(chunked.ending).c_str(), hex(whole.ending).c_str());
+    if (chunked.stopped_at != whole.stopped_at) {
+        const size_t from = std::min(chunked.stopped_at, whole.stopped_at);
+        const size_t to = std::max(chunked.stopped_at, whole.stopped_at);
+        FUZZ_CHECK(!ucs2_source && only_shifts_and_designators(text.substr(from, to - from)),
+                   "%s: chunked calls stop at %zu, one call at %zu", context.c_str(),
+                   chunked.stopped_at, whole.stopped_at);
+    }
+    if (chunked.every_call_succeeded && whole.every_call_succeeded)
+        FUZZ_CHECK(chunked.non_identical == whole.non_identical,
+                   "%s: %zu bytes non-identical in chunks, %zu in one call", context.c_str(),
+                   chunked.non_identical, whole.non_identical);
+
+    check_output(flags, text, whole);
+    return 0;
+}

@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Writes the hand-made seeds of the fuzzers' corpora (tests/fuzz/corpus/<fuzzer>/seed-*).
+
+The rest of each corpus is what libFuzzer found and minimised (see README.md). Run from the
+top of the tree: python3 tests/fuzz/write_seeds.py
+"""
+import hashlib
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def ucs2(text):
+    return text.encode("utf-16-le", "surrogatepass")
+
+
+def convert_seed(flags, schedule, text):
+    return struct.pack("<HB", flags, len(schedule)) + bytes(schedule) + text
+
+
+def string_control_seed(selector, attr, room, script, text):
+    return struct.pack("<BIHB", selector, attr & 0xFFFFFFFF, room, len(script)) + bytes(script) + text
+
+
+FLAGS = [0, 0x0100, 0x0002, 0x0200, 0x0800, 0x1000, 0x4000, 0x0400, 0x2000, 0x1200, 0x4900,
+         0x2600]
+SCHEDULES = [[], [0, 0], [1, 3], [0, 1, 2, 9], [7, 200, 3, 1], [200, 47, 1, 30]]
+
+UCS2_TEXTS = [
+    ucs2("A"), ucs2("hello\r\n"), ucs2("\uac00\ub098\ub2e4"), ucs2("abc \ud55c\uae00 def\n\u4e00"),
+    ucs2("\ufeffA\ufeff\uac00"), b"\x00\xd8A\x00", b"\xfe\xffA\x00", ucs2("caf\u00e9 \u0e01"),
+    ucs2("A") + b"B", ucs2("IL--41 NI--e9 IL-"), ucs2("\u3400\uf759\uf700"), ucs2("\x00A\x00"),
+    ucs2("\u00a1\u3131 \ub620\u00e9\uac00"), ucs2("\x0e\x0f\x1b"),
+]
+ISO_TEXTS = [
+    b"A", b"hello\n", b"\x1b$)C\x0e\x30\x21\x0fA", b"\x1b$)C\x0e\x30\x21\x0f\n\x1b$)C\x0e\x30\x22\x0f",
+    b"\x0e\x49\x7a\x49\x21\x7e\x7e\x0f", b"\x0e\x30\x21\n\x0fA", b"\x0e\x30", b"A\x1b$)",
+    b"\x1b(BA", b"A\xc1B", b"\x0e\x2f\x21\x0f", b"IL--41NI--e9", b"\x00A", b"\x0e\x0e\x0f\x0f",
+]
+
+
+def write(fuzzer, seeds):
+    directory = os.path.join(HERE, "corpus", fuzzer)
+    os.makedirs(directory, exist_ok=True)
+    for seed in seeds:
+        name = "seed-" + hashlib.sha1(seed).hexdigest()[:16]
+        with open(os.path.join(directory, name), "wb") as f:
+            f.write(seed)
+
+
+def convert_seeds(texts):
+    seeds = []
+    for i, text in enumerate(texts):
+        for j, flags in enumerate(FLAGS):
+            if (i + j) % 3 == 0:
+                seeds.append(convert_seed(flags, SCHEDULES[(i + j) % len(SCHEDULES)], text))
+    return seeds
+
+
+write("ucs2le_to_iso2022kr_fuzzer", convert_seeds(UCS2_TEXTS))
+write("iso2022kr_to_ucs2le_fuzzer", convert_seeds(ISO_TEXTS))
+
+script = [1, 0, 0, 0, 0, 4, 0, 9, 0, 0, 0xF1, 8, 5, 2, 0, 0, 0, 0, 0xFF, 3, 3, 0, 0, 0, 0, 6, 1,
+          0, 0, 0, 7, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0xE3, 0x44, 0x33, 0x22, 0x11, 0, 0, 0, 0]
+write("string_control_fuzzer", [
+    string_control_seed(0, 0, 64, script, ucs2("A\uac00\u00e9")),
+    string_control_seed(1, 0, 3, script, b"\x1b$)C\x0e\x30\x21\x0fA"),
+    string_control_seed(0, 1, 100, [], ucs2("A\x00B")),
+    string_control_seed(0, 2, 100, [], b"\x00\xd8A\x00B"),
+    string_control_seed(1, 2, 100, [], b"A\x0e\x30"),
+    string_control_seed(0, 3, 0, [0xF2, 1, 2], ucs2("\uac00") + b"\x00"),
+    string_control_seed(4, 0x2600, 5, [], ucs2("IL--41NI--E9")),
+    string_control_seed(2, 0x4000, 0, script, ucs2("\ub620")),
+])
+
+write("codeset_name_fuzzer", [
+    b"ISO-2022-KR\0UCS-2LE\0A\0\xac",
+    b"UCS-2LE\0ISO-2022-KR\0\x1b$)C\x0e\x30\x21\x0f",
+    b"csiso2022kr//ignore\0ucs-2le\0\xe9\x00",
+    b"ISO2022-KR//TRANSLIT//IGNORE\0UCS-2LE\0",
+    b"ISO-2022-KR//\0UCS-2LE\0",
+    b"TEST-TO\0TEST-FROM\0A\0",
+    b"GARBAGE\0JUNK\0",
+    b"POINTS\0NO-ENTRY\0",
+    b"UCS-2LE.so\0A-DIRECTORY\0",
+    b"../../lib/x\0UCS-2LE\0",
+    b"ISO2022-KR%UCS-2LE\0UCS-2LE\0",
+    b"A" * 64 + b"\0UCS-2LE\0",
+    b"A" * 65 + b"\0UCS-2LE\0",
+    b"ISO-2022-KR//IGNORE/\0UCS-2LE\0",
+])

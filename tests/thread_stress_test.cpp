@@ -1,0 +1,410 @@
+// Many threads at once, each with descriptors of its own, through the framework and through the
+// modules directly: every conversion must give exactly what the same calls gave when nothing
+// else ran. Run under ThreadSanitizer (preset tsan), a data race is a failure too.
+//
+// Each job fixes everything about a conversion: the way in, the flags, the text, how much input
+// each call gets and how much room. The references are computed first, one job after another;
+// then the threads run all jobs, each starting at a different one, several rounds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <latch>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "icv.h"
+#include "support/bytes.h"
+#include "support/module_under_test.h"
+
+namespace icv_test {
+namespace {
+
+unsigned thread_count() { return std::max(16u, std::thread::hardware_concurrency()); }
+
+// Runs `body(thread_index)` on every thread, released together.
+template <class Body>
+void run_in_parallel(unsigned threads, Body body) {
+    std::latch start(threads);
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t) {
+        pool.emplace_back([&start, &body, t] {
+            start.arrive_and_wait();
+            body(t);
+        });
+    }
+    for (std::thread& thread : pool) thread.join();
+}
+
+// The first mismatch any thread saw, and how many there were.
+class mismatches {
+public:
+    void report(const std::string& what) {
+        if (count_.fetch_add(1) == 0) {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            first_ = what;
+        }
+    }
+    int count() const { return count_.load(); }
+    std::string first() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return first_;
+    }
+
+private:
+    std::atomic<int> count_{0};
+    mutable std::mutex mutex_;
+    std::string first_;
+};
+
+// Deterministic UCS-2 text: ASCII, Hangul and Hanja in KS X 1001, line ends, byte-order marks,
+// characters ISO-2022-KR lacks (Thai, a syllable KS X 1001 lacks, e acute), hexadecimal text,
+// and, when asked, unpaired surrogates.
+std::string mixed_ucs2(uint32_t seed, size_t characters, bool with_illegal) {
+    static constexpr char16_t korean[] = {u'\uAC00', u'\uB098', u'\uB2E4', u'\uD55C',
+                                          u'\uAE00', u'\u4E00', u'\u5927', u'\u3131'};
+    static constexpr char16_t lacking[] = {u'\u0E01', u'\uB620', u'\u00E9', u'\u4E02'};
+    std::u16string text;
+    const auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    while (text.size() < characters) {
+        const uint32_t kind = next(100);
+        const size_t run = 1 + next(12);
+        for (size_t i = 0; i < run && text.size() < characters; ++i) {
+            if (kind < 40)
+                text += static_cast<char16_t>(u'a' + next(26));
+            else if (kind < 80)
+                text += korean[next(std::size(korean))];
+            else if (kind < 85)
+                text += u'\n';
+            else if (kind < 87)
+                text += u'\uFEFF';
+            else if (kind < 94)
+                text += lacking[next(std::size(lacking))];
+            else if (kind < 97)
+                text += next(2) ? u"IL--41" : u"NI--e9";
+            else if (with_illegal)
+                text += u'\xDC00';
+            else
+                text += u' ';
+        }
+    }
+    return ucs2le(text);
+}
+
+enum class way { framework, module, module_with_translit };
+
+struct job {
+    way via;
+    bool ucs2_source;
+    uint32_t flags;
+    std::string text;
+    size_t step;  // input bytes per call
+    size_t room;  // output room per call, raised while a call makes no progress
+};
+
+struct outcome {
+    std::string output;
+    size_t non_identical = 0;
+    int stop_errno = 0;
+    size_t stopped_at = 0;
+    bool operator==(const outcome&) const = default;
+};
+
+// One descriptor, reached through the framework or through a module's entry points.
+class conversion {
+public:
+    explicit conversion(const job& j) : via_(j.via) {
+        if (via_ == way::framework) {
+            cd_ = icv_open(j.ucs2_source ? "ISO-2022-KR" : "UCS-2LE",
+                           j.ucs2_source ? "UCS-2LE" : "ISO-2022-KR");
+            if (cd_ == reinterpret_cast<icv_t>(-1)) throw std::runtime_error("icv_open failed");
+            int flags = static_cast<int>(j.flags);
+            if (icv_ctl(cd_, ICV_SET_BEHAVIOR, &flags) != 0)
+                throw std::runtime_error("icv_ctl failed");
+        } else {
+            m_ = via_ == way::module_with_translit ? &translit_module()
+                 : j.ucs2_source                  ? &ucs2le_to_iso2022kr()
+                                                  : &iso2022kr_to_ucs2le();
+            module_cd_ = m_->open_attr(static_cast<int>(j.flags), nullptr);
+            if (module_cd_ == failed_open) throw std::runtime_error("module open failed");
+        }
+    }
+    conversion(const conversion&) = delete;
+    conversion& operator=(const conversion&) = delete;
+    ~conversion() {
+        if (via_ == way::framework)
+            icv_close(cd_);
+        else
+            m_->close(module_cd_);
+    }
+
+    size_t call(const char** in, size_t* in_left, char** out, size_t* out_left) {
+        if (via_ == way::framework)
+            return icv(cd_, const_cast<char**>(in), in_left, out, out_left);
+        return m_->iconv(module_cd_, in, in_left, out, out_left);
+    }
+
+    static const module_under_test& translit_module() {
+        static const module_under_test m(ICV_TEST_MODULE_WITH_TRANSLIT);
+        return m;
+    }
+
+private:
+    way via_;
+    icv_t cd_ = nullptr;
+    const module_under_test* m_ = nullptr;
+    void* module_cd_ = nullptr;
+};
+
+// A correct caller: drains on E2BIG, presents a cut character again with more input, stops
+// at the first EILSEQ, and ends the stream, repeating that while it reports E2BIG.
+outcome run(const job& j) {
+    conversion c(j);
+    outcome o;
+    std::vector<char> buffer(1 << 16);
+    size_t pos = 0;
+    size_t presented = 0;
+    size_t room = j.room;
+    while (pos < j.text.size()) {
+        presented = std::min(j.text.size(), std::max(presented, pos + j.step));
+        const char* in = j.text.data() + pos;
+        size_t in_left = presented - pos;
+        char* out = buffer.data();
+        size_t out_left = room;
+        const size_t r = c.call(&in, &in_left, &out, &out_left);
+        const int error = errno;
+        const size_t consumed = presented - pos - in_left;
+        o.output.append(buffer.data(), out);
+        pos += consumed;
+        if (r != failed) {
+            o.non_identical += r;
+            room = j.room;
+            continue;
+        }
+        if (error == EILSEQ) {
+            o.stop_errno = EILSEQ;
+            break;
+        }
+        if (error == EINVAL) {
+            if (presented == j.text.size()) {
+                o.stop_errno = EINVAL;
+                break;
+            }
+            presented = std::min(j.text.size(), presented + j.step);
+            continue;
+        }
+        if (error != E2BIG) throw std::runtime_error("unexpected errno " + std::to_string(error));
+        room = (consumed == 0 && out == buffer.data()) ? std::min(2 * room + 8, buffer.size() - 16)
+                                                        : j.room;
+    }
+    o.stopped_at = pos;
+    for (room = j.room % 8;; room = 2 * room + 1) {
+        char* out = buffer.data();
+        size_t out_left = room;
+        const size_t r = c.call(nullptr, nullptr, &out, &out_left);
+        o.output.append(buffer.data(), out);
+        if (r != failed) break;
+        if (room > 1024) throw std::runtime_error("the end of the stream never fits");
+    }
+    return o;
+}
+
+std::vector<job> make_jobs() {
+    static constexpr uint32_t ucs2_flags[] = {
+        0, ICV_ILLEGAL_DISCARD, ICV_STR_REPLACE_INVALID, ICV_ILLEGAL_REPLACE_HEX,
+        ICV_NON_ID_DISCARD, ICV_NON_ID_REPLACE_HEX, ICV_ILLEGAL_RESTORE_HEX | ICV_ILLEGAL_DISCARD,
+        ICV_NON_ID_RESTORE_HEX | ICV_NON_ID_REPLACE_HEX | ICV_ILLEGAL_REPLACE_HEX};
+    static constexpr uint32_t iso_flags[] = {0, ICV_ILLEGAL_DISCARD, ICV_ILLEGAL_REPLACE_HEX,
+                                             ICV_STR_REPLACE_INVALID};
+    static constexpr size_t steps[] = {1, 2, 3, 7, 64, 4096};
+    static constexpr size_t rooms[] = {1, 5, 16, 200, 8192};
+    std::vector<job> jobs;
+    uint32_t seed = 1;
+    for (const uint32_t flags : ucs2_flags) {
+        for (const way via : {way::framework, way::module}) {
+            const bool illegal = (flags & (ICV_ILLEGAL_DISCARD | ICV_STR_REPLACE_INVALID |
+                                           ICV_ILLEGAL_REPLACE_HEX)) != 0;
+            jobs.push_back({via, true, flags, mixed_ucs2(seed, 600, illegal),
+                            steps[seed % std::size(steps)], rooms[seed % std::size(rooms)]});
+            ++seed;
+        }
+    }
+    // The transliteration library is shared by every descriptor that uses it.
+    for (int i = 0; i < 4; ++i, ++seed)
+        jobs.push_back({way::module_with_translit, true, ICV_NON_ID_TRANSLITERATE,
+                        mixed_ucs2(seed, 600, false), steps[seed % std::size(steps)],
+                        rooms[(seed + 1) % std::size(rooms)]});
+    // The reverse direction reads what the forward one wrote, with stray bytes here and there.
+    const std::string korean = run({way::module, true, 0, mixed_ucs2(99, 800, false), 4096, 8192})
+                                   .output;
+    for (const uint32_t flags : iso_flags) {
+        for (const way via : {way::framework, way::module}) {
+            std::string text = korean;
+            if (flags != 0)
+                for (size_t at = 50; at < text.size(); at += 97) text[at] = '\x80';
+            jobs.push_back({via, false, flags, text, steps[seed % std::size(steps)],
+                            rooms[seed % std::size(rooms)]});
+            ++seed;
+        }
+    }
+    return jobs;
+}
+
+TEST(thread_stress, descriptors_in_parallel_give_the_single_threaded_results) {
+    const std::vector<job> jobs = make_jobs();
+    std::vector<outcome> references;
+    for (const job& j : jobs) references.push_back(run(j));
+    // Sanity of the references: they are real conversions, not empty ones.
+    for (size_t i = 0; i < jobs.size(); ++i)
+        ASSERT_GT(references[i].output.size(), jobs[i].text.size() / 4) << "job " << i;
+
+    constexpr int rounds = 3;
+    mismatches seen;
+    run_in_parallel(thread_count(), [&](unsigned t) {
+        for (int round = 0; round < rounds; ++round) {
+            for (size_t k = 0; k < jobs.size(); ++k) {
+                const size_t i = (t * 7 + k) % jobs.size();
+                try {
+                    if (run(jobs[i]) != references[i])
+                        seen.report("thread " + std::to_string(t) + " job " + std::to_string(i));
+                } catch (const std::exception& e) {
+                    seen.report("thread " + std::to_string(t) + " job " + std::to_string(i) +
+                                ": " + e.what());
+                }
+            }
+        }
+    });
+    EXPECT_EQ(seen.count(), 0) << "first: " << seen.first();
+}
+
+struct one_shot_case {
+    bool ucs2_source;
+    std::string text;
+    int attr;
+    size_t room;
+};
+
+struct one_shot_result {
+    size_t result;
+    int error;
+    size_t src_left;
+    std::string output;
+    bool operator==(const one_shot_result&) const = default;
+};
+
+one_shot_result one_shot(const one_shot_case& c, bool through_framework) {
+    std::vector<char> dst(c.room + 16);
+    size_t src_left = c.text.size();
+    size_t dst_left = c.room;
+    errno = 0;
+    size_t r;
+    if (through_framework) {
+        r = icv_str(c.ucs2_source ? "ISO-2022-KR" : "UCS-2LE",
+                    c.ucs2_source ? "UCS-2LE" : "ISO-2022-KR", c.text.data(), &src_left,
+                    dst.data(), &dst_left, c.attr);
+    } else {
+        const module_under_test& m = c.ucs2_source ? ucs2le_to_iso2022kr() : iso2022kr_to_ucs2le();
+        r = m.iconvstr(c.text.data(), &src_left, dst.data(), &dst_left, c.attr);
+    }
+    return {r, r == failed ? errno : 0, src_left, std::string(dst.data(), c.room - dst_left)};
+}
+
+TEST(thread_stress, one_shot_conversions_in_parallel) {
+    std::vector<one_shot_case> cases;
+    const std::string iso = run({way::module, true, 0, mixed_ucs2(7, 300, false), 4096, 8192})
+                                .output;
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        std::string text = mixed_ucs2(seed, 200 + 50 * seed, seed % 2 == 0);
+        if (seed == 3) text += ucs2le(std::u16string_view(u"\0after the end", 15));
+        for (const int attr : {0, ICV_STR_IGNORE_NULL, ICV_STR_REPLACE_INVALID})
+            for (const size_t room : {size_t{40}, size_t{4096}})
+                cases.push_back({true, text, attr, room});
+    }
+    cases.push_back({false, iso, 0, 4096});
+    cases.push_back({false, iso + "\x0e\x30", ICV_STR_REPLACE_INVALID, 4096});
+    cases.push_back({false, iso, 0, 33});
+
+    std::vector<one_shot_result> references;
+    for (const one_shot_case& c : cases) references.push_back(one_shot(c, false));
+    for (size_t i = 0; i < cases.size(); ++i)
+        ASSERT_EQ(one_shot(cases[i], true), references[i]) << "case " << i;
+
+    mismatches seen;
+    run_in_parallel(thread_count(), [&](unsigned t) {
+        for (int round = 0; round < 4; ++round) {
+            for (size_t k = 0; k < cases.size(); ++k) {
+                const size_t i = (t * 5 + k) % cases.size();
+                if (one_shot(cases[i], (t + k) % 2 == 0) != references[i])
+                    seen.report("thread " + std::to_string(t) + " case " + std::to_string(i));
+            }
+        }
+    });
+    EXPECT_EQ(seen.count(), 0) << "first: " << seen.first();
+}
+
+// Opens and closes race with each other and with conversions on descriptors that stay open:
+// the framework loads and unloads the module as descriptors come and go, and a module must
+// stay usable for every descriptor still open.
+TEST(thread_stress, opens_and_closes_in_parallel) {
+    const std::string text = mixed_ucs2(5, 400, false);
+    const job long_lived{way::framework, true, ICV_NON_ID_REPLACE_HEX, text, 13, 64};
+    const outcome reference = run(long_lived);
+
+    const unsigned threads = thread_count();
+    mismatches seen;
+    std::atomic<int> opened{0};
+    run_in_parallel(threads, [&](unsigned t) {
+        if (t % 4 == 0) {
+            // A converting thread: its descriptors live across the others' opens and closes.
+            for (int round = 0; round < 6; ++round)
+                if (run(long_lived) != reference)
+                    seen.report("conversion on thread " + std::to_string(t));
+            return;
+        }
+        static const char* const targets[] = {"ISO-2022-KR", "iso2022-kr//IGNORE",
+                                              "csISO2022KR//TRANSLIT", "KLINGON", "../x"};
+        for (int i = 0; i < 60; ++i) {
+            const char* to = targets[(t + i) % std::size(targets)];
+            icv_t cd = icv_open(to, "UCS-2LE");
+            const bool should_open = std::strcmp(to, "KLINGON") != 0 && std::strcmp(to, "../x") != 0;
+            if ((cd != reinterpret_cast<icv_t>(-1)) != should_open) {
+                seen.report(std::string("icv_open to ") + to);
+                continue;
+            }
+            if (cd == reinterpret_cast<icv_t>(-1)) {
+                if (errno != EINVAL) seen.report("errno " + std::to_string(errno));
+                continue;
+            }
+            ++opened;
+            std::string in = ucs2le(u"\uAC00A");
+            char* ip = in.data();
+            size_t in_left = in.size();
+            char out[32];
+            char* op = out;
+            size_t out_left = sizeof out;
+            if (icv(cd, &ip, &in_left, &op, &out_left) != 0 ||
+                icv(cd, nullptr, nullptr, &op, &out_left) != 0 ||
+                std::string(out, op) != bytes("1B 24 29 43 0E 30 21 0F 41"))
+                seen.report(std::string("conversion after icv_open to ") + to);
+            if (icv_close(cd) != 0) seen.report("icv_close");
+            // And a module descriptor of the same module, opened and closed meanwhile.
+            descriptor d(ucs2le_to_iso2022kr(), static_cast<int>(i));
+            if (d.convert(ucs2le(u"A")).output != "A") seen.report("module descriptor");
+        }
+    });
+    EXPECT_EQ(seen.count(), 0) << "first: " << seen.first();
+    EXPECT_EQ(opened.load(), static_cast<int>((threads - (threads + 3) / 4) * 60 * 3 / 5));
+}
+
+}  // namespace
+}  // namespace icv_test
