@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/bytes.h"
 #include "icv.h"
 
 extern "C" int icv_c_header_round_trip(void);
@@ -29,14 +30,7 @@ namespace fs = std::filesystem;
 const icv_t failed_open = reinterpret_cast<icv_t>(-1);
 constexpr size_t failed = static_cast<size_t>(-1);
 
-std::string ucs2le(std::u16string_view text) {
-    std::string bytes;
-    for (char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
+using icv_test::ucs2le;
 
 std::string bytes_of(std::initializer_list<unsigned char> values) {
     return std::string(values.begin(), values.end());

@@ -26,6 +26,7 @@
 
 #include "icv.h"
 #include "tests/support/bytes.h"
+#include "tests/support/mixed_text.h"
 #include "tests/support/process_runner.h"
 
 namespace {
@@ -45,7 +46,7 @@ const bool gconv_path_set = setenv("GCONV_PATH", ICV_GCONV_DIR, 1) == 0;
 
 const std::string designator = bytes("1B 24 29 43");  // ESC $ ) C
 
-std::string ucs2le(std::u16string_view text) { return icv_test::ucs2le(text); }
+using icv_test::ucs2le;
 
 // glibc's INTERNAL: UCS-4 in host byte order.
 std::string internal(std::u32string_view text) {
@@ -57,36 +58,19 @@ std::string internal(std::u32string_view text) {
     return out;
 }
 
-// Deterministic UCS-2 text: ASCII words, Hangul, Hanja and jamo of KS X 1001, line ends,
-// byte-order marks (which stand for nothing), NUL, and characters ISO-2022-KR lacks.
+// Deterministic UCS-2 text: ASCII words, Korean, line ends, byte-order marks (which stand for
+// nothing), NUL, and characters ISO-2022-KR lacks.
 std::u16string mixed_text(size_t characters, uint32_t seed) {
-    static constexpr char16_t korean[] = {u'\uAC00', u'\uB098', u'\uB2E4', u'\uD55C',
-                                          u'\uAE00', u'\u4E00', u'\u5927', u'\u3131'};
-    static constexpr char16_t lacking[] = {u'\u0E01', u'\u4E02', u'\u00E9', u'\uB620'};
-    std::u16string text;
-    const auto next = [&seed](uint32_t bound) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % bound;
-    };
-    while (text.size() < characters) {
-        const uint32_t kind = next(100);
-        const size_t run = 1 + next(30);
-        for (size_t i = 0; i < run && text.size() < characters; ++i) {
-            if (kind < 45)
-                text += static_cast<char16_t>(u'a' + next(26));
-            else if (kind < 88)
-                text += korean[next(std::size(korean))];
-            else if (kind < 93)
-                text += u'\n';
-            else if (kind < 95)
-                text += u'\uFEFF';
-            else if (kind < 96)
-                text += u'\0';
-            else
-                text += lacking[next(std::size(lacking))];
-        }
-    }
-    return text;
+    using icv_test::text_piece;
+    return icv_test::mixed_text(characters, seed,
+                                {{{45, text_piece::ascii_letter},
+                                  {88, text_piece::korean},
+                                  {93, text_piece::line_end},
+                                  {95, text_piece::byte_order_mark},
+                                  {96, text_piece::nul},
+                                  {100, text_piece::lacking}},
+                                 30,
+                                 u"\u0E01\u4E02\u00E9\uB620"});
 }
 
 // --- the framework's conversions, the expected results -----------------------------------

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/bytes.h"
 #include "icv.h"
 
 namespace {
@@ -36,14 +37,7 @@ namespace fs = std::filesystem;
 const std::string icvconv_program = ICV_BUILD_DIR "/bin/icvconv";
 constexpr size_t failed = static_cast<size_t>(-1);
 
-std::string ucs2le(std::u16string_view text) {
-    std::string bytes;
-    for (char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
+using icv_test::ucs2le;
 
 // Mixed Korean and ASCII text of about `characters` characters, starting and ending with
 // ASCII, so that its conversion ends shifted in.

@@ -17,7 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/bytes.h"
 #include "icv.h"
+#include "tests/support/mixed_text.h"
 #include "tests/support/process_runner.h"
 
 namespace {
@@ -30,14 +32,7 @@ using test_support::run_process;
 const std::string icvconv_program = ICV_BUILD_DIR "/bin/icvconv";
 constexpr size_t failed = static_cast<size_t>(-1);
 
-std::string ucs2le(std::u16string_view text) {
-    std::string bytes;
-    for (char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
+using icv_test::ucs2le;
 
 const std::string unpaired_surrogate = ucs2le(u"\xDC00");
 
@@ -66,38 +61,20 @@ reference_result reference_conversion(const std::string& input) {
     return reference;
 }
 
-// Deterministic text of `characters` UCS-2 characters: runs of ASCII and of Hangul syllables
-// and Hanja (all in KS X 1001), line breaks, byte-order marks (which stand for nothing), and,
-// when asked, characters ISO-2022-KR lacks.
+// Deterministic text of `characters` UCS-2 characters: runs of ASCII and of Korean (all in
+// KS X 1001), line breaks, byte-order marks (which stand for nothing), and, when asked,
+// characters ISO-2022-KR lacks.
 std::string mixed_text(size_t characters, bool with_unmappable) {
-    static constexpr char16_t korean[] = {u'\uAC00', u'\uB098', u'\uB2E4', u'\uD55C',
-                                          u'\uAE00', u'\u4E00', u'\u5927', u'\u3131'};
-    static constexpr char16_t unmappable[] = {u'\u0E01', u'\u4E02', u'\u00E9'};
-    std::u16string text;
-    std::uint32_t seed = 12345;
-    const auto next = [&seed](std::uint32_t bound) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % bound;
-    };
-    while (text.size() < characters) {
-        const std::uint32_t kind = next(100);
-        const size_t run = 1 + next(40);
-        for (size_t i = 0; i < run && text.size() < characters; ++i) {
-            if (kind < 45)
-                text += static_cast<char16_t>(u'a' + next(26));
-            else if (kind < 90)
-                text += korean[next(std::size(korean))];
-            else if (kind < 95)
-                text += u'\n';
-            else if (kind < 97)
-                text += u'\uFEFF';
-            else if (with_unmappable)
-                text += unmappable[next(std::size(unmappable))];
-            else
-                text += u' ';
-        }
-    }
-    return ucs2le(text);
+    using icv_test::text_piece;
+    return ucs2le(icv_test::mixed_text(
+        characters, 12345,
+        {{{45, text_piece::ascii_letter},
+          {90, text_piece::korean},
+          {95, text_piece::line_end},
+          {97, text_piece::byte_order_mark},
+          {100, with_unmappable ? text_piece::lacking : text_piece::space}},
+         40,
+         u"\u0E01\u4E02\u00E9"}));
 }
 
 std::string read_file(const fs::path& path) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/bytes.h"
 #include "icv.h"
 
 namespace {
@@ -54,14 +55,7 @@ int open_descriptor_count() {
 const std::string forward_module = ICV_UCS2LE_ISO2022KR_MODULE;
 const std::string reverse_module = ICV_ISO2022KR_UCS2LE_MODULE;
 
-std::string ucs2le(std::u16string_view text) {
-    std::string bytes;
-    for (char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
+using icv_test::ucs2le;
 
 // Illegal input, characters ISO-2022-KR lacks, Korean text and hexadecimal text.
 const std::string mixed = ucs2le(u"A\uAC00\u00E9\uB620 IL--41 NI--e9 \u4E00\n") + "\x00\xD8";

@@ -22,6 +22,7 @@
 
 #include "icv.h"
 #include "support/bytes.h"
+#include "support/mixed_text.h"
 #include "support/module_under_test.h"
 
 namespace icv_test {
@@ -64,41 +65,21 @@ private:
     std::string first_;
 };
 
-// Deterministic UCS-2 text: ASCII, Hangul and Hanja in KS X 1001, line ends, byte-order marks,
-// characters ISO-2022-KR lacks (Thai, a syllable KS X 1001 lacks, e acute), hexadecimal text,
-// and, when asked, unpaired surrogates.
+// Deterministic UCS-2 text: ASCII, Korean, line ends, byte-order marks, characters ISO-2022-KR
+// lacks, hexadecimal text, and, when asked, unpaired surrogates.
 std::string mixed_ucs2(uint32_t seed, size_t characters, bool with_illegal) {
-    static constexpr char16_t korean[] = {u'\uAC00', u'\uB098', u'\uB2E4', u'\uD55C',
-                                          u'\uAE00', u'\u4E00', u'\u5927', u'\u3131'};
-    static constexpr char16_t lacking[] = {u'\u0E01', u'\uB620', u'\u00E9', u'\u4E02'};
-    std::u16string text;
-    const auto next = [&seed](uint32_t bound) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % bound;
-    };
-    while (text.size() < characters) {
-        const uint32_t kind = next(100);
-        const size_t run = 1 + next(12);
-        for (size_t i = 0; i < run && text.size() < characters; ++i) {
-            if (kind < 40)
-                text += static_cast<char16_t>(u'a' + next(26));
-            else if (kind < 80)
-                text += korean[next(std::size(korean))];
-            else if (kind < 85)
-                text += u'\n';
-            else if (kind < 87)
-                text += u'\uFEFF';
-            else if (kind < 94)
-                text += lacking[next(std::size(lacking))];
-            else if (kind < 97)
-                text += next(2) ? u"IL--41" : u"NI--e9";
-            else if (with_illegal)
-                text += u'\xDC00';
-            else
-                text += u' ';
-        }
-    }
-    return ucs2le(text);
+    using icv_test::text_piece;
+    return ucs2le(icv_test::mixed_text(
+        characters, seed,
+        {{{40, text_piece::ascii_letter},
+          {80, text_piece::korean},
+          {85, text_piece::line_end},
+          {87, text_piece::byte_order_mark},
+          {94, text_piece::lacking},
+          {97, text_piece::hex_text},
+          {100, with_illegal ? text_piece::surrogate : text_piece::space}},
+         12,
+         u"\u0E01\uB620\u00E9\u4E02"}));
 }
 
 enum class way { framework, module, module_with_translit };
