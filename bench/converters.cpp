@@ -96,31 +96,38 @@ int module_flags(unmappable_policy policy) {
     return 0;
 }
 
-// The module through the framework: the real path of an application.
-class framework_converter final : public converter {
+// The iconv-shaped converters differ only in how a call goes and what closing takes: `Call` is
+// a small value that makes one iconv(3)-shaped call.
+template <typename Call>
+class iconv_shaped_converter : public converter {
 public:
-    explicit framework_converter(icv_t cd) : cd_(cd) {}
-    ~framework_converter() override { icv_close(cd_); }
-
     bool convert(const char* in, std::size_t in_size, char* out, std::size_t out_size,
                  std::size_t* written) override {
-        return convert_whole(call(), in, in_size, out, out_size, written, &error_);
+        return convert_whole(call_, in, in_size, out, out_size, written, &error_);
     }
     bool stream(const char* in, std::size_t in_size, char* chunk, std::size_t chunk_size,
                 std::string* sink) override {
-        return convert_streaming(call(), in, in_size, chunk, chunk_size, sink, &error_);
+        return convert_streaming(call_, in, in_size, chunk, chunk_size, sink, &error_);
     }
 
-private:
-    struct call_type {
-        icv_t cd;
-        std::size_t operator()(const char** in, std::size_t* in_left, char** out,
-                               std::size_t* out_left) const {
-            return icv(cd, const_cast<char**>(in), in_left, out, out_left);
-        }
-    };
-    call_type call() const { return {cd_}; }
-    icv_t cd_;
+protected:
+    explicit iconv_shaped_converter(Call call) : call_(call) {}
+    Call call_;
+};
+
+struct framework_call {
+    icv_t cd;
+    std::size_t operator()(const char** in, std::size_t* in_left, char** out,
+                           std::size_t* out_left) const {
+        return icv(cd, const_cast<char**>(in), in_left, out, out_left);
+    }
+};
+
+// The module through the framework: the real path of an application.
+class framework_converter final : public iconv_shaped_converter<framework_call> {
+public:
+    explicit framework_converter(icv_t cd) : iconv_shaped_converter({cd}) {}
+    ~framework_converter() override { icv_close(call_.cd); }
 };
 
 // The entry points of one module file, looked up the way a framework does.
@@ -156,62 +163,41 @@ struct module_entries {
     }
 };
 
+struct module_call {
+    std::size_t (*fn)(void*, const char**, std::size_t*, char**, std::size_t*);
+    void* cd;
+    std::size_t operator()(const char** in, std::size_t* in_left, char** out,
+                           std::size_t* out_left) const {
+        return fn(cd, in, in_left, out, out_left);
+    }
+};
+
 // The module's _icv_iconv called directly: the conversion without the framework around it.
-class direct_converter final : public converter {
+class direct_converter final : public iconv_shaped_converter<module_call> {
 public:
-    direct_converter(module_entries entries, void* cd) : entries_(entries), cd_(cd) {}
+    direct_converter(module_entries entries, void* cd)
+        : iconv_shaped_converter({entries.iconv, cd}), entries_(entries) {}
     ~direct_converter() override {
-        entries_.close(cd_);
+        entries_.close(call_.cd);
         entries_.unload();
     }
 
-    bool convert(const char* in, std::size_t in_size, char* out, std::size_t out_size,
-                 std::size_t* written) override {
-        return convert_whole(call(), in, in_size, out, out_size, written, &error_);
-    }
-    bool stream(const char* in, std::size_t in_size, char* chunk, std::size_t chunk_size,
-                std::string* sink) override {
-        return convert_streaming(call(), in, in_size, chunk, chunk_size, sink, &error_);
-    }
-
 private:
-    struct call_type {
-        std::size_t (*fn)(void*, const char**, std::size_t*, char**, std::size_t*);
-        void* cd;
-        std::size_t operator()(const char** in, std::size_t* in_left, char** out,
-                               std::size_t* out_left) const {
-            return fn(cd, in, in_left, out, out_left);
-        }
-    };
-    call_type call() const { return {entries_.iconv, cd_}; }
     module_entries entries_;
-    void* cd_;
 };
 
-class libc_converter final : public converter {
+struct libc_call {
+    iconv_t cd;
+    std::size_t operator()(const char** in, std::size_t* in_left, char** out,
+                           std::size_t* out_left) const {
+        return ::iconv(cd, const_cast<char**>(in), in_left, out, out_left);
+    }
+};
+
+class libc_converter final : public iconv_shaped_converter<libc_call> {
 public:
-    explicit libc_converter(iconv_t cd) : cd_(cd) {}
-    ~libc_converter() override { iconv_close(cd_); }
-
-    bool convert(const char* in, std::size_t in_size, char* out, std::size_t out_size,
-                 std::size_t* written) override {
-        return convert_whole(call(), in, in_size, out, out_size, written, &error_);
-    }
-    bool stream(const char* in, std::size_t in_size, char* chunk, std::size_t chunk_size,
-                std::string* sink) override {
-        return convert_streaming(call(), in, in_size, chunk, chunk_size, sink, &error_);
-    }
-
-private:
-    struct call_type {
-        iconv_t cd;
-        std::size_t operator()(const char** in, std::size_t* in_left, char** out,
-                               std::size_t* out_left) const {
-            return ::iconv(cd, const_cast<char**>(in), in_left, out, out_left);
-        }
-    };
-    call_type call() const { return {cd_}; }
-    iconv_t cd_;
+    explicit libc_converter(iconv_t cd) : iconv_shaped_converter({cd}) {}
+    ~libc_converter() override { iconv_close(call_.cd); }
 };
 
 // --- ICU ------------------------------------------------------------------------------------

@@ -64,44 +64,37 @@ private:
     uint64_t state_;
 };
 
-// Picks index i with weight 1 / (i + 1)^exponent: the rank-frequency law of words in text.
-class zipf_picker {
+// Picks one of a few choices with the weights given.
+class weighted_picker {
 public:
-    zipf_picker(std::size_t count, double exponent) {
-        double total = 0;
-        cumulative_.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            total += 1.0 / std::pow(static_cast<double>(i + 1), exponent);
-            cumulative_.push_back(total);
-        }
+    weighted_picker() = default;
+    weighted_picker(std::initializer_list<double> weights) {
+        for (double w : weights) add(w);
     }
     std::size_t pick(random_source& random) const {
         const double target = random.uniform() * cumulative_.back();
         return static_cast<std::size_t>(
             std::upper_bound(cumulative_.begin(), cumulative_.end(), target) -
             cumulative_.begin());
+    }
+
+protected:
+    void add(double weight) {
+        cumulative_.push_back((cumulative_.empty() ? 0.0 : cumulative_.back()) + weight);
     }
 
 private:
     std::vector<double> cumulative_;
 };
 
-// Picks one of a few choices with the weights given.
-class weighted_picker {
+// Picks index i of `count` with a weight of 1 / (i + 1)^exponent, as word frequencies go.
+class zipf_picker : public weighted_picker {
 public:
-    explicit weighted_picker(std::initializer_list<double> weights) {
-        double total = 0;
-        for (double w : weights) cumulative_.push_back(total += w);
+    zipf_picker() = default;
+    zipf_picker(std::size_t count, double exponent) {
+        for (std::size_t i = 0; i < count; ++i)
+            add(1.0 / std::pow(static_cast<double>(i + 1), exponent));
     }
-    std::size_t pick(random_source& random) const {
-        const double target = random.uniform() * cumulative_.back();
-        return static_cast<std::size_t>(
-            std::upper_bound(cumulative_.begin(), cumulative_.end(), target) -
-            cumulative_.begin());
-    }
-
-private:
-    std::vector<double> cumulative_;
 };
 
 // --- text -----------------------------------------------------------------------------------
