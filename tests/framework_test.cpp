@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/bytes.h"
+#include "tests/support/scratch_directory.h"
 #include "icv.h"
 
 extern "C" int icv_c_header_round_trip(void);
@@ -62,22 +63,7 @@ conversion_run convert_and_flush(icv_t cd, const std::string& input) {
     return run;
 }
 
-class scratch_directory {
-public:
-    scratch_directory() {
-        std::string pattern = (fs::temp_directory_path() / "framework_test.XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~scratch_directory() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using icv_test::scratch_directory;
 
 // Sets ICV_MODULE_PATH for one test and restores what was there before.
 class module_path_setting {
@@ -127,7 +113,7 @@ protected:
         return modules_ + "/" + from + "%" + to + ".so";
     }
 
-    scratch_directory scratch_;
+    scratch_directory scratch_{"framework_test"};
     module_path_setting module_path_;
     std::string modules_;
 };

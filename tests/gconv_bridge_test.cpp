@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/scratch_directory.h"
 #include "icv.h"
 #include "tests/support/bytes.h"
 #include "tests/support/mixed_text.h"
@@ -200,16 +201,6 @@ std::string through_glibc(const char* to, const char* from, const std::string& i
 
 class GconvIconvProgram : public ::testing::Test {
 protected:
-    GconvIconvProgram() {
-        std::string pattern = (fs::temp_directory_path() / "gconv_bridge_test.XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        scratch_ = pattern;
-    }
-    ~GconvIconvProgram() override {
-        std::error_code ignored;
-        fs::remove_all(scratch_, ignored);
-    }
-
     void SetUp() override {
 #ifdef ICV_GCONV_CHILD_UNSUPPORTED
         GTEST_SKIP() << "the bridge of this build cannot be loaded by an uninstrumented program";
@@ -250,7 +241,8 @@ protected:
         return iconv_program(arguments, iso2022kr);
     }
 
-    fs::path scratch_;
+    icv_test::scratch_directory scratch_directory_{"gconv_bridge_test"};
+    const fs::path scratch_ = scratch_directory_.path();
 };
 
 // The program's messages begin with its name as it was started (argv[0]).

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/scratch_directory.h"
 #include "tests/support/bytes.h"
 #include "icv.h"
 
@@ -104,9 +105,6 @@ struct child_result {
 class IcvconvFault : public ::testing::Test {
 protected:
     IcvconvFault() {
-        std::string pattern = (fs::temp_directory_path() / "icvconv_fault_test.XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        scratch_ = pattern;
         // A reader that goes away must be seen by the test as EPIPE, not as a signal.
         signal(SIGPIPE, SIG_IGN);
     }
@@ -114,7 +112,6 @@ protected:
         std::error_code ignored;
         for (const auto& entry : fs::recursive_directory_iterator(scratch_, ignored))
             fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(scratch_, ignored);
     }
 
     std::string path(const std::string& name) const { return (scratch_ / name).string(); }
@@ -195,7 +192,8 @@ protected:
         return r;
     }
 
-    fs::path scratch_;
+    icv_test::scratch_directory scratch_directory_{"icvconv_fault_test"};
+    const fs::path scratch_ = scratch_directory_.path();
     bool captured_stdout_ = false;
 };
 

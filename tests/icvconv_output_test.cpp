@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_directory.h"
 #include "support/bytes.h"
 #include "tests/support/process_runner.h"
 
@@ -33,15 +34,6 @@ const std::string converted_a_ga = bytes("41 1B 24 29 43 0E 30 21 0F");
 
 class IcvconvOutput : public ::testing::Test {
 protected:
-    IcvconvOutput() {
-        std::string pattern = (fs::temp_directory_path() / "icvconv_output.XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        dir_ = pattern;
-    }
-    ~IcvconvOutput() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
     std::string file(const std::string& name, const std::string& content) const {
         std::ofstream(dir_ / name, std::ios::binary) << content;
         return (dir_ / name).string();
@@ -65,7 +57,8 @@ protected:
         }
         return found;
     }
-    fs::path dir_;
+    icv_test::scratch_directory scratch_directory_{"icvconv_output"};
+    const fs::path dir_ = scratch_directory_.path();
 };
 
 TEST_F(IcvconvOutput, SuccessfulConversionReplacesTheFile) {

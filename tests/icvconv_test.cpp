@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/scratch_directory.h"
 #include "tests/support/bytes.h"
 #include "icv.h"
 #include "tests/support/mixed_text.h"
@@ -93,16 +94,6 @@ std::string error_line(const std::string& message) { return "icvconv: " + messag
 
 class IcvconvTest : public ::testing::Test {
 protected:
-    IcvconvTest() {
-        std::string pattern = (fs::temp_directory_path() / "icvconv_test.XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        scratch_ = pattern;
-    }
-    ~IcvconvTest() override {
-        std::error_code ignored;
-        fs::remove_all(scratch_, ignored);
-    }
-
     std::string write_file(const std::string& name, const std::string& bytes) const {
         const fs::path path = scratch_ / name;
         std::ofstream(path, std::ios::binary) << bytes;
@@ -129,7 +120,8 @@ protected:
         return run_process(request);
     }
 
-    fs::path scratch_;
+    icv_test::scratch_directory scratch_directory_{"icvconv_test"};
+    const fs::path scratch_ = scratch_directory_.path();
 };
 
 // ------------------------------------------------------------------------------------------
