@@ -20,6 +20,7 @@
 
 #include "tests/support/bytes.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/whole_conversion.h"
 #include "icv.h"
 
 extern "C" int icv_c_header_round_trip(void);
@@ -49,17 +50,13 @@ struct conversion_run {
 
 // Converts all of `input` in one call with ample room, then ends the stream.
 conversion_run convert_and_flush(icv_t cd, const std::string& input) {
+    const icv_test::whole_conversion whole = icv_test::convert_whole(cd, input);
+    EXPECT_NE(whole.end_result, failed) << std::strerror(errno);
     conversion_run run;
-    std::string in_copy = input;
-    std::vector<char> out_buffer(input.size() * 8 + 64);
-    char* in = in_copy.data();
-    char* out = out_buffer.data();
-    run.input_left = in_copy.size();
-    size_t out_left = out_buffer.size();
-    run.result = icv(cd, &in, &run.input_left, &out, &out_left);
-    run.error = run.result == failed ? errno : 0;
-    EXPECT_NE(icv(cd, nullptr, nullptr, &out, &out_left), failed) << std::strerror(errno);
-    run.output.assign(out_buffer.data(), out);
+    run.result = whole.result;
+    run.error = whole.error;
+    run.input_left = input.size() - whole.consumed;
+    run.output = whole.output;
     return run;
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/support/scratch_directory.h"
+#include "tests/support/whole_conversion.h"
 #include "icv.h"
 #include "tests/support/bytes.h"
 #include "tests/support/mixed_text.h"
@@ -89,20 +90,13 @@ framework_result framework(const char* to, const char* from, const std::string& 
     icv_t cd = icv_open(to, from);
     EXPECT_NE(cd, reinterpret_cast<icv_t>(-1)) << to << " from " << from;
     if (cd == reinterpret_cast<icv_t>(-1)) return r;
-    std::string in_copy = input;
-    std::vector<char> buffer(input.size() * 8 + 64);
-    char* in = in_copy.data();
-    size_t in_left = in_copy.size();
-    char* out = buffer.data();
-    size_t out_left = buffer.size();
-    r.result = icv(cd, &in, &in_left, &out, &out_left);
-    if (r.result == failed) {
-        r.error = errno;
-    } else {
-        EXPECT_NE(icv(cd, nullptr, nullptr, &out, &out_left), failed);
-    }
-    r.consumed = static_cast<size_t>(in - in_copy.data());
-    r.output.assign(buffer.data(), out);
+    const icv_test::whole_conversion whole =
+        icv_test::convert_whole(cd, input, icv_test::end_of_stream::after_success);
+    EXPECT_NE(whole.end_result, failed);
+    r.result = whole.result;
+    r.error = whole.error;
+    r.consumed = whole.consumed;
+    r.output = whole.output;
     icv_close(cd);
     return r;
 }

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "tests/support/scratch_directory.h"
+#include "tests/support/whole_conversion.h"
 #include "tests/support/bytes.h"
 #include "icv.h"
 
@@ -62,19 +63,13 @@ reference convert(const std::string& input, const char* to = "ISO-2022-KR",
                   const char* from = "UCS-2LE") {
     icv_t cd = icv_open(to, from);
     if (cd == reinterpret_cast<icv_t>(-1)) throw std::runtime_error("icv_open failed");
-    std::string in_copy = input;
-    std::vector<char> buffer(input.size() * 8 + 64);
-    char* in = in_copy.data();
-    size_t in_left = in_copy.size();
-    char* out = buffer.data();
-    size_t out_left = buffer.size();
-    reference r;
-    if (icv(cd, &in, &in_left, &out, &out_left) == failed) r.error = errno;
-    r.stopped_at = input.size() - in_left;
-    if (icv(cd, nullptr, nullptr, &out, &out_left) == failed)
-        throw std::runtime_error("end of stream failed");
+    const icv_test::whole_conversion whole = icv_test::convert_whole(cd, input);
     icv_close(cd);
-    r.output.assign(buffer.data(), out);
+    if (whole.end_result == failed) throw std::runtime_error("end of stream failed");
+    reference r;
+    r.error = whole.error;
+    r.stopped_at = whole.consumed;
+    r.output = whole.output;
     return r;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/scratch_directory.h"
+#include "tests/support/whole_conversion.h"
 #include "tests/support/bytes.h"
 #include "icv.h"
 #include "tests/support/mixed_text.h"
@@ -48,17 +49,12 @@ reference_result reference_conversion(const std::string& input) {
     reference_result reference;
     icv_t cd = icv_open("ISO-2022-KR", "UCS-2LE");
     EXPECT_NE(cd, reinterpret_cast<icv_t>(-1));
-    std::string in_copy = input;
-    std::vector<char> buffer(input.size() * 8 + 64);
-    char* in = in_copy.data();
-    size_t in_left = in_copy.size();
-    char* out = buffer.data();
-    size_t out_left = buffer.size();
-    reference.non_identical_bytes = icv(cd, &in, &in_left, &out, &out_left);
-    EXPECT_NE(reference.non_identical_bytes, failed) << std::strerror(errno);
-    EXPECT_NE(icv(cd, nullptr, nullptr, &out, &out_left), failed);
+    const icv_test::whole_conversion whole = icv_test::convert_whole(cd, input);
+    EXPECT_NE(whole.result, failed) << std::strerror(whole.error);
+    EXPECT_NE(whole.end_result, failed);
     icv_close(cd);
-    reference.output.assign(buffer.data(), out);
+    reference.non_identical_bytes = whole.result;
+    reference.output = whole.output;
     return reference;
 }
 
