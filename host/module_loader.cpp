@@ -13,11 +13,6 @@
 namespace libicv {
 namespace {
 
-template <typename Function>
-Function bind(void* handle, const char* symbol) {
-    return reinterpret_cast<Function>(dlsym(handle, symbol));
-}
-
 // dlopen reports through dlerror, not errno; an errno it left behind is kept only when it
 // says the process ran out of something, which the caller may want to tell apart.
 int load_failure_errno(int error) {
@@ -38,17 +33,18 @@ bool bind_module(const char* path, loaded_module* module) {
         errno = load_failure_errno(errno);
         return false;
     }
-    module->handle = handle;
-    module->open = bind<module_open_fn>(handle, "_icv_open");
-    module->iconv = bind<module_iconv_fn>(handle, "_icv_iconv");
-    module->close = bind<module_close_fn>(handle, "_icv_close");
-    module->control = bind<module_control_fn>(handle, "_icv_iconvctl");
-    module->convert_string = bind<module_string_fn>(handle, "_icv_iconvstr");
-    if (module->open == nullptr || module->iconv == nullptr || module->close == nullptr) {
+    icv_module_entries entries;
+    if (!icv_module_bind(handle, &entries)) {
         dlclose(handle);
         errno = EINVAL;
         return false;
     }
+    module->handle = handle;
+    module->open = entries.open;
+    module->iconv = entries.iconv;
+    module->close = entries.close;
+    module->control = entries.iconvctl;
+    module->convert_string = entries.iconvstr;
     return true;
 }
 

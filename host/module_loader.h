@@ -5,17 +5,16 @@
 #include <cstddef>
 
 #include "codeset_name.h"
+#include "module_interface/icv_module.h"
 
 namespace libicv {
 
-// The entry points of a module, by the names it exports them under.
-using module_open_fn = void* (*)();
-using module_iconv_fn = std::size_t (*)(void* cd, const char** inbuf, std::size_t* inbytesleft,
-                                        char** outbuf, std::size_t* outbytesleft);
-using module_close_fn = void (*)(void* cd);
-using module_control_fn = int (*)(void* cd, int request, int* arg);
-using module_string_fn = std::size_t (*)(const char* src, std::size_t* srclen, char* dst,
-                                         std::size_t* dstlen, int attr);
+// The entry points of a module, as the module interface declares them.
+using module_open_fn = icv_module_open_fn;
+using module_iconv_fn = icv_module_iconv_fn;
+using module_close_fn = icv_module_close_fn;
+using module_control_fn = icv_module_iconvctl_fn;
+using module_string_fn = icv_module_iconvstr_fn;
 
 struct loaded_module {
     void* handle;

@@ -7,6 +7,8 @@
 
 #include "support/elf_symbols.h"
 
+extern "C" int icv_module_interface_from_c(const char* path);
+
 namespace {
 
 using icv_test::exported_symbols;
@@ -20,6 +22,12 @@ TEST(module_symbols, both_modules_export_exactly_the_entry_points) {
     };
     EXPECT_EQ(exported_symbols(ICV_UCS2LE_ISO2022KR_MODULE), expected);
     EXPECT_EQ(exported_symbols(ICV_ISO2022KR_UCS2LE_MODULE), expected);
+}
+
+// The interface header works for a framework written in C: the module binds and converts.
+TEST(module_symbols, interface_header_binds_and_drives_a_module_from_c) {
+    EXPECT_EQ(icv_module_interface_from_c(ICV_UCS2LE_ISO2022KR_MODULE), 0)
+        << "the number is the step of the C code that failed";
 }
 
 TEST(module_symbols, framework_exports_exactly_its_api) {
