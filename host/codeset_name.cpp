@@ -5,30 +5,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "encodings/registry.h"
+
 namespace libicv {
 namespace {
 
-struct alias {
-    std::string_view name;
-    std::string_view canonical;
-};
-
-constexpr alias known_names[] = {
-    {"ISO-2022-KR", "ISO2022-KR"},
-    {"ISO2022-KR", "ISO2022-KR"},
-    {"csISO2022KR", "ISO2022-KR"},
-    {"UCS-2LE", "UCS-2LE"},
-};
-
-// Compared by hand rather than with strcasecmp, whose result depends on the locale.
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
-}
+using icv_registry::equal_ignoring_case;
 
 bool is_name_character(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -44,12 +26,8 @@ bool store_canonical(std::string_view name, codeset_name* out) {
     if (name.empty() || name.size() > ICV_MAX_CODESET_NAME) return refuse();
     for (char c : name)
         if (!is_name_character(c)) return refuse();
-    for (const alias& known : known_names) {
-        if (equal_ignoring_case(name, known.name)) {
-            name = known.canonical;
-            break;
-        }
-    }
+    if (const icv_registry::encoding_entry* known = icv_registry::find_encoding(name))
+        name = known->canonical;
     std::memcpy(out->text, name.data(), name.size());
     out->text[name.size()] = '\0';
     return true;

@@ -15,10 +15,13 @@
  * "//TRANSLIT" offers characters the target lacks to the transliteration library; both may be
  * given ("ISO-2022-KR//TRANSLIT//IGNORE"). Any other suffix is refused.
  *
- * Codeset names are matched without regard to case. Known names: "UCS-2LE"; "ISO-2022-KR",
- * "ISO2022-KR" and "csISO2022KR" for ISO-2022-KR. Other names are passed to the module
- * search as they stand. A name must be 1 to ICV_MAX_CODESET_NAME characters of letters,
- * digits and "-_.:"; anything else is refused (EINVAL) before any file is looked for.
+ * Codeset names are matched without regard to case. The framework's registry of encodings
+ * maps each known name, the aliases other converters use included, to its canonical name
+ * (icv_canonical_name; icv_list_names lists them all): for example "ISO-2022-KR",
+ * "csISO2022KR" and "iso2022_kr" are ISO2022-KR, "UNICODELITTLE" is UCS-2LE. Other names are
+ * passed to the module search as they stand. A name must be 1 to ICV_MAX_CODESET_NAME
+ * characters of letters, digits and "-_.:"; anything else is refused (EINVAL) before any file
+ * is looked for.
  *
  * The module for FROM to TO is the file "FROM%TO.so" (canonical names). It is looked for in
  * the directories of the environment variable ICV_MODULE_PATH (colon-separated; ignored by
@@ -108,6 +111,43 @@ size_t icv_str(const char *tocode, const char *fromcode, const char *src, size_t
  */
 int icv_list(void (*fn)(const char *fromcode, const char *tocode, void *context),
              void *context);
+
+/*
+ * What the registry of encodings says of a name or a pair, for a program that streams: these
+ * load nothing and succeed for well-formed names the registry does not know as well.
+ */
+
+/*
+ * Stores the canonical name of `name` (NUL-terminated) in `canonical`, which has room for
+ * `size` bytes: the registry's name when it knows `name`, else `name` itself. 0, or -1 with
+ * errno EINVAL (a refused name, "//" suffixes included) or ERANGE (no room).
+ */
+int icv_canonical_name(const char *name, char *canonical, size_t size);
+
+/*
+ * The size in bytes of the code unit of encoding `name`: every character takes a whole
+ * multiple of it (2 for UCS-2LE). 1 when the registry does not know the name; 0 with errno
+ * EINVAL for a refused name.
+ */
+size_t icv_code_unit(const char *name);
+
+/*
+ * The most bytes of output that one byte of input can become converting `fromcode` to
+ * `tocode` (which may carry "//" suffixes), under any behaviour flags; sequences written once
+ * per stream or carried over from an earlier call (designators, the shift back at the end,
+ * hexadecimal text of bytes read before) come on top: leave ICV_OUTPUT_RESERVE bytes more,
+ * and still handle E2BIG. For a pair the registry does not describe, the largest bound of
+ * the pairs it does. 0 with errno EINVAL for a refused name.
+ */
+size_t icv_output_bound(const char *tocode, const char *fromcode);
+#define ICV_OUTPUT_RESERVE 64
+
+/*
+ * Calls `fn` once for each encoding of the registry, in its order, with its canonical name
+ * and its aliases (a null-terminated array). Returns the number of encodings.
+ */
+int icv_list_names(void (*fn)(const char *canonical, const char *const *aliases, void *context),
+                   void *context);
 
 #ifdef __cplusplus
 }

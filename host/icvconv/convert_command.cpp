@@ -5,12 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "codeset_name.h"
 #include "diagnostics.h"
 #include "icv.h"
 #include "output_file.h"
@@ -63,12 +61,6 @@ std::string display_name(std::string_view argument) {
 
 std::string_view without_suffixes(std::string_view name) {
     return name.substr(0, name.find("//"));
-}
-
-bool source_is_ucs2(const std::string& from_code) {
-    libicv::codeset_name source;
-    return libicv::parse_codeset_name(from_code.c_str(), &source) &&
-           std::strcmp(source.text, "UCS-2LE") == 0;
 }
 
 // Truncating the output must not destroy an input that has not been read yet.
@@ -177,8 +169,12 @@ int run_conversion(const options& opts) {
         return exit_trouble;
     }
 
-    const bool counted_in_characters = source_is_ucs2(opts.from_code);
-    stream_converter converter(conversion.get(), output, counted_in_characters ? 2 : 1);
+    // Characters the target lacks are counted in characters when the source's code unit
+    // tells where they end, else in bytes.
+    const std::size_t code_unit = icv_code_unit(opts.from_code.c_str());
+    const bool counted_in_characters = code_unit > 1;
+    stream_converter converter(conversion.get(), output, code_unit,
+                               icv_output_bound(opts.to_code.c_str(), opts.from_code.c_str()));
     bool output_failed = false;
     int status = convert_inputs(converter, inputs, output, opts, &output_failed);
 
@@ -195,8 +191,9 @@ int run_conversion(const options& opts) {
     }
 
     if (converter.non_identical_bytes() > 0 && !opts.silent) {
-        const std::uint64_t count = counted_in_characters ? converter.non_identical_bytes() / 2
-                                                          : converter.non_identical_bytes();
+        const std::uint64_t count = counted_in_characters
+                                        ? converter.non_identical_bytes() / code_unit
+                                        : converter.non_identical_bytes();
         report_warning(unmappable_warning(count, counted_in_characters,
                                           without_suffixes(opts.to_code),
                                           unmappable_policy_of(flags)));

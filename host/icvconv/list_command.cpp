@@ -28,6 +28,23 @@ void collect(const char* fromcode, const char* tocode, void* context) {
     }
 }
 
+struct collected_names {
+    std::string text;  // "CANONICAL: ALIAS, ALIAS" lines
+    bool out_of_memory = false;
+};
+
+void collect_names(const char* canonical, const char* const* aliases, void* context) {
+    auto* collected = static_cast<collected_names*>(context);
+    try {
+        std::string line = canonical;
+        for (const char* const* alias = aliases; *alias != nullptr; ++alias)
+            line += (alias == aliases ? ": " : ", ") + std::string(*alias);
+        collected->text += line + "\n";
+    } catch (...) {
+        collected->out_of_memory = true;
+    }
+}
+
 }  // namespace
 
 int run_list() {
@@ -40,10 +57,18 @@ int run_list() {
         report_error("cannot list the conversions: " + error_text(ENOMEM));
         return exit_trouble;
     }
+    collected_names names;
+    icv_list_names(collect_names, &names);
+    if (names.out_of_memory) {
+        report_error("cannot list the conversions: " + error_text(ENOMEM));
+        return exit_trouble;
+    }
     // Directories are read in no particular order; sorted output is the same on every run.
     std::sort(collected.pairs.begin(), collected.pairs.end());
     std::string text;
     for (const auto& [from, to] : collected.pairs) text += from + " -> " + to + "\n";
+    // Then the names each codeset is known by, canonical first, after an empty line.
+    text += "\n" + names.text;
 
     output_file standard_output;
     standard_output.open({});

@@ -14,13 +14,12 @@ constexpr std::size_t output_capacity = 256 * 1024;
 
 // A call that fails returns (size_t)-1, and with it the count of characters it had already
 // converted non-identically is lost; the warning must count them all. So a call never gets
-// more input than surely fits the room it is given: 48 output bytes per input byte covers the
-// worst case of every policy in either direction (hexadecimal replacement text is 6 characters
-// per input byte), and 64 more cover shift and designation sequences. For the same reason a
-// call is not made to end inside a character when the source's character unit is known:
-// EINVAL returns -1 too. E2BIG and EINVAL are still handled, for what the bound cannot foresee.
-constexpr std::size_t output_reserve = 64;
-constexpr std::size_t output_bytes_per_input_byte = 48;
+// more input than surely fits the room it is given: the framework's bound of output bytes per
+// input byte for the pair covers the worst case of every policy, and ICV_OUTPUT_RESERVE more
+// cover shift and designation sequences. For the same reason a call is not made to end inside
+// a character when the source's character unit is known: EINVAL returns -1 too. E2BIG and
+// EINVAL are still handled, for what the bound cannot foresee.
+constexpr std::size_t output_reserve = ICV_OUTPUT_RESERVE;
 
 // Writing out before the buffer is nearly full keeps every call's input large.
 constexpr std::size_t drain_below_room = output_capacity / 2;
@@ -38,10 +37,12 @@ conversion_outcome failure(conversion_outcome::status what, int error_number,
 
 }  // namespace
 
-stream_converter::stream_converter(icv_t cd, output_file& output, std::size_t character_unit)
+stream_converter::stream_converter(icv_t cd, output_file& output, std::size_t character_unit,
+                                   std::size_t output_bound)
     : cd_(cd),
       output_(output),
       character_unit_(std::max<std::size_t>(character_unit, 1)),
+      output_bound_(std::max<std::size_t>(output_bound, 1)),
       input_(new char[input_capacity]),
       output_buffer_(new char[output_capacity]) {}
 
@@ -128,7 +129,7 @@ stream_converter::block_result stream_converter::convert_block(std::size_t avail
 std::size_t stream_converter::input_for_next_call(std::size_t remaining, bool at_end) const {
     const std::size_t room = output_capacity - output_used_;
     const std::size_t fits = room > output_reserve
-                                 ? (room - output_reserve) / output_bytes_per_input_byte
+                                 ? (room - output_reserve) / output_bound_
                                  : 0;
     std::size_t offered = std::min(remaining, fits);
     offered -= offered % character_unit_;

@@ -32,8 +32,10 @@ struct conversion_outcome {
 class stream_converter {
 public:
     // `character_unit` is the size in bytes of which every source character is a whole
-    // multiple (2 for UCS-2), or 1 when nothing is known.
-    stream_converter(icv_t cd, output_file& output, std::size_t character_unit);
+    // multiple (2 for UCS-2), or 1 when nothing is known; `output_bound` the most output bytes
+    // one input byte can become (both from the framework: icv_code_unit, icv_output_bound).
+    stream_converter(icv_t cd, output_file& output, std::size_t character_unit,
+                     std::size_t output_bound);
 
     // Converts everything readable from `fd` and writes it out. Stops at the first problem.
     // `progress` hears how far the conversion of this input got after each block.
@@ -60,6 +62,7 @@ private:
     icv_t cd_;
     output_file& output_;
     std::size_t character_unit_;
+    std::size_t output_bound_;
     std::unique_ptr<char[]> input_;
     std::unique_ptr<char[]> output_buffer_;
     std::size_t output_used_ = 0;
