@@ -27,7 +27,6 @@
 #include <cstring>
 
 #include "encodings/ISO2022-KR.h"
-#include "encodings/UCS-2.h"
 #include "encodings/ucs_common.h"
 #include "generic_iconv/generic_iconv.h"
 #include "generic_iconv/iconv_common_impl.h"
@@ -44,8 +43,8 @@ constexpr size_t chunk_characters = 2048;
 
 // --- the stream state in the step data's mbstate_t ----------------------------------------
 
-// The two codecs' current words. The UCS-2 word carries state in bits 0..11 only (see
-// encodings/ucs_common.h); bit 31 marks a stream that has begun, so that the all-zero mbstate_t
+// The two codecs' states, each packed into a word by its codec. Bit 31 of the UCS-2 word,
+// which the codec never uses, marks a stream that has begun, so that the all-zero mbstate_t
 // glibc gives a new descriptor always means "initial state".
 struct stream_state {
     uint32_t iso2022kr;
@@ -53,30 +52,22 @@ struct stream_state {
 };
 static_assert(sizeof(stream_state) <= sizeof(__mbstate_t),
               "the stream state must fit the mbstate_t of the step data");
-static_assert(sizeof(iso2022kr_states) == sizeof(uint32_t) &&
-                  sizeof(unicode_udata) == sizeof(uint32_t),
-              "each codec's state is one 32-bit word");
-constexpr uint32_t ucs2_state_bits = 0xFFF;
 constexpr uint32_t stream_begun = 0x80000000u;
+static_assert((UNICODE_STATE_BITS & stream_begun) == 0, "the mark must be a bit the codec leaves");
 
 bool writes_iso2022kr() { return icv::this_module.to == &iso2022kr_desc; }
 
-iso2022kr_udata* iso2022kr_side(iconv_state* st) {
-    return static_cast<iso2022kr_udata*>(writes_iso2022kr() ? st->to_enc_udata
-                                                            : st->from_enc_udata);
+void* iso2022kr_side(iconv_state* st) {
+    return writes_iso2022kr() ? st->to_enc_udata : st->from_enc_udata;
 }
 
-unicode_udata* ucs2_side(iconv_state* st) {
-    return static_cast<unicode_udata*>(writes_iso2022kr() ? st->from_enc_udata
-                                                          : st->to_enc_udata);
+void* ucs2_side(iconv_state* st) {
+    return writes_iso2022kr() ? st->from_enc_udata : st->to_enc_udata;
 }
 
 stream_state capture(iconv_state* st) {
-    stream_state s{};
-    std::memcpy(&s.iso2022kr, &iso2022kr_side(st)->curr_states, sizeof s.iso2022kr);
-    std::memcpy(&s.ucs2, ucs2_side(st), sizeof s.ucs2);
-    s.ucs2 = (s.ucs2 & ucs2_state_bits) | stream_begun;
-    return s;
+    return {iso2022kr_pack_state(iso2022kr_side(st)),
+            unicode_pack_state(ucs2_side(st)) | stream_begun};
 }
 
 // Puts a stream's state into a lent engine descriptor, which may have served another stream.
@@ -90,11 +81,8 @@ void install(iconv_state* st, const stream_state& s) {
         st->to_enc->init_udata(&st->to_enc_udata);
         return;
     }
-    iso2022kr_udata* iso = iso2022kr_side(st);
-    std::memcpy(&iso->curr_states, &s.iso2022kr, sizeof s.iso2022kr);
-    iso->saved_states = iso->curr_states;
-    const uint32_t word = s.ucs2 & ucs2_state_bits;
-    std::memcpy(ucs2_side(st), &word, sizeof word);
+    iso2022kr_unpack_state(iso2022kr_side(st), s.iso2022kr);
+    unicode_unpack_state(ucs2_side(st), s.ucs2 & UNICODE_STATE_BITS);
 }
 
 stream_state stored_state(const __gconv_step_data* data) {
@@ -191,15 +179,6 @@ void set_behaviour(iconv_state* st, int data_flags) {
     _icv_iconvctl(st, CTL_SET_TRANSLITERATE, &translit);
 }
 
-// Whether the module counts this code unit as a character ISO-2022-KR lacks: a character
-// (not NUL, not a byte-order mark, not illegal) the codec cannot write.
-bool lacked_by_iso2022kr(uint32_t unit) {
-    if (unit == 0 || unit == UCS2_BYTE_ORDER_MARK || is_ucs2_noncharacter_or_surrogate(unit))
-        return false;
-    uint32_t code = 0;
-    return iso2022kr_desc.ucs4_to_inc(&code, &unit, sizeof unit) <= 0;
-}
-
 // INTERNAL -> ISO-2022-KR. Returns the status; *in and *out stand after what was converted.
 int encode(call& c, const unsigned char** in, const unsigned char* inend, unsigned char** out,
            unsigned char* outend) {
@@ -235,15 +214,8 @@ int encode(call& c, const unsigned char** in, const unsigned char* inend, unsign
             *in += done * internal_width;
             *out = reinterpret_cast<unsigned char*>(o);
 
-            size_t lacked = c.st->non_id_count / unit_width;
-            if (error == E2BIG) {
-                // The module's count is its result, which a full output does not give; count
-                // what this call did convert.
-                lacked = 0;
-                for (size_t i = 0; i < done; ++i)
-                    lacked += lacked_by_iso2022kr(units[i * unit_width] |
-                                                  (uint32_t{units[i * unit_width + 1]} << 8));
-            }
+            // Also after E2BIG, the engine's count is that of what the call did convert.
+            const size_t lacked = c.st->non_id_count / unit_width;
             c.irreversible += lacked;
             if (c.ignore && lacked != 0) c.dropped = true;
 

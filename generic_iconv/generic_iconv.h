@@ -92,7 +92,8 @@ struct encoding_desc {
 struct iconv_state {
     int _errno;                  // error of the operation in progress: 0, E2BIG, EINVAL, EILSEQ
     uint32_t flags;              // behaviour flags
-    size_t non_id_count;         // result of a successful call: bytes converted non-identically
+    size_t non_id_count;         // input bytes the call converted non-identically (its result
+                                 // when it succeeds; what it converted before E2BIG else)
     int from_wchar;              // read the source through read_wchar
     int to_wchar;                // write the target through output_wchar
     int reserved;                // reported by control request 7; never written

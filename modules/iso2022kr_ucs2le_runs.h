@@ -108,15 +108,11 @@ struct iso2022kr_ucs2le_runs {
     static bool convert_run(iconv_state* st, const char** inbuf, size_t* inbytesleft,
                             char** outbuf, size_t* outbytesleft) {
         // The first write of a stream assigns the byte order: leave it to the writer.
-        if (static_cast<const unicode_udata*>(st->to_enc_udata)->setup == 0) return false;
-        auto* ust = static_cast<iso2022kr_udata*>(st->from_enc_udata);
-        const iso2022kr_states states = ust->curr_states;
-        // Only where the parse state and the shift state agree, as they do between characters
-        // except after a designator read while shifted out.
-        const bool shifted_out = states._gstate == G2;
-        if (!((states._gstate == G0 && states._shift_state == 0) ||
-              (shifted_out && states._shift_state == 1)))
-            return false;
+        if (!unicode_byte_order_assigned(st->to_enc_udata)) return false;
+        // Only where the reader's parse state and shift state agree.
+        const int boundary_mode = iso2022kr_reader_boundary_mode(st->from_enc_udata);
+        if (boundary_mode < 0) return false;
+        const bool shifted_out = boundary_mode == 1;
 
         const auto* const in_start = reinterpret_cast<const unsigned char*>(*inbuf);
         const unsigned char* in = in_start;
@@ -149,10 +145,7 @@ struct iso2022kr_ucs2le_runs {
         // Shift bytes after the last character stay for the reader, with that character's mode.
         const size_t consumed = static_cast<size_t>(done - in_start);
         if (consumed == 0) return false;
-        const unsigned mode_state = done_mode ? G2 : G0;
-        ust->curr_states._gstate = mode_state;
-        ust->curr_states._recover_gstate = mode_state;
-        ust->curr_states._shift_state = done_mode ? 1 : 0;
+        iso2022kr_reader_after_character(st->from_enc_udata, done_mode);
         st->raw_len = 0;  // as the loop leaves it after each character
         const size_t written = static_cast<size_t>(out - out_start);  // shifts write nothing
         *inbuf += consumed;

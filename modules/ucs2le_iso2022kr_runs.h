@@ -89,11 +89,10 @@ struct ucs2le_iso2022kr_runs {
     static bool convert_run(iconv_state* st, const char** inbuf, size_t* inbytesleft,
                             char** outbuf, size_t* outbytesleft) {
         // The first read of a stream assigns the byte order: leave it to the reader.
-        if (static_cast<const unicode_udata*>(st->from_enc_udata)->setup == 0) return false;
-        auto* ust = static_cast<iso2022kr_udata*>(st->to_enc_udata);
+        if (!unicode_byte_order_assigned(st->from_enc_udata)) return false;
         // Before the designator the first Korean character goes the ordinary way, which
         // writes it; ASCII runs on.
-        const uint32_t designated = ust->curr_states._designated;
+        const uint32_t designated = iso2022kr_writer_designated(st->to_enc_udata) ? 1 : 0;
 
         const auto* const in_start = reinterpret_cast<const unsigned char*>(*inbuf);
         const unsigned char* in = in_start;
@@ -101,7 +100,7 @@ struct ucs2le_iso2022kr_runs {
         auto* const out_start = reinterpret_cast<unsigned char*>(*outbuf);
         unsigned char* out = out_start;
         unsigned char* const out_end = out + *outbytesleft;
-        uint32_t shift = ust->curr_states._shift_state;
+        uint32_t shift = iso2022kr_writer_shift(st->to_enc_udata);
         // Characters the codec lacks become "?" here only when nothing else would be done
         // with them: no discard, no hexadecimal text, no transliteration library to ask.
         const uint32_t flags = st->flags;
@@ -162,7 +161,7 @@ struct ucs2le_iso2022kr_runs {
 
         const size_t consumed = static_cast<size_t>(in - in_start);
         if (consumed == 0) return false;
-        ust->curr_states._shift_state = shift;
+        iso2022kr_writer_after_characters(st->to_enc_udata, shift);
         st->non_id_count += unmappable * 2;  // counted by the bytes each one took
         st->raw_len = 0;  // as the loop leaves it after each character
         const size_t written = static_cast<size_t>(out - out_start);
