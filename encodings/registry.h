@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <string_view>
 
 namespace icv_registry {
@@ -54,14 +55,23 @@ constexpr bool equal_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The entry whose canonical name or one of whose aliases is `name`; null when none is.
-constexpr const encoding_entry* find_encoding(std::string_view name) {
-    for (const encoding_entry& entry : encodings) {
-        if (equal_ignoring_case(name, entry.canonical)) return &entry;
-        for (const char* alias : entry.aliases)
-            if (alias != nullptr && equal_ignoring_case(name, alias)) return &entry;
+// The index of the entry whose canonical name or one of whose aliases is `name`; not_found
+// when there is none. (Indexes rather than pointers: gcc cannot compare pointers into the
+// table at compile time in an instrumented build.)
+inline constexpr std::size_t not_found = static_cast<std::size_t>(-1);
+constexpr std::size_t encoding_index(std::string_view name) {
+    for (std::size_t i = 0; i < std::size(encodings); ++i) {
+        if (equal_ignoring_case(name, encodings[i].canonical)) return i;
+        for (const char* alias : encodings[i].aliases)
+            if (alias != nullptr && equal_ignoring_case(name, alias)) return i;
     }
-    return nullptr;
+    return not_found;
+}
+
+// The entry for `name`; null when the registry does not know it.
+inline const encoding_entry* find_encoding(std::string_view name) {
+    const std::size_t index = encoding_index(name);
+    return index == not_found ? nullptr : &encodings[index];
 }
 
 // The most output bytes one input byte can become converting `from` to `to`, whatever the
@@ -85,16 +95,11 @@ constexpr std::size_t largest_output_bytes_per_input_byte() {
 }
 
 // No name may stand for two encodings.
-constexpr bool stands_for(std::string_view name, const encoding_entry& entry) {
-    const encoding_entry* found = find_encoding(name);
-    return found != nullptr && found->canonical == entry.canonical;
-}
-
 constexpr bool names_are_unique() {
-    for (const encoding_entry& entry : encodings) {
-        if (!stands_for(entry.canonical, entry)) return false;
-        for (const char* alias : entry.aliases)
-            if (alias != nullptr && !stands_for(alias, entry)) return false;
+    for (std::size_t i = 0; i < std::size(encodings); ++i) {
+        if (encoding_index(encodings[i].canonical) != i) return false;
+        for (const char* alias : encodings[i].aliases)
+            if (alias != nullptr && encoding_index(alias) != i) return false;
     }
     return true;
 }

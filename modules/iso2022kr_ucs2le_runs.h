@@ -11,14 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "encodings/ISO2022-KR.h"
 #include "encodings/UCS-2.h"
 #include "encodings/ksx1001.h"
 #include "generic_iconv/generic_iconv.h"
+#include "generic_iconv/simd.h"
 
 // The code point of each two-byte pair as it stands in the input while shifted out, 0 for a
 // pair that is no KS X 1001 character (a byte outside 0x21..0x7E included): one lookup per
@@ -49,7 +47,7 @@ struct iso2022kr_ucs2le_runs {
     // Shifted in: widens plain bytes to UCS-2LE sixteen at a time while all sixteen are.
     static void widen_plain_blocks(const unsigned char*& in, const unsigned char* in_end,
                                    unsigned char*& out, const unsigned char* out_end) {
-#if defined(__SSE2__)
+#if ICV_USE_SSE2
         const __m128i zero = _mm_setzero_si128();
         const __m128i so = _mm_set1_epi8(ISO2022KR_SO);
         const __m128i si = _mm_set1_epi8(ISO2022KR_SI);

@@ -18,14 +18,12 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "encodings/ISO2022-KR.h"
 #include "encodings/UCS-2.h"
 #include "encodings/ksx1001.h"
 #include "generic_iconv/generic_iconv.h"
+#include "generic_iconv/simd.h"
 
 // What a run writes for each code unit, after the shift it may need: an ASCII character as
 // c * 256 (one byte, c, and a zero), a KS X 1001 character as its two bytes, 0 for a unit that
@@ -66,7 +64,7 @@ struct ucs2le_iso2022kr_runs {
 
     // Shifted in: copies plain ASCII, eight units at a time, while at least eight are.
     static void copy_ascii_blocks(const unsigned char*& in, unsigned char*& out, size_t count) {
-#if defined(__SSE2__)
+#if ICV_USE_SSE2
         // As signed 16-bit values, the plain ASCII units are those above 0 and below 0x80.
         const __m128i zero = _mm_setzero_si128();
         const __m128i first_non_ascii = _mm_set1_epi16(0x80);
