@@ -4,7 +4,9 @@
 // takes a decision of the per-character loop: ESC (the designator is the reader's), NUL, a
 // byte the state does not allow, a pair with no character, a pair cut off by the end of the
 // input, or no room for two more bytes. Shift bytes count only with the character after them,
-// as the reader consumes them: a run never ends just after one.
+// as the reader consumes them: a run never ends just after one. The reader's state and its
+// snapshot are left as the loop leaves them: the snapshot is the state in which the last
+// character's read began.
 #ifndef ICV_MODULES_ISO2022KR_UCS2LE_RUNS_H
 #define ICV_MODULES_ISO2022KR_UCS2LE_RUNS_H
 
@@ -105,14 +107,23 @@ struct iso2022kr_ucs2le_runs {
         }
     }
 
+    // The reader's state after a character read in the given mode.
+    static iso2022kr_states boundary_states(iso2022kr_states states, bool shifted_out) {
+        const unsigned mode_state = shifted_out ? G2 : G0;
+        states._gstate = mode_state;
+        states._recover_gstate = mode_state;
+        states._shift_state = shifted_out ? 1 : 0;
+        return states;
+    }
+
     static bool convert_run(iconv_state* st, const char** inbuf, size_t* inbytesleft,
                             char** outbuf, size_t* outbytesleft) {
         // The first write of a stream assigns the byte order: leave it to the writer.
         if (static_cast<const unicode_udata*>(st->to_enc_udata)->setup == 0) return false;
         auto* ust = static_cast<iso2022kr_udata*>(st->from_enc_udata);
         const iso2022kr_states states = ust->curr_states;
-        // Only where the parse state and the shift state agree, as they do between characters
-        // except after a designator read while shifted out.
+        // Only where the parse state and the shift state agree, as the reader leaves them
+        // between characters.
         const bool shifted_out = states._gstate == G2;
         if (!((states._gstate == G0 && states._shift_state == 0) ||
               (shifted_out && states._shift_state == 1)))
@@ -127,6 +138,7 @@ struct iso2022kr_ucs2le_runs {
         bool mode = shifted_out;          // at `in`, shift bytes read
         const unsigned char* done = in;   // after the last character converted
         bool done_mode = shifted_out;     // the mode there
+        iso2022kr_states last_began = states;  // where the read of the last character began
 
         for (;;) {
             unsigned char* const before = out;
@@ -136,6 +148,12 @@ struct iso2022kr_ucs2le_runs {
                 widen_plain(in, in_end, out, out_end);
             }
             if (out != before) {
+                // Each character writes two bytes. The last began after the one before it, in
+                // this mode when that one is of this stretch, else where the previous stretch
+                // ended, the shift bytes between them included.
+                const bool one_character = out - before == 2;
+                if (!one_character || done != in_start)
+                    last_began = boundary_states(states, one_character ? done_mode : mode);
                 done = in;
                 done_mode = mode;
             }
@@ -149,10 +167,8 @@ struct iso2022kr_ucs2le_runs {
         // Shift bytes after the last character stay for the reader, with that character's mode.
         const size_t consumed = static_cast<size_t>(done - in_start);
         if (consumed == 0) return false;
-        const unsigned mode_state = done_mode ? G2 : G0;
-        ust->curr_states._gstate = mode_state;
-        ust->curr_states._recover_gstate = mode_state;
-        ust->curr_states._shift_state = done_mode ? 1 : 0;
+        ust->saved_states = last_began;
+        ust->curr_states = boundary_states(states, done_mode);
         st->raw_len = 0;  // as the loop leaves it after each character
         const size_t written = static_cast<size_t>(out - out_start);  // shifts write nothing
         *inbuf += consumed;
