@@ -9,10 +9,13 @@
 // repertoire are reported by ucs4_to_iso2022kr_inc, never by the writer.
 //
 // The reader accepts the designator anywhere and any number of times (at the start of the
-// text, of every line, or just before shift-out), and shift-out whether or not a designator
-// was seen. While shifted out, only byte pairs 0x21..0x7E, SO, SI and ESC are allowed; a line
-// end inside double-byte text is illegal. An ESC sequence or double-byte character cut off by
-// the end of the input is reported as incomplete, so the caller presents it again.
+// text, of every line, just before shift-out or while shifted out, where the bytes after it
+// stay double-byte), and shift-out whether or not a designator was seen. A designator only
+// designates: it changes neither the shift state nor the parse mode, and a complete one at the
+// end of the input is consumed as bytes that stand for no character. While shifted out, only
+// byte pairs 0x21..0x7E, SO, SI and ESC are allowed; a line end inside double-byte text is
+// illegal. An ESC sequence or double-byte character cut off by the end of the input is reported
+// as incomplete, so the caller presents it again.
 #ifndef ICV_ENCODINGS_ISO2022_KR_H
 #define ICV_ENCODINGS_ISO2022_KR_H
 
@@ -60,9 +63,13 @@ struct iso2022kr_udata {
 };
 
 inline int init_iso2022kr_udata(void** udata_ptr) {
+    const bool first_use = *udata_ptr == nullptr;
     if (!allocate_udata_once(udata_ptr, sizeof(iso2022kr_udata))) return -1;
     auto* ust = static_cast<iso2022kr_udata*>(*udata_ptr);
     ust->curr_states = iso2022kr_states{};
+    // A reset keeps the snapshot; a new block starts with a defined one, so that two
+    // descriptors that did the same hold the same state.
+    if (first_use) ust->saved_states = iso2022kr_states{};
     return 1;
 }
 
@@ -90,13 +97,11 @@ inline int iso2022kr_reader_boundary_mode(const void* udata) {
     return -1;
 }
 
-// Puts the reader where it stands after a character read in the given mode.
-inline void iso2022kr_reader_after_character(void* udata, bool shifted_out) {
-    iso2022kr_states& s = static_cast<iso2022kr_udata*>(udata)->curr_states;
-    const unsigned boundary = shifted_out ? G2 : G0;
-    s._gstate = boundary;
-    s._recover_gstate = boundary;
-    s._shift_state = shifted_out ? 1 : 0;
+// The reader's state word (see iso2022kr_pack_state) after a character read in the given
+// mode, from the state word `from`.
+inline uint32_t iso2022kr_reader_after_character(uint32_t from, bool shifted_out) {
+    const uint32_t boundary = shifted_out ? G2 : G0;
+    return (from & ~uint32_t{0xFFF}) | boundary | (boundary << 4) | ((shifted_out ? 1u : 0u) << 8);
 }
 
 // The writer: whether the designator has been written, and the shift state (1 shifted out).
@@ -106,25 +111,41 @@ inline bool iso2022kr_writer_designated(const void* udata) {
 inline unsigned iso2022kr_writer_shift(const void* udata) {
     return static_cast<const iso2022kr_udata*>(udata)->curr_states._shift_state;
 }
-// After characters written by someone else: the shift state they left the output in.
-inline void iso2022kr_writer_after_characters(void* udata, unsigned shifted_out) {
-    static_cast<iso2022kr_udata*>(udata)->curr_states._shift_state = shifted_out != 0 ? 1 : 0;
+// After characters written by someone else: the shift state they left the output in, and the
+// one before the last of them, which the snapshot takes (as after the codec's own write).
+inline void iso2022kr_writer_after_characters(void* udata, unsigned shift_before_last,
+                                              unsigned shift) {
+    auto* ust = static_cast<iso2022kr_udata*>(udata);
+    ust->saved_states = ust->curr_states;
+    ust->saved_states._shift_state = shift_before_last != 0 ? 1 : 0;
+    ust->curr_states._shift_state = shift != 0 ? 1 : 0;
 }
 
 // The whole current state as one word, for keeping it outside the private data between
-// calls: only the bits of ISO2022KR_STATE_BITS are used. Unpacking sets the snapshot too.
+// calls or while a run converter reads ahead: only the bits of ISO2022KR_STATE_BITS are used.
 inline constexpr uint32_t ISO2022KR_STATE_BITS = 0xFFFFF;
-inline uint32_t iso2022kr_pack_state(const void* udata) {
-    const iso2022kr_states s = static_cast<const iso2022kr_udata*>(udata)->curr_states;
+inline uint32_t iso2022kr_pack_states(const iso2022kr_states& s) {
     return s._gstate | (s._recover_gstate << 4) | (s._shift_state << 8) | (s._designated << 12);
 }
-inline void iso2022kr_unpack_state(void* udata, uint32_t word) {
+inline iso2022kr_states iso2022kr_unpack_states(uint32_t word) {
+    iso2022kr_states s{};
+    s._gstate = word & 0xF;
+    s._recover_gstate = (word >> 4) & 0xF;
+    s._shift_state = (word >> 8) & 0xF;
+    s._designated = (word >> 12) & 0xFF;
+    return s;
+}
+inline uint32_t iso2022kr_pack_state(const void* udata) {
+    return iso2022kr_pack_states(static_cast<const iso2022kr_udata*>(udata)->curr_states);
+}
+// Sets the current state and the snapshot (the state before the last character) from words.
+inline void iso2022kr_set_state(void* udata, uint32_t current, uint32_t snapshot) {
     auto* ust = static_cast<iso2022kr_udata*>(udata);
-    ust->curr_states._gstate = word & 0xF;
-    ust->curr_states._recover_gstate = (word >> 4) & 0xF;
-    ust->curr_states._shift_state = (word >> 8) & 0xF;
-    ust->curr_states._designated = (word >> 12) & 0xFF;
-    ust->saved_states = ust->curr_states;
+    ust->curr_states = iso2022kr_unpack_states(current);
+    ust->saved_states = iso2022kr_unpack_states(snapshot);
+}
+inline void iso2022kr_unpack_state(void* udata, uint32_t word) {
+    iso2022kr_set_state(udata, word, word);
 }
 
 // Writes one internal code with whatever designator and shift it needs. The whole sequence
@@ -231,6 +252,7 @@ inline int read_iso2022kr_char(iconv_state* st, const char* inbuf, size_t inbyte
     size_t collected_len = 0;
     const unsigned char* begin = nullptr;  // where the character or the offending bytes begin
     size_t esc_at = 0;
+    unsigned esc_from = G0;  // the boundary state the ESC was read in
     bool designator_seen = false;
     bool shift_seen = false;
     size_t i = 0;  // bytes consumed
@@ -254,6 +276,7 @@ inline int read_iso2022kr_char(iconv_state* st, const char* inbuf, size_t inbyte
                 if (b == ISO2022KR_ESC) {
                     cs._gstate = G1;
                     esc_at = i;
+                    esc_from = G0;
                 } else if (b == ISO2022KR_SO) {
                     cs._gstate = G2;
                     cs._shift_state = 1;
@@ -275,13 +298,13 @@ inline int read_iso2022kr_char(iconv_state* st, const char* inbuf, size_t inbyte
                 const size_t left = inbytesleft - i;
                 const size_t compared = std::min(left, sizeof designator_tail);
                 const bool matches = std::memcmp(in + i, designator_tail, compared) == 0;
-                if (left <= sizeof designator_tail && matches) return incomplete();
+                if (left < sizeof designator_tail && matches) return incomplete();
                 if (!matches) {
                     illegal(in + esc_at);
                     break;
                 }
                 i += sizeof designator_tail - 1;  // the last of the three is consumed below
-                cs._gstate = G0;
+                cs._gstate = esc_from;  // shifted out, the bytes after it are still pairs
                 _save_recover_states(ust);
                 designator_seen = true;
                 break;
@@ -299,6 +322,7 @@ inline int read_iso2022kr_char(iconv_state* st, const char* inbuf, size_t inbyte
                 } else if (b == ISO2022KR_ESC) {
                     cs._gstate = G1;
                     esc_at = i;
+                    esc_from = G2;
                 } else if (b < 0x21 || b > 0x7E) {
                     illegal(in + i);
                 } else {

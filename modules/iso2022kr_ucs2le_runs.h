@@ -4,7 +4,9 @@
 // takes a decision of the per-character loop: ESC (the designator is the reader's), NUL, a
 // byte the state does not allow, a pair with no character, a pair cut off by the end of the
 // input, or no room for two more bytes. Shift bytes count only with the character after them,
-// as the reader consumes them: a run never ends just after one.
+// as the reader consumes them: a run never ends just after one. The reader's state and its
+// snapshot are left as the loop leaves them: the snapshot is the state in which the last
+// character's read began.
 #ifndef ICV_MODULES_ISO2022KR_UCS2LE_RUNS_H
 #define ICV_MODULES_ISO2022KR_UCS2LE_RUNS_H
 
@@ -111,6 +113,7 @@ struct iso2022kr_ucs2le_runs {
         const int boundary_mode = iso2022kr_reader_boundary_mode(st->from_enc_udata);
         if (boundary_mode < 0) return false;
         const bool shifted_out = boundary_mode == 1;
+        const uint32_t states = iso2022kr_pack_state(st->from_enc_udata);
 
         const auto* const in_start = reinterpret_cast<const unsigned char*>(*inbuf);
         const unsigned char* in = in_start;
@@ -121,6 +124,7 @@ struct iso2022kr_ucs2le_runs {
         bool mode = shifted_out;          // at `in`, shift bytes read
         const unsigned char* done = in;   // after the last character converted
         bool done_mode = shifted_out;     // the mode there
+        uint32_t last_began = states;  // the reader's state where the last character began
 
         for (;;) {
             unsigned char* const before = out;
@@ -130,6 +134,13 @@ struct iso2022kr_ucs2le_runs {
                 widen_plain(in, in_end, out, out_end);
             }
             if (out != before) {
+                // Each character writes two bytes. The last began after the one before it, in
+                // this mode when that one is of this stretch, else where the previous stretch
+                // ended, the shift bytes between them included.
+                const bool one_character = out - before == 2;
+                if (!one_character || done != in_start)
+                    last_began = iso2022kr_reader_after_character(
+                        states, one_character ? done_mode : mode);
                 done = in;
                 done_mode = mode;
             }
@@ -143,7 +154,8 @@ struct iso2022kr_ucs2le_runs {
         // Shift bytes after the last character stay for the reader, with that character's mode.
         const size_t consumed = static_cast<size_t>(done - in_start);
         if (consumed == 0) return false;
-        iso2022kr_reader_after_character(st->from_enc_udata, done_mode);
+        iso2022kr_set_state(st->from_enc_udata,
+                            iso2022kr_reader_after_character(states, done_mode), last_began);
         st->raw_len = 0;  // as the loop leaves it after each character
         const size_t written = static_cast<size_t>(out - out_start);  // shifts write nothing
         *inbuf += consumed;

@@ -8,8 +8,8 @@
 //
 // Prose switches between Korean and ASCII every few characters (spaces, punctuation), so the
 // shift bytes are written without branching on them; long ASCII runs go eight units at a time.
-// The target's snapshot is left alone: the loop takes a new one before every write that could
-// read it back.
+// The writer's state and its snapshot are left as the loop leaves them: the snapshot is the
+// state before the last character written.
 #ifndef ICV_MODULES_UCS2LE_ISO2022KR_RUNS_H
 #define ICV_MODULES_UCS2LE_ISO2022KR_RUNS_H
 
@@ -99,6 +99,7 @@ struct ucs2le_iso2022kr_runs {
         unsigned char* out = out_start;
         unsigned char* const out_end = out + *outbytesleft;
         uint32_t shift = iso2022kr_writer_shift(st->to_enc_udata);
+        uint32_t shift_before_last = shift;  // the shift state before the last unit written
         // Characters the codec lacks become "?" here only when nothing else would be done
         // with them: no discard, no hexadecimal text, no transliteration library to ask.
         const uint32_t flags = st->flags;
@@ -116,6 +117,7 @@ struct ucs2le_iso2022kr_runs {
                 const unsigned char* const block_start = in;
                 copy_ascii_blocks(in, out, count);
                 count -= static_cast<size_t>(in - block_start) / 2;
+                if (in != block_start) shift_before_last = 0;
             }
             // Then unit by unit, without a branch on the kind of character: the shift byte is
             // written always and kept only when the state changes, and two character bytes,
@@ -148,6 +150,7 @@ struct ucs2le_iso2022kr_runs {
                 out[0] = static_cast<unsigned char>(code >> 8);
                 out[1] = static_cast<unsigned char>(code);
                 out += 1 + double_byte;
+                shift_before_last = shift;
                 shift = double_byte;
                 in += 2;
             }
@@ -159,7 +162,7 @@ struct ucs2le_iso2022kr_runs {
 
         const size_t consumed = static_cast<size_t>(in - in_start);
         if (consumed == 0) return false;
-        iso2022kr_writer_after_characters(st->to_enc_udata, shift);
+        iso2022kr_writer_after_characters(st->to_enc_udata, shift_before_last, shift);
         st->non_id_count += unmappable * 2;  // counted by the bytes each one took
         st->raw_len = 0;  // as the loop leaves it after each character
         const size_t written = static_cast<size_t>(out - out_start);
