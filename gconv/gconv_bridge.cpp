@@ -30,6 +30,7 @@
 #include "encodings/ucs_common.h"
 #include "generic_iconv/generic_iconv.h"
 #include "generic_iconv/iconv_common_impl.h"
+#include "module_interface/icv_module.h"
 
 #define GCONV_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -70,17 +71,11 @@ stream_state capture(iconv_state* st) {
             unicode_pack_state(ucs2_side(st)) | stream_begun};
 }
 
-// Puts a stream's state into a lent engine descriptor, which may have served another stream.
+// Puts a stream's state into a lent engine descriptor, which may have served another stream:
+// the module's own reset first (the end of a stream without output), then the codecs' words.
 void install(iconv_state* st, const stream_state& s) {
-    st->_errno = 0;
-    st->restore_count = 0;
-    st->raw_len = 0;
-    if ((s.ucs2 & stream_begun) == 0) {
-        // The codecs' own reset, as at the end of a stream.
-        st->from_enc->init_udata(&st->from_enc_udata);
-        st->to_enc->init_udata(&st->to_enc_udata);
-        return;
-    }
+    _icv_iconv(st, nullptr, nullptr, nullptr, nullptr);
+    if ((s.ucs2 & stream_begun) == 0) return;
     iso2022kr_unpack_state(iso2022kr_side(st), s.iso2022kr);
     unicode_unpack_state(ucs2_side(st), s.ucs2 & UNICODE_STATE_BITS);
 }
@@ -172,11 +167,11 @@ struct call {
 void set_behaviour(iconv_state* st, int data_flags) {
     // Characters ISO-2022-KR lacks are dropped by the module; illegal input is stepped over
     // here, one character at a time, so that each is counted.
-    int behaviour = (data_flags & __GCONV_IGNORE_ERRORS) ? static_cast<int>(CONV_NON_ID_DISCARD)
-                                                         : 0;
-    _icv_iconvctl(st, CTL_SET_BEHAVIOR, &behaviour);
+    int behaviour =
+        (data_flags & __GCONV_IGNORE_ERRORS) ? static_cast<int>(ICV_MODULE_NON_ID_DISCARD) : 0;
+    _icv_iconvctl(st, ICV_MODULE_CTL_SET_BEHAVIOR, &behaviour);
     int translit = (data_flags & __GCONV_TRANSLIT) ? 1 : 0;
-    _icv_iconvctl(st, CTL_SET_TRANSLITERATE, &translit);
+    _icv_iconvctl(st, ICV_MODULE_CTL_SET_TRANSLITERATE, &translit);
 }
 
 // INTERNAL -> ISO-2022-KR. Returns the status; *in and *out stand after what was converted.
@@ -245,16 +240,16 @@ int encode(call& c, const unsigned char** in, const unsigned char* inend, unsign
 // exactly those it took as one character, and its state is as after a discard.
 bool step_over_illegal(iconv_state* st, const unsigned char** in, const unsigned char* inend) {
     int behaviour = 0;
-    _icv_iconvctl(st, CTL_GET_BEHAVIOR, &behaviour);
-    int replacing = behaviour | static_cast<int>(STR_REPLACE_INVALID);
-    _icv_iconvctl(st, CTL_SET_BEHAVIOR, &replacing);
+    _icv_iconvctl(st, ICV_MODULE_CTL_GET_BEHAVIOR, &behaviour);
+    int replacing = behaviour | static_cast<int>(ICV_MODULE_STR_REPLACE_INVALID);
+    _icv_iconvctl(st, ICV_MODULE_CTL_SET_BEHAVIOR, &replacing);
     const char* i = reinterpret_cast<const char*>(*in);
     size_t i_left = static_cast<size_t>(inend - *in);
     char scratch[unit_width];
     char* o = scratch;
     size_t o_left = sizeof scratch;
     _icv_iconv(st, &i, &i_left, &o, &o_left);
-    _icv_iconvctl(st, CTL_SET_BEHAVIOR, &behaviour);
+    _icv_iconvctl(st, ICV_MODULE_CTL_SET_BEHAVIOR, &behaviour);
     const bool moved = reinterpret_cast<const unsigned char*>(i) != *in;
     *in = reinterpret_cast<const unsigned char*>(i);
     return moved;
