@@ -12,7 +12,10 @@
 // - Each descriptor has its own __gconv_step_data, whose mbstate_t (__statep) is zero at
 //   iconv_open. Nothing is called when a descriptor is closed. So the state of a stream lives
 //   in that mbstate_t (the two codecs' words fit), and the engine descriptors that do the work
-//   are lent out per call from a pool kept with the step.
+//   are lent out per call from one pool for the whole process. An application that opens and
+//   closes a descriptor per string makes glibc run gconv_init and gconv_end each time, so
+//   neither allocates nor looks anything up: the pool outlives the steps, and the descriptors
+//   in it are closed only when the bridge itself is unloaded.
 // - The first step is called by iconv(); a step that is not the last calls the next one with
 //   what it wrote. Steps loaded from files carry their function pointers mangled; the C
 //   library's own steps (no __shlib_handle) carry them plain.
@@ -107,25 +110,35 @@ void store_state(__gconv_step_data* data, const stream_state& s) {
     std::memcpy(data->__statep, &s, sizeof s);
 }
 
-// --- the step's own data: a pool of engine descriptors, the next step's function ---------
+// --- the engine descriptors lent to calls, and the next step's function -------------------
 
 struct pooled_descriptor {
     iconv_state* st;
     pooled_descriptor* next;
 };
 
-struct step_pool {
+// As many descriptors as calls ever ran at once; they stay until the bridge is unloaded.
+struct descriptor_pool {
     pthread_mutex_t lock;
     pooled_descriptor* idle;
-    bool next_resolved;
-    __gconv_fct next_fct;
 };
 
-pooled_descriptor* borrow(step_pool* pool) {
-    pthread_mutex_lock(&pool->lock);
-    pooled_descriptor* d = pool->idle;
-    if (d != nullptr) pool->idle = d->next;
-    pthread_mutex_unlock(&pool->lock);
+descriptor_pool pool = {PTHREAD_MUTEX_INITIALIZER, nullptr};
+
+__attribute__((destructor)) void close_pooled_descriptors() {
+    while (pool.idle != nullptr) {
+        pooled_descriptor* d = pool.idle;
+        pool.idle = d->next;
+        _icv_close(d->st);
+        std::free(d);
+    }
+}
+
+pooled_descriptor* borrow() {
+    pthread_mutex_lock(&pool.lock);
+    pooled_descriptor* d = pool.idle;
+    if (d != nullptr) pool.idle = d->next;
+    pthread_mutex_unlock(&pool.lock);
     if (d != nullptr) return d;
 
     d = static_cast<pooled_descriptor*>(std::malloc(sizeof(pooled_descriptor)));
@@ -140,36 +153,44 @@ pooled_descriptor* borrow(step_pool* pool) {
     return d;
 }
 
-void give_back(step_pool* pool, pooled_descriptor* d) {
-    pthread_mutex_lock(&pool->lock);
-    d->next = pool->idle;
-    pool->idle = d;
-    pthread_mutex_unlock(&pool->lock);
+void give_back(pooled_descriptor* d) {
+    pthread_mutex_lock(&pool.lock);
+    d->next = pool.idle;
+    pool.idle = d;
+    pthread_mutex_unlock(&pool.lock);
+}
+
+// step->__data caches the next step's conversion function: null until a call needed it, then
+// the function, or the address of this marker when there is none to be trusted.
+const char no_next_function = 0;
+
+__gconv_fct look_up_next_function(const __gconv_step* next) {
+    if (next->__shlib_handle == nullptr) {
+        Dl_info info;
+        if (dladdr(reinterpret_cast<void*>(next->__fct), &info) != 0) return next->__fct;
+        return nullptr;
+    }
+    if (next->__modname == nullptr) return nullptr;
+    void* handle = dlopen(next->__modname, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle == nullptr) return nullptr;
+    const auto fct = reinterpret_cast<__gconv_fct>(dlsym(handle, "gconv"));
+    dlclose(handle);
+    return fct;
 }
 
 // The next step's conversion function. A step from a file has it mangled, so it is looked up
 // again in that file, which glibc keeps loaded while the step exists; the library's own steps
-// hold it plain, which is checked before it is trusted.
-__gconv_fct next_function(step_pool* pool, const __gconv_step* next) {
-    pthread_mutex_lock(&pool->lock);
-    if (!pool->next_resolved) {
-        __gconv_fct fct = nullptr;
-        if (next->__shlib_handle == nullptr) {
-            Dl_info info;
-            if (dladdr(reinterpret_cast<void*>(next->__fct), &info) != 0) fct = next->__fct;
-        } else if (next->__modname != nullptr) {
-            void* handle = dlopen(next->__modname, RTLD_LAZY | RTLD_NOLOAD);
-            if (handle != nullptr) {
-                fct = reinterpret_cast<__gconv_fct>(dlsym(handle, "gconv"));
-                dlclose(handle);
-            }
-        }
-        pool->next_fct = fct;
-        pool->next_resolved = true;
+// hold it plain, which is checked before it is trusted. Looked up once per step: calls that race
+// to it find the same answer.
+__gconv_fct next_function(__gconv_step* step) {
+    void* cached = __atomic_load_n(&step->__data, __ATOMIC_ACQUIRE);
+    if (cached == nullptr) {
+        const __gconv_fct fct = look_up_next_function(step + 1);
+        cached = fct != nullptr ? reinterpret_cast<void*>(fct)
+                                : const_cast<char*>(&no_next_function);
+        __atomic_store_n(&step->__data, cached, __ATOMIC_RELEASE);
     }
-    const __gconv_fct fct = pool->next_fct;
-    pthread_mutex_unlock(&pool->lock);
-    return fct;
+    return cached == &no_next_function ? nullptr : reinterpret_cast<__gconv_fct>(cached);
 }
 
 // --- one call's conversion -----------------------------------------------------------------
@@ -177,18 +198,25 @@ __gconv_fct next_function(step_pool* pool, const __gconv_step* next) {
 struct call {
     iconv_state* st;
     bool ignore;           // __GCONV_IGNORE_ERRORS: step over what cannot be converted
+    bool strict;           // neither ignore nor __GCONV_TRANSLIT: a character ISO-2022-KR
+                           // lacks stops the conversion, as in the C library's own converters
     size_t irreversible;   // characters replaced, transliterated or left out
     bool dropped;          // something was left out under ignore
 };
 
-void set_behaviour(iconv_state* st, int data_flags) {
-    // Characters ISO-2022-KR lacks are dropped by the module; illegal input is stepped over
-    // here, one character at a time, so that each is counted.
-    int behaviour = (data_flags & __GCONV_IGNORE_ERRORS) ? static_cast<int>(CONV_NON_ID_DISCARD)
-                                                         : 0;
+// What iconv_open's suffixes asked for, from the step data's flags: //TRANSLIT sets
+// __GCONV_TRANSLIT, //IGNORE (and iconv -c) __GCONV_IGNORE_ERRORS.
+call call_for(iconv_state* st, int data_flags) {
+    const bool ignore = (data_flags & __GCONV_IGNORE_ERRORS) != 0;
+    const bool translit = (data_flags & __GCONV_TRANSLIT) != 0;
+    // Transliteration, when asked for, serves characters ISO-2022-KR lacks (the library's
+    // proposal, else "?"); under ignore alone the module drops them. Illegal input is stepped
+    // over here, one character at a time, so that each is counted.
+    int behaviour = translit ? static_cast<int>(CONV_NON_ID_TRANSLITERATE)
+                    : ignore ? static_cast<int>(CONV_NON_ID_DISCARD)
+                             : 0;
     _icv_iconvctl(st, CTL_SET_BEHAVIOR, &behaviour);
-    int translit = (data_flags & __GCONV_TRANSLIT) ? 1 : 0;
-    _icv_iconvctl(st, CTL_SET_TRANSLITERATE, &translit);
+    return call{st, ignore, !ignore && !translit, 0, false};
 }
 
 // Whether the module counts this code unit as a character ISO-2022-KR lacks: a character
@@ -211,11 +239,16 @@ int encode(call& c, const unsigned char** in, const unsigned char* inend, unsign
 
         size_t n = 0;
         bool beyond_ucs2 = false;
+        bool unmappable = false;
         while (n < whole && n < chunk_characters) {
             uint32_t ch;
             std::memcpy(&ch, *in + n * internal_width, sizeof ch);
             if (ch > 0xFFFF) {
                 beyond_ucs2 = true;
+                break;
+            }
+            if (c.strict && lacked_by_iso2022kr(ch)) {
+                unmappable = true;
                 break;
             }
             units[n * unit_width] = static_cast<unsigned char>(ch & 0xFF);
@@ -258,6 +291,8 @@ int encode(call& c, const unsigned char** in, const unsigned char* inend, unsign
             if (error != 0) return __GCONV_INTERNAL_ERROR;
             if (done != n) return __GCONV_INTERNAL_ERROR;
         }
+        // The conversion stops at it, with everything before it written.
+        if (unmappable && n == 0) return __GCONV_ILLEGAL_INPUT;
         if (beyond_ucs2 && n == 0) {
             // UCS-2 has no form for it, so the module cannot take it.
             if (!c.ignore) return __GCONV_ILLEGAL_INPUT;
@@ -345,24 +380,24 @@ int final_status(const call& c, int status) {
 }
 
 // The end of the stream: the shift back (do_flush 1) or only the reset (do_flush 2).
-int flush(step_pool* pool, __gconv_step* step, __gconv_step_data* data, size_t* irreversible,
-          int do_flush, int consume_incomplete) {
+int flush(__gconv_step* step, __gconv_step_data* data, size_t* irreversible, int do_flush,
+          int consume_incomplete) {
     const bool last = (data->__flags & __GCONV_IS_LAST) != 0;
     if (do_flush == 1) {
-        pooled_descriptor* d = borrow(pool);
+        pooled_descriptor* d = borrow();
         if (d == nullptr) return __GCONV_NOMEM;
         install(d->st, stored_state(data));
         unsigned char* const start = data->__outbuf;
         char* o = reinterpret_cast<char*>(start);
         size_t o_left = static_cast<size_t>(data->__outbufend - start);
         const size_t r = _icv_iconv(d->st, nullptr, nullptr, &o, &o_left);
-        give_back(pool, d);
+        give_back(d);
         if (r == failed) return __GCONV_FULL_OUTPUT;  // the state stays as it was
         unsigned char* const end = reinterpret_cast<unsigned char*>(o);
         if (last) {
             data->__outbuf = end;
         } else if (end != start) {
-            const __gconv_fct fct = next_function(pool, step + 1);
+            const __gconv_fct fct = next_function(step);
             if (fct == nullptr) return __GCONV_INTERNAL_ERROR;
             const unsigned char* taken = start;
             const int status = fct(step + 1, data + 1, &taken, end, nullptr, irreversible, 0,
@@ -373,7 +408,7 @@ int flush(step_pool* pool, __gconv_step* step, __gconv_step_data* data, size_t* 
     store_state(data, stream_state{});
     data->__invocation_counter = 0;
     if (last) return __GCONV_EMPTY_INPUT;
-    const __gconv_fct fct = next_function(pool, step + 1);
+    const __gconv_fct fct = next_function(step);
     if (fct == nullptr) return __GCONV_INTERNAL_ERROR;
     return fct(step + 1, data + 1, nullptr, nullptr, nullptr, irreversible, do_flush,
                consume_incomplete);
@@ -399,10 +434,10 @@ unsigned char* round_end(const __gconv_step* step, const __gconv_step_data* data
 // A step that is not the last: convert into the step's buffer, let the next step take it, and
 // go on while it takes everything. When it stops short, convert this round again from its
 // start, up to what it took, so that the input stands exactly after the characters it took.
-int convert_through_next(step_pool* pool, call& c, __gconv_step* step, __gconv_step_data* data,
+int convert_through_next(call& c, __gconv_step* step, __gconv_step_data* data,
                          const unsigned char** in, const unsigned char* inend,
                          size_t* irreversible, int consume_incomplete) {
-    const __gconv_fct fct = next_function(pool, step + 1);
+    const __gconv_fct fct = next_function(step);
     if (fct == nullptr) return __GCONV_INTERNAL_ERROR;
     unsigned char* const start = data->__outbuf;
     for (;;) {
@@ -442,10 +477,7 @@ GCONV_EXPORT int gconv_init(__gconv_step* step) {
     const char* const own_side = writes_iso2022kr() ? step->__from_name : step->__to_name;
     if (own_side == nullptr || std::strcmp(own_side, "INTERNAL") != 0) return __GCONV_NOCONV;
 
-    auto* pool = static_cast<step_pool*>(std::calloc(1, sizeof(step_pool)));
-    if (pool == nullptr) return __GCONV_NOMEM;
-    pthread_mutex_init(&pool->lock, nullptr);
-    step->__data = pool;
+    step->__data = nullptr;  // the next step's function, not looked up yet
     if (writes_iso2022kr()) {
         step->__min_needed_from = internal_width;
         step->__max_needed_from = internal_width;
@@ -461,36 +493,22 @@ GCONV_EXPORT int gconv_init(__gconv_step* step) {
     return __GCONV_OK;
 }
 
-GCONV_EXPORT void gconv_end(__gconv_step* step) {
-    auto* pool = static_cast<step_pool*>(step->__data);
-    if (pool == nullptr) return;
-    while (pool->idle != nullptr) {
-        pooled_descriptor* d = pool->idle;
-        pool->idle = d->next;
-        _icv_close(d->st);
-        std::free(d);
-    }
-    pthread_mutex_destroy(&pool->lock);
-    std::free(pool);
-    step->__data = nullptr;
-}
+// Nothing to release: the step holds no memory of its own, and the pool outlives the step.
+GCONV_EXPORT void gconv_end(__gconv_step* step) { step->__data = nullptr; }
 
 GCONV_EXPORT int gconv(__gconv_step* step, __gconv_step_data* data,
                        const unsigned char** inptrp, const unsigned char* inend,
                        unsigned char** outbufstart, size_t* irreversible, int do_flush,
                        int consume_incomplete) {
-    auto* pool = static_cast<step_pool*>(step->__data);
-    if (pool == nullptr) return __GCONV_INTERNAL_ERROR;
     size_t unused_count = 0;
     if (irreversible == nullptr) irreversible = &unused_count;
 
-    if (do_flush != 0) return flush(pool, step, data, irreversible, do_flush, consume_incomplete);
+    if (do_flush != 0) return flush(step, data, irreversible, do_flush, consume_incomplete);
 
-    pooled_descriptor* d = borrow(pool);
+    pooled_descriptor* d = borrow();
     if (d == nullptr) return __GCONV_NOMEM;
     install(d->st, stored_state(data));
-    set_behaviour(d->st, data->__flags);
-    call c{d->st, (data->__flags & __GCONV_IGNORE_ERRORS) != 0, 0, false};
+    call c = call_for(d->st, data->__flags);
 
     int status;
     if (outbufstart != nullptr) {
@@ -501,12 +519,12 @@ GCONV_EXPORT int gconv(__gconv_step* step, __gconv_step_data* data,
         status = final_status(c, convert(c, inptrp, inend, &out, data->__outbufend));
         data->__outbuf = out;
     } else {
-        status = convert_through_next(pool, c, step, data, inptrp, inend, irreversible,
+        status = convert_through_next(c, step, data, inptrp, inend, irreversible,
                                       consume_incomplete);
     }
     *irreversible += c.irreversible;
     store_state(data, capture(d->st));
-    give_back(pool, d);
+    give_back(d);
     ++data->__invocation_counter;
     return status;
 }
