@@ -228,6 +228,38 @@ bool lacked_by_iso2022kr(uint32_t unit) {
     return iso2022kr_desc.ucs4_to_inc(&code, &unit, sizeof unit) <= 0;
 }
 
+// One call of the module on `n` staged code units. `done` becomes the units it took, `lacked`
+// the characters among them that ISO-2022-KR lacks; the result is the module's errno, or 0.
+int convert_units(iconv_state* st, const unsigned char* units, size_t n, unsigned char** out,
+                  unsigned char* outend, size_t* done, size_t* lacked) {
+    const char* u = reinterpret_cast<const char*>(units);
+    size_t u_left = n * unit_width;
+    char* o = reinterpret_cast<char*>(*out);
+    size_t o_left = static_cast<size_t>(outend - *out);
+    const size_t r = _icv_iconv(st, &u, &u_left, &o, &o_left);
+    const int error = r == failed ? errno : 0;
+    *done = static_cast<size_t>(u - reinterpret_cast<const char*>(units)) / unit_width;
+    *out = reinterpret_cast<unsigned char*>(o);
+    *lacked = st->non_id_count / unit_width;
+    if (error == E2BIG) {
+        // The module's count is its result, which a full output does not give; count what this
+        // call did convert.
+        *lacked = 0;
+        for (size_t i = 0; i < *done; ++i)
+            *lacked += lacked_by_iso2022kr(units[i * unit_width] |
+                                           (uint32_t{units[i * unit_width + 1]} << 8));
+    }
+    return error;
+}
+
+size_t first_lacked(const unsigned char* units, size_t n) {
+    size_t i = 0;
+    while (i < n && !lacked_by_iso2022kr(units[i * unit_width] |
+                                         (uint32_t{units[i * unit_width + 1]} << 8)))
+        ++i;
+    return i;
+}
+
 // INTERNAL -> ISO-2022-KR. Returns the status; *in and *out stand after what was converted.
 int encode(call& c, const unsigned char** in, const unsigned char* inend, unsigned char** out,
            unsigned char* outend) {
@@ -239,7 +271,6 @@ int encode(call& c, const unsigned char** in, const unsigned char* inend, unsign
 
         size_t n = 0;
         bool beyond_ucs2 = false;
-        bool unmappable = false;
         while (n < whole && n < chunk_characters) {
             uint32_t ch;
             std::memcpy(&ch, *in + n * internal_width, sizeof ch);
@@ -247,36 +278,31 @@ int encode(call& c, const unsigned char** in, const unsigned char* inend, unsign
                 beyond_ucs2 = true;
                 break;
             }
-            if (c.strict && lacked_by_iso2022kr(ch)) {
-                unmappable = true;
-                break;
-            }
             units[n * unit_width] = static_cast<unsigned char>(ch & 0xFF);
             units[n * unit_width + 1] = static_cast<unsigned char>(ch >> 8);
             ++n;
         }
 
+        bool unmappable = false;
         if (n != 0) {
-            const char* u = reinterpret_cast<const char*>(units);
-            size_t u_left = n * unit_width;
-            char* o = reinterpret_cast<char*>(*out);
-            size_t o_left = static_cast<size_t>(outend - *out);
-            const size_t r = _icv_iconv(c.st, &u, &u_left, &o, &o_left);
-            const int error = r == failed ? errno : 0;
-            const size_t done = static_cast<size_t>(u - reinterpret_cast<const char*>(units)) /
-                                unit_width;
-            *in += done * internal_width;
-            *out = reinterpret_cast<unsigned char*>(o);
-
-            size_t lacked = c.st->non_id_count / unit_width;
-            if (error == E2BIG) {
-                // The module's count is its result, which a full output does not give; count
-                // what this call did convert.
+            const stream_state before = capture(c.st);
+            unsigned char* const out_before = *out;
+            size_t done = 0;
+            size_t lacked = 0;
+            int error = convert_units(c.st, units, n, out, outend, &done, &lacked);
+            if (c.strict && lacked != 0) {
+                // Text seldom holds a character ISO-2022-KR lacks, so the chunk went to the
+                // module without a look for one. It held one: the conversion stops there, so
+                // convert again from the same state only what comes before it.
+                install(c.st, before);
+                *out = out_before;
+                n = first_lacked(units, done);
+                unmappable = true;
+                done = 0;
                 lacked = 0;
-                for (size_t i = 0; i < done; ++i)
-                    lacked += lacked_by_iso2022kr(units[i * unit_width] |
-                                                  (uint32_t{units[i * unit_width + 1]} << 8));
+                error = n == 0 ? 0 : convert_units(c.st, units, n, out, outend, &done, &lacked);
             }
+            *in += done * internal_width;
             c.irreversible += lacked;
             if (c.ignore && lacked != 0) c.dropped = true;
 
@@ -292,7 +318,7 @@ int encode(call& c, const unsigned char** in, const unsigned char* inend, unsign
             if (done != n) return __GCONV_INTERNAL_ERROR;
         }
         // The conversion stops at it, with everything before it written.
-        if (unmappable && n == 0) return __GCONV_ILLEGAL_INPUT;
+        if (unmappable) return __GCONV_ILLEGAL_INPUT;
         if (beyond_ucs2 && n == 0) {
             // UCS-2 has no form for it, so the module cannot take it.
             if (!c.ignore) return __GCONV_ILLEGAL_INPUT;
