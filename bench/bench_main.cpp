@@ -10,7 +10,9 @@
 //      --no-memory);
 //   5. times everything with Google Benchmark, several repetitions each, raw results in
 //      results.json;
-//   6. prints the summary: case x converter MB/s and our ratios, short strings, threads, memory.
+//   6. prints the summary: case x converter MB/s and our ratios, short strings, threads, memory;
+//   7. runs the case subject (bench/subject_case.h), each way in a process of its own, and
+//      prints its table.
 //
 // Own options (the --benchmark_* options of Google Benchmark pass through):
 //   --data-dir=DIR      the generated inputs (default: the build's bench/data)
@@ -556,8 +558,8 @@ int main(int argc, char** argv) {
         }
         if (how == mode::strings_held) c.kinds = {converter_kind::module};
     }
-    notes.push_back("short: icv_str loads the module for each call (dlopen, dlclose) and unloads "
-                    "it when nothing else holds it; short_held keeps a descriptor open meanwhile");
+    notes.push_back("short: icv_str finds the module the framework keeps and opens a descriptor "
+                    "of it per call; short_held holds another descriptor open meanwhile");
     {
         case_def& c = forward_case("prose_threads", "", prose);
         c.how = mode::threads;

@@ -145,13 +145,13 @@ struct way_figures {
 
 // Runs `program --subject-way=PROCESS ...` and reads its figures; every other line it prints is
 // passed on.
-void run_way_process(const subject_settings& s, const std::string& process,
+void run_way_process(const subject_settings& s, const std::string& process, long cycles,
                      std::map<std::string, way_figures>* figures, std::ostream& out) {
     // Ten short repetitions, interleaved at random where a process has two ways, so that both
     // meet the same load of the machine.
     std::vector<std::string> arguments = {s.program,
                                           "--subject-way=" + process,
-                                          "--subject-cycles=" + std::to_string(s.cycles),
+                                          "--subject-cycles=" + std::to_string(cycles),
                                           "--benchmark_repetitions=10",
                                           "--benchmark_min_time=0.1",
                                           "--benchmark_enable_random_interleaving=true"};
@@ -188,10 +188,16 @@ void run_way_process(const subject_settings& s, const std::string& process,
             std::getline(fields, rate, '\t');
             std::getline(fields, spread, '\t');
             std::getline(fields, error);
-            f.strings_per_second = std::strtod(rate.c_str(), nullptr);
-            f.spread = std::strtod(spread.c_str(), nullptr);
-            f.error = error;
-            f.timed = error.empty();
+            // The best round counts, as the best repetition does within one.
+            const double strings_per_second = std::strtod(rate.c_str(), nullptr);
+            if (!error.empty()) {
+                f.error = error;
+                f.timed = false;
+            } else if (strings_per_second > f.strings_per_second && f.error.empty()) {
+                f.strings_per_second = strings_per_second;
+                f.spread = std::strtod(spread.c_str(), nullptr);
+                f.timed = true;
+            }
         } else if (marker == memory_marker) {
             std::getline(fields, name, '\t');
             way_figures& f = (*figures)[name];
@@ -300,17 +306,24 @@ int run_subject_way(const std::string& process, const subject_settings& s) {
 
 void run_subject_case(const subject_settings& s, std::ostream& out) {
     out << "\nsubject: \"[공지] 12월 21일 오후 3시 회의 안내 - 장소: 본관 2층\", "
-        << subject.size() << " characters in UCS-2LE, each way in a process of its own\n";
+        << subject.size() << " characters in UCS-2LE, each way in a process of its own, the "
+        << "best of " << s.rounds << " rounds\n";
     std::map<std::string, way_figures> figures;
     std::vector<std::string> processes;
     for (const way& w : ways)
         if (std::find(processes.begin(), processes.end(), w.process) == processes.end())
             processes.push_back(w.process);
-    for (const std::string& process : processes) {
-        bool selected = false;
-        for (const way& w : ways)
-            selected |= w.process == process && subject_selected_way(s.filter, w);
-        if (selected) run_way_process(s, process, &figures, out);
+    // The ways run one after another, each several rounds, so that a burst of load on a shared
+    // machine does not fall on one way alone; the memory check runs in the last round.
+    for (int round = 1; round <= s.rounds; ++round) {
+        out << "  round " << round << " of " << s.rounds << "\n" << std::flush;
+        for (const std::string& process : processes) {
+            bool selected = false;
+            for (const way& w : ways)
+                selected |= w.process == process && subject_selected_way(s.filter, w);
+            if (selected)
+                run_way_process(s, process, round == s.rounds ? s.cycles : 0, &figures, out);
+        }
     }
 
     auto rate = [&](const char* name) -> const way_figures* {

@@ -21,6 +21,7 @@ struct subject_settings {
     std::vector<std::string> benchmark_arguments;  // --benchmark_* options for each way
     std::string filter;                   // the --benchmark_filter given, empty for none
     long cycles = 10'000'000;             // for the memory check; 0 leaves it out
+    int rounds = 3;                       // of every way; the best counts
 };
 
 // True when `filter` (a --benchmark_filter value, empty for none) selects the case.
