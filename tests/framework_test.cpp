@@ -567,6 +567,11 @@ TEST_F(FrameworkWithModuleDirectory, OnlyTheLibraryInTheBuildTreeSearchesTheBuil
     icv_t cd = copied_open("ISO-2022-KR", "UCS-2LE");
     EXPECT_NE(cd, failed_open) << "the copy searches ICV_MODULE_PATH";
     if (cd != failed_open) copied_close(cd);
+    // What the copy keeps is released before the copy is unloaded, as icv.h asks.
+    using release_fn = void (*)();
+    const auto copied_release = reinterpret_cast<release_fn>(dlsym(library, "icv_release_modules"));
+    ASSERT_NE(copied_release, nullptr);
+    copied_release();
     dlclose(library);
 }
 
