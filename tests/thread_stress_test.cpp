@@ -336,8 +336,8 @@ TEST(thread_stress, one_shot_conversions_in_parallel) {
 }
 
 // Opens and closes race with each other and with conversions on descriptors that stay open:
-// the framework loads and unloads the module as descriptors come and go, and a module must
-// stay usable for every descriptor still open.
+// the framework finds its kept module (or the pair it remembers as having none) while other
+// threads do the same, and a module must stay usable for every descriptor still open.
 TEST(thread_stress, opens_and_closes_in_parallel) {
     const std::string text = mixed_ucs2(5, 400, false);
     const job long_lived{way::framework, true, ICV_NON_ID_REPLACE_HEX, text, 13, 64};
