@@ -46,7 +46,7 @@ icv_t icv_open(const char* tocode, const char* fromcode) {
     if (descriptor == nullptr) return failure(ENOMEM);
     descriptor->module = module;
 
-    errno = 0;
+    errno = 0;  // a module that fails without saying why has run out of memory
     void* module_cd = module->open();
     if (module_cd == nullptr || module_cd == reinterpret_cast<void*>(-1)) {
         const int error = (module_cd == nullptr || errno == 0) ? ENOMEM : errno;
