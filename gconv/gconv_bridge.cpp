@@ -23,6 +23,7 @@
 #include <gconv.h>
 #include <pthread.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -160,10 +161,9 @@ void give_back(pooled_descriptor* d) {
     pthread_mutex_unlock(&pool.lock);
 }
 
-// step->__data caches the next step's conversion function: null until a call needed it, then
-// the function, or the address of this marker when there is none to be trusted.
-const char no_next_function = 0;
-
+// A step from a file has its function mangled, so it is looked up again in that file, which
+// glibc keeps loaded while the step exists; the library's own steps hold it plain, which is
+// checked before it is trusted. Null when neither works.
 __gconv_fct look_up_next_function(const __gconv_step* next) {
     if (next->__shlib_handle == nullptr) {
         Dl_info info;
@@ -178,19 +178,47 @@ __gconv_fct look_up_next_function(const __gconv_step* next) {
     return fct;
 }
 
-// The next step's conversion function. A step from a file has it mangled, so it is looked up
-// again in that file, which glibc keeps loaded while the step exists; the library's own steps
-// hold it plain, which is checked before it is trusted. Looked up once per step: calls that race
-// to it find the same answer.
-__gconv_fct next_function(__gconv_step* step) {
-    void* cached = __atomic_load_n(&step->__data, __ATOMIC_ACQUIRE);
-    if (cached == nullptr) {
-        const __gconv_fct fct = look_up_next_function(step + 1);
-        cached = fct != nullptr ? reinterpret_cast<void*>(fct)
-                                : const_cast<char*>(&no_next_function);
-        __atomic_store_n(&step->__data, cached, __ATOMIC_RELEASE);
+// The next steps' functions found so far, for the whole process: glibc runs gconv_init again
+// at every iconv_open of a program that opens and closes a descriptor per string, so a cache in
+// the step would be looked up anew each time. They are known by the function pointer as the
+// step holds it: the same stored value always stands for the function at the same address (the
+// mangling is fixed for the process), and a module that glibc loads again elsewhere holds
+// another value. Entries are only added, under the lock, and published by the count.
+struct known_next_function {
+    bool from_file;
+    __gconv_fct stored;
+    __gconv_fct fct;
+};
+constexpr size_t max_known_next_functions = 16;
+known_next_function known_next[max_known_next_functions];
+std::atomic<size_t> known_next_count{0};
+pthread_mutex_t known_next_lock = PTHREAD_MUTEX_INITIALIZER;
+
+__gconv_fct find_known_next(const __gconv_step* next, size_t count) {
+    const bool from_file = next->__shlib_handle != nullptr;
+    for (size_t i = 0; i < count; ++i)
+        if (known_next[i].from_file == from_file && known_next[i].stored == next->__fct)
+            return known_next[i].fct;
+    return nullptr;
+}
+
+// The conversion function of the step after `step`; null when there is none to be trusted.
+__gconv_fct next_function(const __gconv_step* step) {
+    const __gconv_step* next = step + 1;
+    const size_t published = known_next_count.load(std::memory_order_acquire);
+    if (const __gconv_fct fct = find_known_next(next, published)) return fct;
+    pthread_mutex_lock(&known_next_lock);
+    const size_t count = known_next_count.load(std::memory_order_relaxed);
+    __gconv_fct fct = find_known_next(next, count);
+    if (fct == nullptr) {
+        fct = look_up_next_function(next);
+        if (fct != nullptr && count < max_known_next_functions) {
+            known_next[count] = {next->__shlib_handle != nullptr, next->__fct, fct};
+            known_next_count.store(count + 1, std::memory_order_release);
+        }
     }
-    return cached == &no_next_function ? nullptr : reinterpret_cast<__gconv_fct>(cached);
+    pthread_mutex_unlock(&known_next_lock);
+    return fct;
 }
 
 // --- one call's conversion -----------------------------------------------------------------
@@ -503,7 +531,7 @@ GCONV_EXPORT int gconv_init(__gconv_step* step) {
     const char* const own_side = writes_iso2022kr() ? step->__from_name : step->__to_name;
     if (own_side == nullptr || std::strcmp(own_side, "INTERNAL") != 0) return __GCONV_NOCONV;
 
-    step->__data = nullptr;  // the next step's function, not looked up yet
+    step->__data = nullptr;  // the step keeps nothing of its own
     if (writes_iso2022kr()) {
         step->__min_needed_from = internal_width;
         step->__max_needed_from = internal_width;
@@ -519,7 +547,7 @@ GCONV_EXPORT int gconv_init(__gconv_step* step) {
     return __GCONV_OK;
 }
 
-// Nothing to release: the step holds no memory of its own, and the pool outlives the step.
+// Nothing to release: the step holds nothing of its own, and the pool outlives the step.
 GCONV_EXPORT void gconv_end(__gconv_step* step) { step->__data = nullptr; }
 
 GCONV_EXPORT int gconv(__gconv_step* step, __gconv_step_data* data,

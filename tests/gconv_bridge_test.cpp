@@ -904,6 +904,20 @@ TEST(GconvDescriptors, ThreadsConvertAtOnce) {
     }
 }
 
+// Descriptors opened and closed one after another, the bridge's reader followed by a step of
+// the C library's own (UCS-2LE, UTF-8) and by one it loads from a file (EUC-KR): each gives
+// what the C library's own ISO-2022-KR reader gives before the same step.
+TEST(GconvDescriptors, OpenedAgainAndAgainBeforeEveryKindOfNextStep) {
+    const std::string iso = encoded(ucs2le(u"\uD55C\uAE00 text \uAC00\uB098\uB2E4\n\uC11C\uC6B8."));
+    for (const char* to : {"UCS-2LE", "UTF-8", "EUC-KR"}) {
+        SCOPED_TRACE(to);
+        const std::string expected = through_glibc(to, "ISO-2022-KR", iso, 4096);
+        ASSERT_FALSE(expected.empty());
+        for (int cycle = 0; cycle < 5; ++cycle)
+            EXPECT_EQ(hex(through_glibc(to, "ICV-ISO-2022-KR", iso, 7)), hex(expected));
+    }
+}
+
 // //IGNORE as glibc's own modules have it: everything else converted, then EILSEQ.
 TEST(GconvIgnore, DropsAndReportsAsTheLibrarysOwnModules) {
     const struct {
