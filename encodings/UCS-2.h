@@ -1,8 +1,10 @@
-// UCS-2 little-endian: each character one 16-bit code unit of the Basic Multilingual Plane,
-// low byte first. The internal code is the code unit, which is also the code point.
+// UCS-2 little-endian (UCS-2LE) and big-endian (UCS-2BE): each character one 16-bit code unit
+// of the Basic Multilingual Plane, low byte first or high byte first. The internal code is the
+// code unit, which is also the code point.
 //
-// Decisions: U+FEFF is a byte-order mark wherever it stands and is consumed without output;
-// surrogates, U+FFFE and U+FFFF are illegal; big-endian input is not recognised; no mark is
+// Decisions, the same for both byte orders: U+FEFF is a byte-order mark wherever it stands and
+// is consumed without output; surrogates, U+FFFE and U+FFFF are illegal; the byte order is the
+// codec's, never taken from the input (FE FF in UCS-2LE reads as U+FFFE, illegal); no mark is
 // ever written; code points beyond the BMP and surrogates have no UCS-2 form.
 #ifndef ICV_ENCODINGS_UCS_2_H
 #define ICV_ENCODINGS_UCS_2_H
@@ -19,12 +21,27 @@
 
 extern "C" {
 ICV_EXPORT extern const encoding_desc ucs2le_desc;
+ICV_EXPORT extern const encoding_desc ucs2be_desc;
 }
 
-inline constexpr uint32_t UCS2_BYTE_ORDER_MARK = 0xFEFF;
+inline constexpr uint32_t UCS2_BYTE_ORDER_MARK = UCS_BYTE_ORDER_MARK;
 
 constexpr bool is_ucs2_noncharacter_or_surrogate(uint32_t c) {
     return c >= 0xFFFE || (c >= 0xD800 && c <= 0xDFFF);
+}
+
+// What one code unit read in either byte order stands for; the unit's 2 bytes are consumed.
+inline int classify_ucs2_unit(iconv_state* st, uint32_t c, uint32_t* inc_out) {
+    if (c == UCS2_BYTE_ORDER_MARK) {
+        *inc_out = INC_NO_CHARACTER;
+        return 2;
+    }
+    if (is_ucs2_noncharacter_or_surrogate(c)) {
+        st->_errno = EILSEQ;
+        return 2;
+    }
+    if (st->_errno == 0) *inc_out = c;
+    return 2;
 }
 
 inline int read_ucs2_char(iconv_state* st, const char* inbuf, size_t inbytesleft,
@@ -38,24 +55,25 @@ inline int read_ucs2_char(iconv_state* st, const char* inbuf, size_t inbytesleft
     if (word->setup == 0) set_endianness(word, inbuf);
 
     const auto* bytes = reinterpret_cast<const unsigned char*>(inbuf);
-    const uint32_t c = bytes[0] | (static_cast<uint32_t>(bytes[1]) << 8);
-    if (c == UCS2_BYTE_ORDER_MARK) {
-        *inc_out = INC_NO_CHARACTER;
-        return 2;
+    return classify_ucs2_unit(st, load_unit16(bytes, UCS_LITTLE_ENDIAN), inc_out);
+}
+
+inline int read_ucs2be_char(iconv_state* st, const char* inbuf, size_t inbytesleft,
+                            uint32_t* inc_out) {
+    ICV_ASSERT(st != NULL && inbuf != NULL && inbytesleft != 0);
+    if (inbytesleft < 2) {
+        st->_errno = EINVAL;
+        return 0;
     }
-    if (is_ucs2_noncharacter_or_surrogate(c)) {
-        st->_errno = EILSEQ;
-        return 2;
-    }
-    if (st->_errno == 0) *inc_out = c;
-    return 2;
+    auto* word = static_cast<unicode_udata*>(st->from_enc_udata);
+    if (word->setup == 0) assign_byte_order(word, UCS_BIG_ENDIAN, false);
+
+    const auto* bytes = reinterpret_cast<const unsigned char*>(inbuf);
+    return classify_ucs2_unit(st, load_unit16(bytes, UCS_BIG_ENDIAN), inc_out);
 }
 
 inline int ucs2_inc_to_ucs4(uint32_t* ucs4_out, size_t* ucs4_len_out, uint32_t inc) {
-    if (inc == INC_NO_CHARACTER) return -1;
-    *ucs4_out = inc;
-    *ucs4_len_out = sizeof(uint32_t);
-    return sizeof(uint32_t);
+    return unicode_inc_to_ucs4(ucs4_out, ucs4_len_out, inc);
 }
 
 inline int output_ucs2_char(iconv_state* st, uint32_t inc, char* outbuf, size_t outbytesleft) {
@@ -65,8 +83,18 @@ inline int output_ucs2_char(iconv_state* st, uint32_t inc, char* outbuf, size_t 
         st->_errno = E2BIG;
         return 0;
     }
-    outbuf[0] = static_cast<char>(inc & 0xFF);
-    outbuf[1] = static_cast<char>((inc >> 8) & 0xFF);
+    store_unit16(outbuf, inc, UCS_LITTLE_ENDIAN);
+    return 2;
+}
+
+inline int output_ucs2be_char(iconv_state* st, uint32_t inc, char* outbuf, size_t outbytesleft) {
+    auto* word = static_cast<unicode_udata*>(st->to_enc_udata);
+    if (word->setup == 0) assign_byte_order(word, UCS_BIG_ENDIAN, false);
+    if (outbytesleft < 2) {
+        st->_errno = E2BIG;
+        return 0;
+    }
+    store_unit16(outbuf, inc, UCS_BIG_ENDIAN);
     return 2;
 }
 
@@ -93,6 +121,27 @@ inline constexpr encoding_desc ucs2le_descriptor = {
     .read_char = read_ucs2_char,
     .read_wchar = nullptr,
     .output_char = output_ucs2_char,
+    .output_wchar = nullptr,
+    .reset_shift_state = nullptr,  // UCS-2 has no shift state
+    .inc_to_ucs4 = ucs2_inc_to_ucs4,
+    .ucs4_to_inc = ucs4_to_ucs2_inc,
+};
+
+// UCS-2BE: the same codec, high byte first.
+inline constexpr encoding_desc ucs2be_descriptor = {
+    .non_id_chars = GENERIC_UCS4_NON_ID_CHARS,
+    .non_id_chars_len = sizeof(GENERIC_UCS4_NON_ID_CHARS),
+    .non_id_replace_prefix = GENERIC_NON_ID_UCS4_REPLACE_PREFIX,
+    .non_id_replace_prefix_len = sizeof(GENERIC_NON_ID_UCS4_REPLACE_PREFIX),
+    .illegal_replace_prefix = GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX,
+    .illegal_replace_prefix_len = sizeof(GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX),
+    .ascii_hex_to_int = ascii_hex_to_int,
+    .init_udata = init_unicode_udata,
+    .save_udata = nullptr,
+    .restore_udata = nullptr,
+    .read_char = read_ucs2be_char,
+    .read_wchar = nullptr,
+    .output_char = output_ucs2be_char,
     .output_wchar = nullptr,
     .reset_shift_state = nullptr,  // UCS-2 has no shift state
     .inc_to_ucs4 = ucs2_inc_to_ucs4,
