@@ -78,34 +78,17 @@ inline uint32_t cp949_code_point(uint32_t code) {
     return euckr_code_point(code);
 }
 
+// Every byte from 0x81 to 0xFE begins a two-byte code.
+constexpr bool is_cp949_lead(uint32_t b) { return b >= 0x81 && b <= 0xFE; }
+
 inline int read_cp949_char(iconv_state* st, const char* inbuf, size_t inbytesleft,
                            uint32_t* inc_out) {
-    ICV_ASSERT(st != NULL && inbuf != NULL && inbytesleft != 0 && st->_errno == 0);
-    const auto* in = reinterpret_cast<const unsigned char*>(inbuf);
-    if (in[0] < 0x80) {
-        *inc_out = in[0];
-        return 1;
-    }
-    if (in[0] == 0x80 || in[0] == 0xFF) {
-        st->_errno = EILSEQ;
-        return 1;
-    }
-    if (inbytesleft < 2) {
-        st->_errno = EINVAL;
-        return 0;
-    }
-    const uint32_t code = mb_to_inc(in, 2);
-    if (cp949_code_point(code) == 0) return reject_double_byte(st, in[1]);
-    *inc_out = code;
-    return 2;
+    return read_double_byte_char<is_cp949_lead, cp949_code_point>(st, inbuf, inbytesleft,
+                                                                  inc_out);
 }
 
 inline int cp949_inc_to_ucs4(uint32_t* ucs4_out, size_t* ucs4_len_out, uint32_t inc) {
-    const uint32_t cp = inc < 0x80 ? inc : cp949_code_point(inc);
-    if (inc >= 0x80 && cp == 0) return 0;
-    *ucs4_out = cp;
-    *ucs4_len_out = sizeof(uint32_t);
-    return sizeof(uint32_t);
+    return double_byte_inc_to_ucs4<cp949_code_point>(ucs4_out, ucs4_len_out, inc);
 }
 
 // The extension code of a syllable KS X 1001 lacks, else the EUC-KR code.
@@ -121,24 +104,15 @@ inline int ucs4_to_cp949_inc(uint32_t* inc_out, const uint32_t* ucs4, size_t ucs
 // The descriptor's contents, visible at compile time so that a module's own conversion loop
 // calls the operations directly; cp949_desc, the exported descriptor, holds the same. CP949,
 // like EUC-KR, has no state; it writes with EUC-KR's writer.
-inline constexpr encoding_desc cp949_descriptor = {
-    .non_id_chars = GENERIC_UCS4_NON_ID_CHARS,
-    .non_id_chars_len = sizeof(GENERIC_UCS4_NON_ID_CHARS),
-    .non_id_replace_prefix = GENERIC_NON_ID_UCS4_REPLACE_PREFIX,
-    .non_id_replace_prefix_len = sizeof(GENERIC_NON_ID_UCS4_REPLACE_PREFIX),
-    .illegal_replace_prefix = GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX,
-    .illegal_replace_prefix_len = sizeof(GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX),
-    .ascii_hex_to_int = ascii_hex_to_int,
+inline constexpr encoding_desc cp949_descriptor = make_encoding_desc({
     .init_udata = nullptr,
     .save_udata = nullptr,
     .restore_udata = nullptr,
     .read_char = read_cp949_char,
-    .read_wchar = nullptr,
     .output_char = output_euckr_char,
-    .output_wchar = nullptr,
     .reset_shift_state = nullptr,
     .inc_to_ucs4 = cp949_inc_to_ucs4,
     .ucs4_to_inc = ucs4_to_cp949_inc,
-};
+});
 
 #endif  // ICV_ENCODINGS_CP949_H

@@ -45,15 +45,18 @@ inline int reject_double_byte(iconv_state* st, unsigned char second) {
     return second < 0x80 ? 1 : 2;
 }
 
-inline int read_euckr_char(iconv_state* st, const char* inbuf, size_t inbytesleft,
-                           uint32_t* inc_out) {
+// Reads one character of a double-byte code whose single bytes are ASCII: `is_lead` tells
+// the bytes that begin a two-byte code, `code_point` which two-byte codes are characters.
+template <bool (*IsLead)(uint32_t), uint32_t (*CodePoint)(uint32_t)>
+int read_double_byte_char(iconv_state* st, const char* inbuf, size_t inbytesleft,
+                          uint32_t* inc_out) {
     ICV_ASSERT(st != NULL && inbuf != NULL && inbytesleft != 0 && st->_errno == 0);
     const auto* in = reinterpret_cast<const unsigned char*>(inbuf);
     if (in[0] < 0x80) {
         *inc_out = in[0];
         return 1;
     }
-    if (!is_euckr_byte(in[0])) {
+    if (!IsLead(in[0])) {
         st->_errno = EILSEQ;
         return 1;
     }
@@ -62,17 +65,28 @@ inline int read_euckr_char(iconv_state* st, const char* inbuf, size_t inbyteslef
         return 0;
     }
     const uint32_t code = mb_to_inc(in, 2);
-    if (euckr_code_point(code) == 0) return reject_double_byte(st, in[1]);
+    if (CodePoint(code) == 0) return reject_double_byte(st, in[1]);
     *inc_out = code;
     return 2;
 }
 
-inline int euckr_inc_to_ucs4(uint32_t* ucs4_out, size_t* ucs4_len_out, uint32_t inc) {
-    const uint32_t cp = inc < 0x80 ? inc : euckr_code_point(inc);
+template <uint32_t (*CodePoint)(uint32_t)>
+int double_byte_inc_to_ucs4(uint32_t* ucs4_out, size_t* ucs4_len_out, uint32_t inc) {
+    const uint32_t cp = inc < 0x80 ? inc : CodePoint(inc);
     if (inc >= 0x80 && cp == 0) return 0;
     *ucs4_out = cp;
     *ucs4_len_out = sizeof(uint32_t);
     return sizeof(uint32_t);
+}
+
+inline int read_euckr_char(iconv_state* st, const char* inbuf, size_t inbytesleft,
+                           uint32_t* inc_out) {
+    return read_double_byte_char<is_euckr_byte, euckr_code_point>(st, inbuf, inbytesleft,
+                                                                  inc_out);
+}
+
+inline int euckr_inc_to_ucs4(uint32_t* ucs4_out, size_t* ucs4_len_out, uint32_t inc) {
+    return double_byte_inc_to_ucs4<euckr_code_point>(ucs4_out, ucs4_len_out, inc);
 }
 
 // The ISO-2022-KR codec's code in 8-bit form.
@@ -103,24 +117,15 @@ inline int output_euckr_char(iconv_state* st, uint32_t inc, char* outbuf, size_t
 // The descriptor's contents, visible at compile time so that a module's own conversion loop
 // calls the operations directly; euckr_desc, the exported descriptor, holds the same. EUC-KR
 // has no state at all: every character stands on its own.
-inline constexpr encoding_desc euckr_descriptor = {
-    .non_id_chars = GENERIC_UCS4_NON_ID_CHARS,
-    .non_id_chars_len = sizeof(GENERIC_UCS4_NON_ID_CHARS),
-    .non_id_replace_prefix = GENERIC_NON_ID_UCS4_REPLACE_PREFIX,
-    .non_id_replace_prefix_len = sizeof(GENERIC_NON_ID_UCS4_REPLACE_PREFIX),
-    .illegal_replace_prefix = GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX,
-    .illegal_replace_prefix_len = sizeof(GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX),
-    .ascii_hex_to_int = ascii_hex_to_int,
+inline constexpr encoding_desc euckr_descriptor = make_encoding_desc({
     .init_udata = nullptr,
     .save_udata = nullptr,
     .restore_udata = nullptr,
     .read_char = read_euckr_char,
-    .read_wchar = nullptr,
     .output_char = output_euckr_char,
-    .output_wchar = nullptr,
     .reset_shift_state = nullptr,
     .inc_to_ucs4 = euckr_inc_to_ucs4,
     .ucs4_to_inc = ucs4_to_euckr_inc,
-};
+});
 
 #endif  // ICV_ENCODINGS_EUC_KR_H

@@ -30,8 +30,26 @@ constexpr bool is_ucs2_noncharacter_or_surrogate(uint32_t c) {
     return c >= 0xFFFE || (c >= 0xD800 && c <= 0xDFFF);
 }
 
-// What one code unit read in either byte order stands for; the unit's 2 bytes are consumed.
-inline int classify_ucs2_unit(iconv_state* st, uint32_t c, uint32_t* inc_out) {
+// One code unit in the codec's byte order, fixed by the first read.
+template <unsigned ByteOrder>
+int read_ucs2_in_order(iconv_state* st, const char* inbuf, size_t inbytesleft,
+                       uint32_t* inc_out) {
+    ICV_ASSERT(st != NULL && inbuf != NULL && inbytesleft != 0);
+    if (inbytesleft < 2) {
+        st->_errno = EINVAL;
+        return 0;
+    }
+    auto* word = static_cast<unicode_udata*>(st->from_enc_udata);
+    if (word->setup == 0) {
+        if constexpr (ByteOrder == UCS_LITTLE_ENDIAN) {
+            set_endianness(word, inbuf);
+        } else {
+            assign_byte_order(word, ByteOrder, false);
+        }
+    }
+
+    const auto* bytes = reinterpret_cast<const unsigned char*>(inbuf);
+    const uint32_t c = load_unit16(bytes, ByteOrder);
     if (c == UCS2_BYTE_ORDER_MARK) {
         *inc_out = INC_NO_CHARACTER;
         return 2;
@@ -46,56 +64,43 @@ inline int classify_ucs2_unit(iconv_state* st, uint32_t c, uint32_t* inc_out) {
 
 inline int read_ucs2_char(iconv_state* st, const char* inbuf, size_t inbytesleft,
                           uint32_t* inc_out) {
-    ICV_ASSERT(st != NULL && inbuf != NULL && inbytesleft != 0);
-    if (inbytesleft < 2) {
-        st->_errno = EINVAL;
-        return 0;
-    }
-    auto* word = static_cast<unicode_udata*>(st->from_enc_udata);
-    if (word->setup == 0) set_endianness(word, inbuf);
-
-    const auto* bytes = reinterpret_cast<const unsigned char*>(inbuf);
-    return classify_ucs2_unit(st, load_unit16(bytes, UCS_LITTLE_ENDIAN), inc_out);
+    return read_ucs2_in_order<UCS_LITTLE_ENDIAN>(st, inbuf, inbytesleft, inc_out);
 }
 
 inline int read_ucs2be_char(iconv_state* st, const char* inbuf, size_t inbytesleft,
                             uint32_t* inc_out) {
-    ICV_ASSERT(st != NULL && inbuf != NULL && inbytesleft != 0);
-    if (inbytesleft < 2) {
-        st->_errno = EINVAL;
-        return 0;
-    }
-    auto* word = static_cast<unicode_udata*>(st->from_enc_udata);
-    if (word->setup == 0) assign_byte_order(word, UCS_BIG_ENDIAN, false);
-
-    const auto* bytes = reinterpret_cast<const unsigned char*>(inbuf);
-    return classify_ucs2_unit(st, load_unit16(bytes, UCS_BIG_ENDIAN), inc_out);
+    return read_ucs2_in_order<UCS_BIG_ENDIAN>(st, inbuf, inbytesleft, inc_out);
 }
 
 inline int ucs2_inc_to_ucs4(uint32_t* ucs4_out, size_t* ucs4_len_out, uint32_t inc) {
     return unicode_inc_to_ucs4(ucs4_out, ucs4_len_out, inc);
 }
 
-inline int output_ucs2_char(iconv_state* st, uint32_t inc, char* outbuf, size_t outbytesleft) {
+// The byte order is fixed by the first write, even one that does not fit.
+template <unsigned ByteOrder>
+int output_ucs2_in_order(iconv_state* st, uint32_t inc, char* outbuf, size_t outbytesleft) {
     auto* word = static_cast<unicode_udata*>(st->to_enc_udata);
-    if (word->setup == 0) assign_endianness(word);
+    if (word->setup == 0) {
+        if constexpr (ByteOrder == UCS_LITTLE_ENDIAN) {
+            assign_endianness(word);
+        } else {
+            assign_byte_order(word, ByteOrder, false);
+        }
+    }
     if (outbytesleft < 2) {
         st->_errno = E2BIG;
         return 0;
     }
-    store_unit16(outbuf, inc, UCS_LITTLE_ENDIAN);
+    store_unit16(outbuf, inc, ByteOrder);
     return 2;
 }
 
+inline int output_ucs2_char(iconv_state* st, uint32_t inc, char* outbuf, size_t outbytesleft) {
+    return output_ucs2_in_order<UCS_LITTLE_ENDIAN>(st, inc, outbuf, outbytesleft);
+}
+
 inline int output_ucs2be_char(iconv_state* st, uint32_t inc, char* outbuf, size_t outbytesleft) {
-    auto* word = static_cast<unicode_udata*>(st->to_enc_udata);
-    if (word->setup == 0) assign_byte_order(word, UCS_BIG_ENDIAN, false);
-    if (outbytesleft < 2) {
-        st->_errno = E2BIG;
-        return 0;
-    }
-    store_unit16(outbuf, inc, UCS_BIG_ENDIAN);
-    return 2;
+    return output_ucs2_in_order<UCS_BIG_ENDIAN>(st, inc, outbuf, outbytesleft);
 }
 
 inline int ucs4_to_ucs2_inc(uint32_t* inc_out, const uint32_t* ucs4, size_t ucs4_len) {
@@ -107,45 +112,27 @@ inline int ucs4_to_ucs2_inc(uint32_t* inc_out, const uint32_t* ucs4, size_t ucs4
 
 // The descriptor's contents, visible at compile time so that a module's own conversion loop
 // calls the operations directly; ucs2le_desc, the exported descriptor, holds the same.
-inline constexpr encoding_desc ucs2le_descriptor = {
-    .non_id_chars = GENERIC_UCS4_NON_ID_CHARS,
-    .non_id_chars_len = sizeof(GENERIC_UCS4_NON_ID_CHARS),
-    .non_id_replace_prefix = GENERIC_NON_ID_UCS4_REPLACE_PREFIX,
-    .non_id_replace_prefix_len = sizeof(GENERIC_NON_ID_UCS4_REPLACE_PREFIX),
-    .illegal_replace_prefix = GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX,
-    .illegal_replace_prefix_len = sizeof(GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX),
-    .ascii_hex_to_int = ascii_hex_to_int,
+inline constexpr encoding_desc ucs2le_descriptor = make_encoding_desc({
     .init_udata = init_unicode_udata,
     .save_udata = nullptr,
     .restore_udata = nullptr,
     .read_char = read_ucs2_char,
-    .read_wchar = nullptr,
     .output_char = output_ucs2_char,
-    .output_wchar = nullptr,
     .reset_shift_state = nullptr,  // UCS-2 has no shift state
     .inc_to_ucs4 = ucs2_inc_to_ucs4,
     .ucs4_to_inc = ucs4_to_ucs2_inc,
-};
+});
 
 // UCS-2BE: the same codec, high byte first.
-inline constexpr encoding_desc ucs2be_descriptor = {
-    .non_id_chars = GENERIC_UCS4_NON_ID_CHARS,
-    .non_id_chars_len = sizeof(GENERIC_UCS4_NON_ID_CHARS),
-    .non_id_replace_prefix = GENERIC_NON_ID_UCS4_REPLACE_PREFIX,
-    .non_id_replace_prefix_len = sizeof(GENERIC_NON_ID_UCS4_REPLACE_PREFIX),
-    .illegal_replace_prefix = GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX,
-    .illegal_replace_prefix_len = sizeof(GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX),
-    .ascii_hex_to_int = ascii_hex_to_int,
+inline constexpr encoding_desc ucs2be_descriptor = make_encoding_desc({
     .init_udata = init_unicode_udata,
     .save_udata = nullptr,
     .restore_udata = nullptr,
     .read_char = read_ucs2be_char,
-    .read_wchar = nullptr,
     .output_char = output_ucs2be_char,
-    .output_wchar = nullptr,
-    .reset_shift_state = nullptr,  // UCS-2 has no shift state
+    .reset_shift_state = nullptr,
     .inc_to_ucs4 = ucs2_inc_to_ucs4,
     .ucs4_to_inc = ucs4_to_ucs2_inc,
-};
+});
 
 #endif  // ICV_ENCODINGS_UCS_2_H

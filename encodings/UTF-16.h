@@ -154,25 +154,16 @@ inline int output_utf16be_char(iconv_state* st, uint32_t inc, char* outbuf,
 // stream, so that the mark is dropped or written again with it.
 constexpr encoding_desc make_utf16_descriptor(decltype(encoding_desc::read_char) read,
                                               decltype(encoding_desc::output_char) output) {
-    return {
-        .non_id_chars = GENERIC_UCS4_NON_ID_CHARS,
-        .non_id_chars_len = sizeof(GENERIC_UCS4_NON_ID_CHARS),
-        .non_id_replace_prefix = GENERIC_NON_ID_UCS4_REPLACE_PREFIX,
-        .non_id_replace_prefix_len = sizeof(GENERIC_NON_ID_UCS4_REPLACE_PREFIX),
-        .illegal_replace_prefix = GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX,
-        .illegal_replace_prefix_len = sizeof(GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX),
-        .ascii_hex_to_int = ascii_hex_to_int,
+    return make_encoding_desc({
         .init_udata = init_unicode_stream_udata,
         .save_udata = save_unicode_stream_udata,
         .restore_udata = restore_unicode_stream_udata,
         .read_char = read,
-        .read_wchar = nullptr,
         .output_char = output,
-        .output_wchar = nullptr,
         .reset_shift_state = nullptr,  // UTF-16 has no shift state
         .inc_to_ucs4 = unicode_inc_to_ucs4,
         .ucs4_to_inc = ucs4_to_unicode_inc,
-    };
+    });
 }
 
 inline constexpr encoding_desc utf16_descriptor =

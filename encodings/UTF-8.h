@@ -119,24 +119,15 @@ inline int output_utf8_char(iconv_state* st, uint32_t inc, char* outbuf, size_t 
 // calls the operations directly; utf8_desc, the exported descriptor, holds the same. The
 // snapshot slots let the engine give back a character read at the start of a stream, so that
 // a mark read again is still dropped.
-inline constexpr encoding_desc utf8_descriptor = {
-    .non_id_chars = GENERIC_UCS4_NON_ID_CHARS,
-    .non_id_chars_len = sizeof(GENERIC_UCS4_NON_ID_CHARS),
-    .non_id_replace_prefix = GENERIC_NON_ID_UCS4_REPLACE_PREFIX,
-    .non_id_replace_prefix_len = sizeof(GENERIC_NON_ID_UCS4_REPLACE_PREFIX),
-    .illegal_replace_prefix = GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX,
-    .illegal_replace_prefix_len = sizeof(GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX),
-    .ascii_hex_to_int = ascii_hex_to_int,
+inline constexpr encoding_desc utf8_descriptor = make_encoding_desc({
     .init_udata = init_unicode_stream_udata,
     .save_udata = save_unicode_stream_udata,
     .restore_udata = restore_unicode_stream_udata,
     .read_char = read_utf8_char,
-    .read_wchar = nullptr,
     .output_char = output_utf8_char,
-    .output_wchar = nullptr,
     .reset_shift_state = nullptr,  // UTF-8 has no shift state
     .inc_to_ucs4 = unicode_inc_to_ucs4,
     .ucs4_to_inc = ucs4_to_unicode_inc,
-};
+});
 
 #endif  // ICV_ENCODINGS_UTF_8_H

@@ -8,6 +8,7 @@
 #include "encodings/CP949.h"
 #include "support/bytes.h"
 #include "support/codec_steps.h"
+#include "support/double_byte_repertoire.h"
 #include "support/published_mappings.h"
 
 namespace icv_test {
@@ -76,67 +77,18 @@ ksx1001_repertoire expected_cp949_repertoire() {
     return r;
 }
 
-std::string two_bytes(uint32_t code) {
-    return std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-}
-
 TEST(cp949_repertoire, every_byte_pair_reads_as_the_published_mapping) {
-    const ksx1001_repertoire repertoire = expected_cp949_repertoire();
-    codec_state s(cp949_desc);
-    size_t characters = 0;
-    for (uint32_t lead = 0; lead <= 0xFF; ++lead) {
-        for (uint32_t trail = 0; trail <= 0xFF; ++trail) {
-            const uint32_t code = (lead << 8) | trail;
-            char want[16];
-            const auto it = repertoire.decode.find(code);
-            if (lead < 0x80) {
-                std::snprintf(want, sizeof want, "1:%X", lead);
-            } else if (lead == 0x80 || lead == 0xFF) {
-                std::snprintf(want, sizeof want, "1:EILSEQ");
-            } else if (it != repertoire.decode.end()) {
-                std::snprintf(want, sizeof want, "2:%X", code);
-                ++characters;
-            } else {
-                std::snprintf(want, sizeof want, trail < 0x80 ? "1:EILSEQ" : "2:EILSEQ");
-            }
-            const std::string pair = two_bytes(code);
-            uint32_t inc = 0;
-            s.st._errno = 0;
-            const int len = cp949_desc.read_char(&s.st, pair.data(), 2, &inc);
-            char got[16];
-            if (s.st._errno == EILSEQ) {
-                std::snprintf(got, sizeof got, "%d:EILSEQ", len);
-            } else {
-                std::snprintf(got, sizeof got, "%d:%X", len, inc);
-            }
-            ASSERT_STREQ(got, want) << hex(pair);
-            if (s.st._errno == 0 && len == 2) {
-                ASSERT_EQ(s.read_code_points(pair), std::vector<uint32_t>{it->second}) << hex(pair);
-            }
-        }
-    }
-    EXPECT_EQ(characters, 8226u + 188u + 8822u);
+    const auto is_lead = [](uint32_t lead) { return lead >= 0x81 && lead <= 0xFE; };
+    EXPECT_EQ(check_every_byte_pair(cp949_desc, expected_cp949_repertoire(), is_lead),
+              8226u + 188u + 8822u);
 }
 
 TEST(cp949_repertoire, every_code_point_writes_as_the_published_mapping) {
     const ksx1001_repertoire repertoire = expected_cp949_repertoire();
-    codec_state s(cp949_desc);
-    size_t representable = 0;
-    for (uint32_t cp = 0; cp <= 0x10000; ++cp) {
-        bool has_form = false;
-        const std::string written = s.write(cp, 2, &has_form);
-        const auto it = repertoire.encode.find(cp);
-        if (cp < 0x80) {
-            ASSERT_EQ(written, std::string(1, static_cast<char>(cp))) << std::hex << cp;
-        } else if (it != repertoire.encode.end()) {
-            ASSERT_EQ(hex(written), hex(two_bytes(it->second))) << std::hex << cp;
-        } else {
-            ASSERT_FALSE(has_form) << std::hex << cp;
-        }
-        representable += has_form;
-    }
-    EXPECT_EQ(representable, 128u + 8226u + 2350u + 188u + 8822u);
+    EXPECT_EQ(check_every_code_point(cp949_desc, repertoire),
+              128u + 8226u + 2350u + 188u + 8822u);
     // Every modern syllable has a code.
+    codec_state s(cp949_desc);
     for (uint32_t cp = 0xAC00; cp <= 0xD7A3; ++cp) ASSERT_EQ(s.write(cp).size(), 2u) << cp;
 }
 

@@ -30,8 +30,7 @@ import sys
 
 from gen_ksx1001_tables import (
     BYTE_FIRST, BYTE_LAST, CODES_ABSENT_FROM_1998, HANGUL_COUNT, HANGUL_FIRST, HANGUL_ROWS,
-    TableError, c, format_pairs, in_rows, read_two_byte_entries, require, u,
-    write_atomically)
+    TableError, c, format_pairs, generate, in_rows, read_two_byte_entries, require, u)
 
 PROG = "gen_cp949_tables"
 GENERATOR_PATH = "tools/gen_cp949_tables.py"
@@ -169,7 +168,8 @@ def main(argv):
               file=sys.stderr)
         return 2
     charmap_path, euckr_path, output_path = argv[1], argv[2], argv[3]
-    try:
+
+    def build():
         charmap = read_two_byte_entries(charmap_path)
         euckr = read_two_byte_entries(euckr_path)
         ksx1001_area = require_ksx1001_area_is_euckr(charmap, euckr)
@@ -177,20 +177,9 @@ def main(argv):
         check_extension_codes(extension)
         pairs = check_extension_syllables(extension, ksx1001_area)
         cross_check_with_python_codec(pairs)
-        text = render_header(pairs)
-    except TableError as e:
-        print("%s: error: %s" % (PROG, e), file=sys.stderr)
-        print("%s: nothing written to %s" % (PROG, output_path), file=sys.stderr)
-        return 1
-    try:
-        write_atomically(output_path, text)
-    except OSError as e:
-        print("%s: error: cannot write %s: %s" % (PROG, output_path, e), file=sys.stderr)
-        return 1
-    print("%s: wrote %s: cp949_extension_tbl %d pairs" % (PROG, output_path, len(pairs)),
-          file=sys.stderr)
-    return 0
+        return render_header(pairs), "cp949_extension_tbl %d pairs" % len(pairs)
 
+    return generate(PROG, output_path, build)
 
 if __name__ == "__main__":
     sys.exit(main(sys.argv))
