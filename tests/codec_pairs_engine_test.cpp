@@ -117,6 +117,46 @@ const auto codec_name = [](const auto& info) {
 INSTANTIATE_TEST_SUITE_P(codecs, source_codec, ::testing::ValuesIn(codecs), codec_name);
 INSTANTIATE_TEST_SUITE_P(codecs, target_codec, ::testing::ValuesIn(codecs), codec_name);
 
+// Text with illegal input and characters ISO-2022-KR lacks, a mark at the start: the same
+// hexadecimal text whatever the split, so no piece of state is lost between calls.
+struct mixed_case {
+    const char* name;
+    const encoding_desc* from;
+    std::string input;
+};
+
+void PrintTo(const mixed_case& c, std::ostream* os) { *os << c.name; }
+
+const mixed_case mixed_cases[] = {
+    {"UTF_8", &utf8_desc,
+     bytes("EF BB BF 41 EA B0 80 C0 AF E3 81 42 ED A0 80 F0 9F 98 80 EF BB BF 0A E3 81 82 F4 90")
+         + "Z"},
+    {"UTF_16", &utf16_desc, bytes("FF FE 41 00 00 AC 00 DC 3D D8 00 DE 00 D8 42 00 FF FE 0A 00")},
+    {"UTF_16BE", &utf16be_desc, bytes("FE FF 00 41 AC 00 DC 00 D8 3D DE 00 D8 00 00 42 FE FF")},
+    {"UCS_2BE", &ucs2be_desc, bytes("FE FF 00 41 AC 00 DC 00 00 E9 FF FE 00 42")},
+    {"EUC_KR", &euckr_desc, bytes("41 B0 A1 A2 E8 B0 0A 80 C9 A1 B0 80 C8 FE 42")},
+    {"CP949", &cp949_desc, bytes("41 81 41 B0 A1 C6 53 C6 A0 A2 E8 C9 FA FF 42 81 FE")},
+};
+
+class mixed_input : public ::testing::TestWithParam<mixed_case> {};
+
+TEST_P(mixed_input, same_bytes_at_every_split) {
+    const mixed_case& c = GetParam();
+    descriptor whole(engine(), *c.from, iso2022kr());
+    whole.state()->flags = illegal_hex | non_id_hex;
+    const call_record r = whole.convert(c.input);
+    ASSERT_EQ(r.consumed, c.input.size());
+    const std::string want = r.output + whole.flush().output;
+    for (size_t chunk = 1; chunk <= 5; ++chunk) {
+        descriptor d(engine(), *c.from, iso2022kr());
+        d.state()->flags = illegal_hex | non_id_hex;
+        ASSERT_EQ(convert_in_pieces(d, c.input, chunk, 4096), want) << "chunk " << chunk;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, mixed_input, ::testing::ValuesIn(mixed_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The two 7-bit bytes of one KS X 1001 character in ISO-2022-KR.
 std::string ksx(uint32_t cp) {
     uint32_t inc = 0;
