@@ -30,11 +30,11 @@ constexpr bool is_ucs2_noncharacter_or_surrogate(uint32_t c) {
     return c >= 0xFFFE || (c >= 0xD800 && c <= 0xDFFF);
 }
 
-// One code unit in the codec's byte order, fixed by the first read.
+// One code unit in the codec's byte order, fixed by the first read. Its callers assert the
+// engine's precondition, so that a report names the codec's own reader.
 template <unsigned ByteOrder>
 int read_ucs2_in_order(iconv_state* st, const char* inbuf, size_t inbytesleft,
                        uint32_t* inc_out) {
-    ICV_ASSERT(st != NULL && inbuf != NULL && inbytesleft != 0);
     if (inbytesleft < 2) {
         st->_errno = EINVAL;
         return 0;
@@ -64,11 +64,13 @@ int read_ucs2_in_order(iconv_state* st, const char* inbuf, size_t inbytesleft,
 
 inline int read_ucs2_char(iconv_state* st, const char* inbuf, size_t inbytesleft,
                           uint32_t* inc_out) {
+    ICV_ASSERT(st != NULL && inbuf != NULL && inbytesleft != 0);
     return read_ucs2_in_order<UCS_LITTLE_ENDIAN>(st, inbuf, inbytesleft, inc_out);
 }
 
 inline int read_ucs2be_char(iconv_state* st, const char* inbuf, size_t inbytesleft,
                             uint32_t* inc_out) {
+    ICV_ASSERT(st != NULL && inbuf != NULL && inbytesleft != 0);
     return read_ucs2_in_order<UCS_BIG_ENDIAN>(st, inbuf, inbytesleft, inc_out);
 }
 
