@@ -1,11 +1,27 @@
-// Where the engine looks for the transliteration library. The path is fixed when the module is
-// built (CMake cache variable ICV_TRANSLIT_LIBRARY); nothing at run time can change it.
+// Where the engine looks for the transliteration library, and the library as this module loads
+// it: once per process, at the first open, kept until the module itself is unloaded.
 #ifndef ICV_GENERIC_ICONV_TRANSLIT_LIBRARY_H
 #define ICV_GENERIC_ICONV_TRANSLIT_LIBRARY_H
 
+#include "generic_iconv/generic_iconv.h"
+
 namespace icv {
 
+// The path is fixed when the module is built (CMake cache variable ICV_TRANSLIT_LIBRARY);
+// nothing at run time can change it.
 extern const char translit_library_path[];
+
+// The library's loader handle and its entry `transliterate`; both null when the library is
+// missing, the entry null when the library lacks it.
+struct translit_library {
+    void* handle;
+    transliterate_fn transliterate;
+};
+
+// Loads the library on the first call from any thread; every later call returns the same
+// answer without looking at the file system, so a library installed afterwards is seen only by
+// a module loaded afresh.
+const translit_library& shared_translit_library();
 
 }  // namespace icv
 
