@@ -1,13 +1,22 @@
 # icv_add_module(<target> NAME <FROM%TO> SOURCE <file> OUTPUT_DIRECTORY <dir>
+#                DESCRIPTORS <from_desc> <to_desc>
 #                [TRANSLIT_LIBRARY <path>] [NO_INSTALL])
 #
 # Builds one loadable module <dir>/<FROM%TO>.so from its source, the engine and the codecs. The
 # transliteration library's path is compiled in (default: ICV_TRANSLIT_LIBRARY), so tests can
-# build the same module against libraries of their own. Only the entry points are exported.
+# build the same module against libraries of their own. Only the entry points and the two
+# descriptors named by DESCRIPTORS are exported (modules/module.map.in); every codec is linked
+# in as an object, and what the pair does not reach is dropped at link time (--gc-sections),
+# so a module carries the tables of its own two codecs only.
 function(icv_add_module target)
-  cmake_parse_arguments(ARG "NO_INSTALL" "NAME;SOURCE;OUTPUT_DIRECTORY;TRANSLIT_LIBRARY" "" ${ARGN})
+  cmake_parse_arguments(ARG "NO_INSTALL" "NAME;SOURCE;OUTPUT_DIRECTORY;TRANSLIT_LIBRARY"
+                        "DESCRIPTORS" ${ARGN})
   if(NOT ARG_TRANSLIT_LIBRARY)
     set(ARG_TRANSLIT_LIBRARY "${ICV_TRANSLIT_LIBRARY}")
+  endif()
+  list(LENGTH ARG_DESCRIPTORS descriptor_count)
+  if(NOT descriptor_count EQUAL 2)
+    message(FATAL_ERROR "icv_add_module(${target}): DESCRIPTORS takes the two descriptor names")
   endif()
   add_library(${target} MODULE
     "${ARG_SOURCE}"
@@ -16,8 +25,12 @@ function(icv_add_module target)
     $<TARGET_OBJECTS:icv_encodings>)
   target_link_libraries(${target} PRIVATE icv_module_options ${CMAKE_DL_LIBS})
   target_compile_definitions(${target} PRIVATE ICV_TRANSLIT_LIBRARY="${ARG_TRANSLIT_LIBRARY}")
-  set(map "${PROJECT_SOURCE_DIR}/modules/module.map")
-  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}" "LINKER:--no-undefined")
+  list(GET ARG_DESCRIPTORS 0 ICV_MODULE_FROM_DESC)
+  list(GET ARG_DESCRIPTORS 1 ICV_MODULE_TO_DESC)
+  set(map "${CMAKE_CURRENT_BINARY_DIR}/generated/${target}.map")
+  configure_file("${PROJECT_SOURCE_DIR}/modules/module.map.in" "${map}" @ONLY)
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}" "LINKER:--no-undefined"
+                      "LINKER:--gc-sections")
   set_target_properties(${target} PROPERTIES
     PREFIX "" OUTPUT_NAME "${ARG_NAME}" SUFFIX ".so"
     LIBRARY_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIRECTORY}"
@@ -25,4 +38,66 @@ function(icv_add_module target)
   if(NOT ARG_NO_INSTALL)
     install(TARGETS ${target} LIBRARY DESTINATION "${ICV_MODULE_INSTALL_DIR}")
   endif()
+endfunction()
+
+# The codecs a module may pair, by canonical name (the names of encodings/registry.h): the
+# prefix of their descriptors (<prefix>_desc, <prefix>_descriptor) and their header.
+set(ICV_CODEC_ISO2022-KR iso2022kr ISO2022-KR.h)
+set(ICV_CODEC_UCS-2LE ucs2le UCS-2.h)
+set(ICV_CODEC_UCS-2BE ucs2be UCS-2.h)
+set(ICV_CODEC_UTF-8 utf8 UTF-8.h)
+set(ICV_CODEC_UTF-16 utf16 UTF-16.h)
+set(ICV_CODEC_UTF-16LE utf16le UTF-16.h)
+set(ICV_CODEC_UTF-16BE utf16be UTF-16.h)
+set(ICV_CODEC_EUC-KR euckr EUC-KR.h)
+set(ICV_CODEC_CP949 cp949 CP949.h)
+
+# icv_add_pair_module(<FROM> <TO> [RUNS <type> <header>] [OUTPUT_DIRECTORY <dir>]
+#                     [TRANSLIT_LIBRARY <path>] [NO_INSTALL])
+#
+# The module FROM%TO.so of two codecs of the list above, its source written from
+# modules/pair_module.cpp.in: the pair's conversion loop, with the run converter <type>
+# (declared in modules/<header>) when the pair has one. The target is <from>_to_<to>, after
+# the descriptor prefixes (utf8_to_iso2022kr).
+function(icv_add_pair_module from to)
+  cmake_parse_arguments(ARG "NO_INSTALL" "OUTPUT_DIRECTORY;TRANSLIT_LIBRARY" "RUNS" ${ARGN})
+  foreach(side IN ITEMS from to)
+    if(NOT DEFINED ICV_CODEC_${${side}})
+      message(FATAL_ERROR "icv_add_pair_module: no codec is known as ${${side}}")
+    endif()
+  endforeach()
+  list(GET ICV_CODEC_${from} 0 ICV_PAIR_FROM_CODEC)
+  list(GET ICV_CODEC_${from} 1 ICV_PAIR_FROM_HEADER)
+  list(GET ICV_CODEC_${to} 0 ICV_PAIR_TO_CODEC)
+  list(GET ICV_CODEC_${to} 1 ICV_PAIR_TO_HEADER)
+  set(ICV_PAIR_FROM "${from}")
+  set(ICV_PAIR_TO "${to}")
+  if(ARG_RUNS)
+    list(GET ARG_RUNS 0 ICV_PAIR_RUNS)
+    list(GET ARG_RUNS 1 runs_header)
+    set(ICV_PAIR_RUNS_INCLUDE "#include \"modules/${runs_header}\"")
+  else()
+    set(ICV_PAIR_RUNS "icv::no_runs")
+    set(ICV_PAIR_RUNS_INCLUDE "")
+  endif()
+  set(target "${ICV_PAIR_FROM_CODEC}_to_${ICV_PAIR_TO_CODEC}")
+  set(source "${CMAKE_CURRENT_BINARY_DIR}/generated/${from}%${to}.cpp")
+  configure_file("${PROJECT_SOURCE_DIR}/modules/pair_module.cpp.in" "${source}" @ONLY)
+  if(NOT ARG_OUTPUT_DIRECTORY)
+    set(ARG_OUTPUT_DIRECTORY "${ICV_BUILD_MODULE_DIR}")
+  endif()
+  set(passed "")
+  if(ARG_TRANSLIT_LIBRARY)
+    list(APPEND passed TRANSLIT_LIBRARY "${ARG_TRANSLIT_LIBRARY}")
+  endif()
+  if(ARG_NO_INSTALL)
+    list(APPEND passed NO_INSTALL)
+  endif()
+  icv_add_module(${target}
+    NAME "${from}%${to}"
+    SOURCE "${source}"
+    OUTPUT_DIRECTORY "${ARG_OUTPUT_DIRECTORY}"
+    DESCRIPTORS "${ICV_PAIR_FROM_CODEC}_desc" "${ICV_PAIR_TO_CODEC}_desc"
+    ${passed})
+  set_property(GLOBAL APPEND PROPERTY ICV_PAIR_MODULES ${target})
 endfunction()
