@@ -173,9 +173,11 @@ int run_conversion(const options& opts) {
     }
     output_file output;
     if (!output.open(opts.output_path)) {
-        report_error("cannot open " + opts.output_path + ": " + error_text(errno));
+        report_error(output.error());
         return exit_trouble;
     }
+    if (opts.verbose)
+        for (const std::string& note : output.notes()) report_note(note);
 
     const bool counted_in_characters = source_is_ucs2(opts.from_code);
     stream_converter converter(conversion.get(), output, counted_in_characters ? 2 : 1);

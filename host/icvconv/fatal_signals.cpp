@@ -1,0 +1,86 @@
+#include "fatal_signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+
+namespace icvconv {
+namespace {
+
+constexpr int fatal_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+constexpr int fatal_signal_count = sizeof fatal_signals / sizeof fatal_signals[0];
+
+// Written only while the signals are blocked; read by the handler.
+char pending_path[PATH_MAX];
+volatile sig_atomic_t pending = 0;
+
+struct sigaction earlier_actions[fatal_signal_count];
+bool handlers_installed = false;
+
+struct sigaction initial_sigpipe_action = [] {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    return action;
+}();
+
+// Only async-signal-safe calls: unlink, sigaction, raise, sigprocmask.
+void on_fatal_signal(int signal_number) {
+    if (pending) unlink(pending_path);
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(signal_number, &default_action, nullptr);
+    raise(signal_number);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal_number);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);  // dies here
+}
+
+bool started_ignored(int index) {
+    if (fatal_signals[index] == SIGPIPE) return initial_sigpipe_action.sa_handler == SIG_IGN;
+    return earlier_actions[index].sa_handler == SIG_IGN;
+}
+
+}  // namespace
+
+void record_initial_sigpipe_action(const struct sigaction& initial) {
+    initial_sigpipe_action = initial;
+}
+
+fatal_signals_blocked::fatal_signals_blocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal_number : fatal_signals) sigaddset(&set, signal_number);
+    sigprocmask(SIG_BLOCK, &set, &previous_);
+}
+
+fatal_signals_blocked::~fatal_signals_blocked() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+void remove_on_fatal_signal(const char* path) {
+    const std::size_t length = std::strlen(path);
+    if (length >= sizeof pending_path) return;
+    std::memcpy(pending_path, path, length + 1);
+    pending = 1;
+    if (handlers_installed) return;
+    for (int i = 0; i < fatal_signal_count; ++i)
+        sigaction(fatal_signals[i], nullptr, &earlier_actions[i]);
+    struct sigaction action {};
+    action.sa_handler = on_fatal_signal;
+    sigemptyset(&action.sa_mask);
+    for (int signal_number : fatal_signals) sigaddset(&action.sa_mask, signal_number);
+    for (int i = 0; i < fatal_signal_count; ++i)
+        if (!started_ignored(i)) sigaction(fatal_signals[i], &action, nullptr);
+    handlers_installed = true;
+}
+
+void forget_fatal_signal_file() {
+    pending = 0;
+    if (!handlers_installed) return;
+    for (int i = 0; i < fatal_signal_count; ++i) sigaction(fatal_signals[i], &earlier_actions[i], nullptr);
+    handlers_installed = false;
+}
+
+}  // namespace icvconv
