@@ -176,7 +176,15 @@ INSTANTIATE_TEST_SUITE_P(
         form_case{"OptionsAfterTheFile", {"{in}", "-f", "UCS-2LE", "-t", "ISO-2022-KR"}, false,
                   false},
         form_case{"AfterDoubleDash", {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--", "{in}"}, false,
-                  false}),
+                  false},
+        form_case{"AbbreviatedLongOptions",
+                  {"--from=UCS-2LE", "--to=ISO-2022-KR", "--out={out}", "--sil", "{in}"}, false,
+                  true},
+        form_case{"AbbreviationsWithSeparateValues",
+                  {"--fr", "UCS-2LE", "--to", "ISO-2022-KR", "--ou", "{out}", "{in}"}, false,
+                  true},
+        form_case{"OptionsAndFilesMixed",
+                  {"-f", "UCS-2LE", "{in}", "-t", "ISO-2022-KR", "-s"}, false, false}),
     [](const ::testing::TestParamInfo<form_case>& info) { return info.param.name; });
 
 // ------------------------------------------------------------------------------------------
@@ -417,7 +425,17 @@ INSTANTIATE_TEST_SUITE_P(
         trouble_case{"MissingLongValue", {"-f", "UCS-2LE", "--to-code"},
                      "icvconv: option '--to-code' requires an argument\n" HINT},
         trouble_case{"ValueForAFlag", {CONVERT, "--silent=yes", "{in}"},
-                     "icvconv: option '--silent' doesn't allow an argument\n" HINT}),
+                     "icvconv: option '--silent' doesn't allow an argument\n" HINT},
+        trouble_case{"AmbiguousAbbreviation", {CONVERT, "--ver", "{in}"},
+                     "icvconv: option '--ver' is ambiguous; possibilities: '--version' "
+                     "'--verbose'\n" HINT},
+        trouble_case{"AbbreviationWithABadValue", {CONVERT, "--unm=stopp", "{in}"},
+                     "icvconv: invalid --unmappable 'stopp' (replace, discard, hex or "
+                     "translit)\n" HINT},
+        trouble_case{"ValueForAnAbbreviatedFlag", {CONVERT, "--sil=1", "{in}"},
+                     "icvconv: option '--silent' doesn't allow an argument\n" HINT},
+        trouble_case{"UnknownOptionAfterQuestionMark", {"-?", "--frobnicate"},
+                     "icvconv: unrecognized option '--frobnicate'\n" HINT}),
     [](const ::testing::TestParamInfo<trouble_case>& info) { return info.param.name; });
 
 #undef CONVERT
@@ -517,6 +535,13 @@ TEST_F(IcvconvTest, HelpAndVersionGoToStandardOutput) {
         {{"--help"}, "Usage: icvconv -f FROM -t TO [-o OUTFILE] [-s] [-c] [POLICY...] [FILE...]\n"},
         {{"--help", "-f", "UCS-2LE"}, "Usage: icvconv"},
         {{"--version"}, "icvconv (icv) "},
+        {{"-V"}, "icvconv (icv) "},
+        {{"-?"}, "Usage: icvconv -f FROM -t TO [-o OUTFILE] [-s] [-c] [POLICY...] [FILE...]\n"},
+        {{"--verbose", "-s?"}, "Usage: icvconv -f FROM -t TO"},
+        {{"--verbose", "-?s"}, "Usage: icvconv -f FROM -t TO"},
+        {{"--he"}, "Usage: icvconv -f FROM -t TO"},
+        {{"--usage"}, "Usage: icvconv [-cslV?] [-f FROM] [-t TO] [-o OUTFILE] [--from-code=FROM]\n"},
+        {{"--us", "-f", "UCS-2LE"}, "Usage: icvconv [-cslV?]"},
     };
     for (const case_row& row : rows) {
         SCOPED_TRACE(row.arguments.front());

@@ -48,7 +48,7 @@ std::string_view policy_outcome(unmappable_policy policy) {
 void report_error(std::string_view message) { write_line(prefixed(": ", message)); }
 
 void report_usage_error(std::string_view message) {
-    report_error(message);
+    if (!message.empty()) report_error(message);
     write_line("Try '" + std::string(program_name) + " --help' for more information.");
 }
 

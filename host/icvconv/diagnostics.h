@@ -17,7 +17,8 @@ inline constexpr int exit_trouble = 2;    // usage, unsupported conversion, file
 // "icvconv: MESSAGE" on standard error, as one line.
 void report_error(std::string_view message);
 
-// "icvconv: MESSAGE" followed by the hint that points to --help.
+// "icvconv: MESSAGE" followed by the hint that points to --help; the hint alone when MESSAGE
+// is empty (the option parser has printed the message).
 void report_usage_error(std::string_view message);
 
 // "icvconv: warning: MESSAGE".

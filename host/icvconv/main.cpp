@@ -32,6 +32,8 @@ int run(int argc, char** argv) {
     switch (command_line.parsed.what) {
     case icvconv::command::help:
         return print_to_standard_output(icvconv::usage_text());
+    case icvconv::command::usage:
+        return print_to_standard_output(icvconv::short_usage_text());
     case icvconv::command::version:
         return print_to_standard_output("icvconv (icv) " ICV_VERSION "\n");
     case icvconv::command::list:
