@@ -123,6 +123,62 @@ TEST_F(IcvconvOutput, FailedConversionLeavesTheFileAsItWas) {
     EXPECT_EQ(others({"bad.ucs2", "cut.ucs2", "kept.txt"}), std::vector<std::string>{});
 }
 
+// -o naming one of the inputs: every input is read before the temporary file takes the name,
+// so the result is what the same inputs give on standard output. Where the file would have to
+// be written in place, it is refused and left alone.
+TEST_F(IcvconvOutput, OutputThatIsAlsoAnInput) {
+    struct case_row {
+        const char* name;
+        std::vector<std::string> inputs;  // names in the directory; "f" is the output
+        std::string f_contents;
+        bool hard_link;
+        int exit_status;
+        std::string expected_error;  // "{f}" stands for the path of f
+    };
+    std::u16string large;  // several input blocks and output drains
+    while (large.size() < 400'000) large += u"Seoul \uC11C\uC6B8 text\n";
+    const case_row rows[] = {
+        {"OnlyInput", {"f"}, ucs2le(u"A\uAC00"), false, 0, ""},
+        {"SecondOfTwoInputs", {"g", "f"}, ucs2le(u"\uAC00"), false, 0, ""},
+        {"TwiceAndLarge", {"f", "f"}, ucs2le(large), false, 0, ""},
+        {"FailedConversion", {"f"}, ucs2le(u"A") + bytes("00 D8"), false, 1,
+         "icvconv: cannot convert: illegal input at byte 2 of {f}\n"},
+        {"HardLinked", {"f"}, ucs2le(u"A"), true, 2,
+         "icvconv: cannot write {f} in place (it has 2 hard links): it is also an input\n"},
+    };
+    for (const case_row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove(entry.path());
+        const std::string f = file("f", row.f_contents);
+        file("g", ucs2le(u"A"));
+        file("copy-of-f", row.f_contents);
+        std::vector<std::string> to_stdout{"-f", "UCS-2LE", "-t", "ISO-2022-KR"};
+        std::vector<std::string> arguments{"-f", "UCS-2LE", "-t", "ISO-2022-KR", "-o", f};
+        for (const std::string& name : row.inputs) {
+            arguments.push_back((dir_ / name).string());
+            to_stdout.push_back((dir_ / (name == "f" ? "copy-of-f" : name)).string());
+        }
+        const std::string expected_f = row.exit_status == 0 ? icvconv(to_stdout).standard_output
+                                                            : row.f_contents;
+        ASSERT_FALSE(expected_f.empty());
+        fs::remove(dir_ / "copy-of-f");
+        if (row.hard_link) fs::create_hard_link(f, dir_ / "link");
+
+        const process_result r = icvconv(arguments);
+        EXPECT_EQ(r.exit_status, row.exit_status);
+        std::string expected_error = row.expected_error;
+        if (const size_t at = expected_error.find("{f}"); at != std::string::npos)
+            expected_error.replace(at, 3, f);
+        EXPECT_EQ(r.standard_error, expected_error);
+        EXPECT_TRUE(read(f) == expected_f) << "a failed or refused run leaves the file as it was";
+        std::vector<std::string> left = others({});
+        std::sort(left.begin(), left.end());
+        std::vector<std::string> expected_names{"f", "g"};
+        if (row.hard_link) expected_names.push_back("link");
+        EXPECT_EQ(left, expected_names) << "no temporary file left";
+    }
+}
+
 TEST_F(IcvconvOutput, SymbolicLinkStaysALink) {
     const std::string in = file("in.ucs2", ucs2le(u"A\uAC00"));
     const std::string target = file("target.txt", "old");
@@ -292,8 +348,9 @@ TEST_P(OutputTargets, AreReplacedOrWrittenInPlaceSafely) {
     for (const auto& entry : fs::recursive_directory_iterator(dir_))
         left.push_back(fs::relative(entry.path(), dir_).string());
     std::sort(left.begin(), left.end());
-    if (fs::exists(dir_ / "other-name"))
+    if (fs::exists(dir_ / "other-name")) {
         EXPECT_EQ(read(dir_ / "other-name"), c.expected_content) << "the hard link was broken";
+    }
     EXPECT_EQ(left, c.names_left) << "a temporary file was left, or a file went missing";
 }
 

@@ -71,7 +71,9 @@ bool source_is_ucs2(const std::string& from_code) {
            std::strcmp(source.text, "UCS-2LE") == 0;
 }
 
-// Truncating the output must not destroy an input that has not been read yet.
+// An output that is also an input may only be replaced through a temporary file, which is
+// renamed after every input has been read: writing it in place would destroy input not read
+// yet.
 bool output_is_an_input(const std::string& output_path, const std::vector<std::string>& inputs) {
     struct stat output_status;
     if (output_path.empty() || stat(output_path.c_str(), &output_status) != 0) return false;
@@ -167,12 +169,15 @@ int run_conversion(const options& opts) {
     const std::vector<std::string> inputs =
         opts.inputs.empty() ? std::vector<std::string>{std::string(standard_input_argument)}
                             : opts.inputs;
-    if (output_is_an_input(opts.output_path, inputs)) {
+    const bool output_read_too = output_is_an_input(opts.output_path, inputs);
+    struct stat output_status;
+    if (output_read_too && (stat(opts.output_path.c_str(), &output_status) != 0 ||
+                            !S_ISREG(output_status.st_mode))) {
         report_error("output file " + opts.output_path + " is also an input");
         return exit_trouble;
     }
     output_file output;
-    if (!output.open(opts.output_path)) {
+    if (!output.open(opts.output_path, !output_read_too)) {
         report_error(output.error());
         return exit_trouble;
     }
