@@ -106,13 +106,17 @@ TEST_F(IcvconvOutput, NewFileGetsTheUsualPermissions) {
 TEST_F(IcvconvOutput, FailedConversionLeavesTheFileAsItWas) {
     const std::string bad = file("bad.ucs2", ucs2le(u"ABC") + bytes("00 D8") + ucs2le(u"D"));
     const std::string cut = file("cut.ucs2", ucs2le(u"ABC") + "\x41");
+    const std::string lacking = file("lacking.ucs2", ucs2le(u"ABC\uB584D"));
     const std::string kept = file("kept.txt", "old contents");
-    for (const std::string& in : {bad, cut}) {
-        const process_result r = icvconv({"-f", "UCS-2LE", "-t", "ISO-2022-KR", "-o", kept, in});
+    for (const auto& [in, policy] : {std::pair{bad, "--unmappable=replace"},
+                                     std::pair{cut, "--unmappable=replace"},
+                                     std::pair{lacking, "--unmappable=stop"}}) {
+        const process_result r =
+            icvconv({"-f", "UCS-2LE", "-t", "ISO-2022-KR", policy, "-o", kept, in});
         EXPECT_EQ(r.exit_status, 1) << in;
         EXPECT_EQ(read(kept), "old contents") << in;
-        const process_result fresh = icvconv(
-            {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "-o", (dir_ / "fresh.txt").string(), in});
+        const process_result fresh = icvconv({"-f", "UCS-2LE", "-t", "ISO-2022-KR", policy, "-o",
+                                              (dir_ / "fresh.txt").string(), in});
         EXPECT_EQ(fresh.exit_status, 1) << in;
         EXPECT_FALSE(fs::exists(dir_ / "fresh.txt")) << in;
     }
@@ -120,7 +124,8 @@ TEST_F(IcvconvOutput, FailedConversionLeavesTheFileAsItWas) {
         {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "-o", kept, (dir_ / "no-such-file").string()});
     EXPECT_EQ(missing.exit_status, 2);
     EXPECT_EQ(read(kept), "old contents");
-    EXPECT_EQ(others({"bad.ucs2", "cut.ucs2", "kept.txt"}), std::vector<std::string>{});
+    EXPECT_EQ(others({"bad.ucs2", "cut.ucs2", "lacking.ucs2", "kept.txt"}),
+              std::vector<std::string>{});
 }
 
 // -o naming one of the inputs: every input is read before the temporary file takes the name,

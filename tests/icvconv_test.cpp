@@ -430,8 +430,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "icvconv: option '--ver' is ambiguous; possibilities: '--version' "
                      "'--verbose'\n" HINT},
         trouble_case{"AbbreviationWithABadValue", {CONVERT, "--unm=stopp", "{in}"},
-                     "icvconv: invalid --unmappable 'stopp' (replace, discard, hex or "
-                     "translit)\n" HINT},
+                     "icvconv: invalid --unmappable 'stopp' (replace, discard, hex, translit "
+                     "or stop)\n" HINT},
         trouble_case{"ValueForAnAbbreviatedFlag", {CONVERT, "--sil=1", "{in}"},
                      "icvconv: option '--silent' doesn't allow an argument\n" HINT},
         trouble_case{"UnknownOptionAfterQuestionMark", {"-?", "--frobnicate"},
@@ -632,11 +632,109 @@ INSTANTIATE_TEST_SUITE_P(
                            "icvconv: invalid --illegal 'skip' (stop, discard, replace or hex)\n"
                            "Try 'icvconv --help' for more information.\n"},
         policy_option_case{"BadUnmappableValue", {"--unmappable="}, "", 2,
-                           "icvconv: invalid --unmappable '' (replace, discard, hex or "
-                           "translit)\nTry 'icvconv --help' for more information.\n"},
+                           "icvconv: invalid --unmappable '' (replace, discard, hex, translit "
+                           "or stop)\nTry 'icvconv --help' for more information.\n"},
         policy_option_case{"BadRestoreValue", {"--restore-hex=all"}, "", 2,
                            "icvconv: invalid --restore-hex 'all' (illegal, unmappable or both)\n"
                            "Try 'icvconv --help' for more information.\n"}),
     [](const ::testing::TestParamInfo<policy_option_case>& info) { return info.param.name; });
+
+// ------------------------------------------------------------------------------------------
+// --unmappable=stop: the conversion stops before the first character ISO-2022-KR lacks, with
+// exit status 1 and a message naming it, its byte offset and its file; what came before is
+// written exactly as a conversion of that text alone would write it.
+
+struct stop_case {
+    const char* name;
+    std::vector<std::string> files;  // contents, converted in order
+    std::vector<std::string> options;
+    size_t feed_chunk;        // not 0: the single file through a pipe in writes of this size
+    std::string before;       // the input whose conversion is the output
+    std::string expected_output;  // used instead of `before` when not empty
+    int exit_status;
+    std::string expected_error;  // "{0}", "{1}" stand for the files' paths
+};
+
+void PrintTo(const stop_case& c, std::ostream* os) { *os << c.name; }
+
+class StopAtUnmappable : public IcvconvTest, public ::testing::WithParamInterface<stop_case> {};
+
+TEST_P(StopAtUnmappable, WritesWhatCameBeforeAndNamesTheCharacter) {
+    const stop_case& c = GetParam();
+    process_request request;
+    request.program = icvconv_program;
+    request.arguments = {"-f", "UCS-2LE", "-t", "ISO-2022-KR"};
+    request.arguments.insert(request.arguments.end(), c.options.begin(), c.options.end());
+    if (!c.options.empty() && c.options[0] == "-f") request.arguments = c.options;
+    if (std::find(c.options.begin(), c.options.end(), "TEST-FROM") != c.options.end())
+        request.environment = test_pair_environment();
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < c.files.size(); ++i)
+        paths.push_back(write_file("input" + std::to_string(i), c.files[i]));
+    if (c.feed_chunk != 0) {
+        request.stdin_data = c.files[0];
+        request.feed_chunk = c.feed_chunk;
+    } else {
+        request.arguments.insert(request.arguments.end(), paths.begin(), paths.end());
+    }
+    const process_result result = run_process(request);
+    EXPECT_EQ(result.exit_status, c.exit_status);
+    const std::string expected =
+        !c.expected_output.empty() ? c.expected_output : reference_conversion(c.before).output;
+    EXPECT_TRUE(result.standard_output == expected)
+        << "output " << testing::PrintToString(result.standard_output.substr(0, 80)) << " of "
+        << result.standard_output.size() << " bytes, expected " << expected.size();
+    std::string expected_error = c.expected_error;
+    for (size_t i = 0; i < paths.size(); ++i)
+        for (size_t at; (at = expected_error.find("{" + std::to_string(i) + "}")) != std::string::npos;)
+            expected_error.replace(at, 3, paths[i]);
+    EXPECT_EQ(result.standard_error, expected_error);
+}
+
+const std::string stop_long_text = mixed_text(400'001, false);
+const std::string lacking_b584 = ucs2le(u"\uB584");
+
+std::string stopped(const std::string& what, size_t offset, const std::string& file) {
+    return "icvconv: cannot convert: " + what + " at byte " + std::to_string(offset) + " of " +
+           file + " cannot be represented in ISO-2022-KR\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StopAtUnmappable,
+    ::testing::Values(
+        // Stopped while shifted out: the output still ends shifted in, with nothing of the
+        // character or what follows.
+        stop_case{"AfterKorean", {ucs2le(u"A\uAC00") + lacking_b584 + ucs2le(u"\uAC00B")},
+                  {"--unmappable=stop"}, 0, ucs2le(u"A\uAC00"), "", 1,
+                  stopped("U+B584", 4, "{0}")},
+        stop_case{"First", {lacking_b584 + ucs2le(u"A")}, {"--unmappable=stop"}, 0, "",
+                  std::string(), 1, stopped("U+B584", 0, "{0}")},
+        stop_case{"FarIntoTheInput", {stop_long_text + ucs2le(u"\u00E9") + stop_long_text},
+                  {"--unmappable=stop"}, 0, stop_long_text, "", 1,
+                  stopped("U+00E9", stop_long_text.size(), "{0}")},
+        stop_case{"ThroughAPipeInSmallWrites", {ucs2le(u"\uAC00\uB098 text") + lacking_b584},
+                  {"--unmappable=stop"}, 3, ucs2le(u"\uAC00\uB098 text"), "", 1,
+                  stopped("U+B584", 14, "standard input")},
+        stop_case{"InTheSecondFile", {ucs2le(u"\uAC00"), ucs2le(u"AB\u00E9")},
+                  {"--unmappable=stop"}, 0, ucs2le(u"\uAC00AB"), "", 1,
+                  stopped("U+00E9", 4, "{1}")},
+        stop_case{"NothingLacking", {ucs2le(u"A\uAC00B")}, {"--unmappable=stop"}, 0,
+                  ucs2le(u"A\uAC00B"), "", 0, ""},
+        stop_case{"IllegalInputFirst", {ucs2le(u"A") + unpaired_surrogate + lacking_b584},
+                  {"--unmappable=stop"}, 0, ucs2le(u"A"), "", 1,
+                  "icvconv: cannot convert: illegal input at byte 2 of {0}\n"},
+        stop_case{"IllegalInputReplacedBefore", {ucs2le(u"A") + unpaired_surrogate + lacking_b584},
+                  {"--illegal=replace", "--unmappable=stop"}, 0, "", "A?", 1,
+                  stopped("U+B584", 4, "{0}")},
+        stop_case{"LaterOptionWins", {ucs2le(u"A") + lacking_b584 + ucs2le(u"B")},
+                  {"--unmappable=stop", "-c"}, 0, "", "AB", 0,
+                  "icvconv: warning: 1 character could not be represented in ISO-2022-KR and "
+                  "was left out\n"},
+        stop_case{"UnknownSourceShowsTheBytes",
+                  {ucs2le(u"A") + lacking_b584},
+                  {"-f", "TEST-FROM", "-t", "TEST-TO", "--unmappable=stop"}, 0, "", "A", 1,
+                  "icvconv: cannot convert: bytes 84 B5 at byte 2 of {0} cannot be represented "
+                  "in TEST-TO\n"}),
+    [](const ::testing::TestParamInfo<stop_case>& info) { return info.param.name; });
 
 }  // namespace

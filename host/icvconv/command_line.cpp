@@ -80,7 +80,7 @@ std::string apply(int option, std::string_view value, options& o) {
         o.policies.unmappable = parse_unmappable_policy(value);
         if (!o.policies.unmappable)
             return "invalid --unmappable '" + std::string(value) +
-                   "' (replace, discard, hex or translit)";
+                   "' (replace, discard, hex, translit or stop)";
         break;
     case restore_hex_option:
         if (!parse_restore_hex(value, &o.policies))
@@ -155,7 +155,8 @@ std::string usage_text() {
            "      --unmappable=POLICY  characters the target lacks: replace (the default:\n"
            "                        write \"?\"), discard, hex (write \"NI--XX\" for each input\n"
            "                        byte), translit (the transliteration library's proposal,\n"
-           "                        else \"?\")\n"
+           "                        else \"?\"), stop (stop before the first, exit status 1;\n"
+           "                        with -o no file is replaced)\n"
            "      --restore-hex=KIND  turn \"IL--XX\" (illegal), \"NI--XX\" (unmappable) or\n"
            "                        both kinds of hexadecimal text in the input back into\n"
            "                        the byte XX\n"
@@ -167,7 +168,8 @@ std::string usage_text() {
            "\n"
            "Characters the target lacks are counted in one warning line. Exit status: 0 on\n"
            "success, 1 when the input holds illegal or incomplete characters that no policy\n"
-           "handles, 2 on any other trouble.\n"
+           "handles or, with --unmappable=stop, a character the target lacks, 2 on any other\n"
+           "trouble.\n"
            "Long options may be abbreviated while they stay unambiguous (--from=, --to=).\n";
 }
 

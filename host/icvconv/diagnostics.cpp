@@ -38,6 +38,7 @@ std::string_view policy_outcome(unmappable_policy policy) {
     case unmappable_policy::transliterate:
         return "transliterated or replaced by \"?\"";
     case unmappable_policy::replace:
+    case unmappable_policy::stop:  // the conversion stops at the first: no count to tell
         break;
     }
     return "replaced by \"?\"";

@@ -26,6 +26,7 @@ int bits_of(illegal_policy policy) {
 int bits_of(unmappable_policy policy) {
     switch (policy) {
     case unmappable_policy::discard:
+    case unmappable_policy::stop:
         return ICV_NON_ID_DISCARD;
     case unmappable_policy::hex:
         return ICV_NON_ID_REPLACE_HEX;
@@ -52,6 +53,7 @@ std::optional<unmappable_policy> parse_unmappable_policy(std::string_view value)
     if (value == "discard") return unmappable_policy::discard;
     if (value == "hex") return unmappable_policy::hex;
     if (value == "translit") return unmappable_policy::transliterate;
+    if (value == "stop") return unmappable_policy::stop;
     return std::nullopt;
 }
 

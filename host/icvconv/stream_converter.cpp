@@ -40,10 +40,20 @@ conversion_outcome failure(conversion_outcome::status what, int error_number,
 
 stream_converter::stream_converter(icv_t cd, output_file& output, std::size_t character_unit)
     : cd_(cd),
-      output_(output),
+      output_(&output),
       character_unit_(std::max<std::size_t>(character_unit, 1)),
       input_(new char[input_capacity]),
       output_buffer_(new char[output_capacity]) {}
+
+stream_converter::stream_converter(icv_t cd, std::size_t character_unit)
+    : cd_(cd),
+      output_(nullptr),
+      character_unit_(std::max<std::size_t>(character_unit, 1)),
+      output_buffer_(new char[output_capacity]) {}
+
+void stream_converter::stop_at_loss(icv_t probe) {
+    probe_.reset(new stream_converter(probe, character_unit_));
+}
 
 conversion_outcome stream_converter::convert(int fd, progress_line& progress) {
     std::uint64_t block_offset = 0;  // where input_[0] stands in this input
@@ -56,7 +66,9 @@ conversion_outcome stream_converter::convert(int fd, progress_line& progress) {
         }
         const bool at_end = got == 0;
         const std::size_t available = carried + static_cast<std::size_t>(got);
-        block_result block = convert_block(available, at_end);
+        std::size_t careful_from = nowhere;
+        if (probe_) careful_from = probe_->convert_block(input_.get(), available, at_end).first_loss;
+        block_result block = convert_block(input_.get(), available, at_end, careful_from);
         if (block.outcome.what != conversion_outcome::status::ok) {
             block.outcome.offset += block_offset;
             return block.outcome;
@@ -71,20 +83,29 @@ conversion_outcome stream_converter::convert(int fd, progress_line& progress) {
     }
 }
 
-stream_converter::block_result stream_converter::convert_block(std::size_t available,
-                                                               bool at_end) {
+stream_converter::block_result stream_converter::convert_block(char* input,
+                                                               std::size_t available,
+                                                               bool at_end,
+                                                               std::size_t careful_from) {
     block_result block;
     std::size_t& position = block.consumed;
     std::size_t widened_call = 0;  // set when a character was longer than a call's input
+    std::size_t one_character = character_unit_;  // a careful call's input
     while (position < available) {
         const std::size_t remaining = available - position;
         if (!at_end && remaining < character_unit_) break;  // rest of a unit: next read
         if (output_capacity - output_used_ < drain_below_room && !drain(&block.outcome))
             return block;
 
+        const bool careful = position >= careful_from;
         std::size_t offered = input_for_next_call(remaining, at_end);
         offered = std::min(remaining, std::max(offered, widened_call));
-        char* in = input_.get() + position;
+        if (careful)
+            offered = std::min(remaining, one_character);
+        else if (careful_from != nowhere)
+            offered = std::min(offered, careful_from - position);
+        const std::size_t call_start = position;
+        char* in = input + position;
         std::size_t in_left = offered;
         char* out = output_buffer_.get() + output_used_;
         std::size_t out_left = output_capacity - output_used_;
@@ -95,9 +116,19 @@ stream_converter::block_result stream_converter::convert_block(std::size_t avail
         const std::size_t output_before = output_used_;
         output_used_ = output_capacity - out_left;
         if (result != failed) {
+            if (result > 0 && block.first_loss == nowhere) block.first_loss = call_start;
+            if (careful && result > 0) {
+                conversion_outcome lost = failure(conversion_outcome::status::unmappable, 0,
+                                                  call_start);
+                lost.character.assign(input + call_start, taken);
+                return {lost, position, call_start};
+            }
             non_identical_bytes_ += result;
+            one_character = character_unit_;
             continue;
         }
+        if (error != E2BIG && error != EINVAL && block.first_loss == nowhere)
+            block.first_loss = call_start;
         switch (error) {
         case E2BIG:
             if (taken == 0 && output_before == 0)
@@ -108,6 +139,7 @@ stream_converter::block_result stream_converter::convert_block(std::size_t avail
             if (position + in_left < available) {
                 // Cut by the call's size, not by the data: offer more next time.
                 if (taken == 0) widened_call = 2 * offered;
+                if (careful) one_character += character_unit_;
                 break;
             }
             if (at_end)
@@ -115,9 +147,11 @@ stream_converter::block_result stream_converter::convert_block(std::size_t avail
                         position};
             return block;  // the character continues in the next read
         case EILSEQ:
-            return {failure(conversion_outcome::status::illegal_input, 0, position), position};
+            return {failure(conversion_outcome::status::illegal_input, 0, position), position,
+                    block.first_loss};
         default:
-            return {failure(conversion_outcome::status::conversion_failed, error), position};
+            return {failure(conversion_outcome::status::conversion_failed, error), position,
+                    block.first_loss};
         }
     }
     return block;
@@ -139,7 +173,8 @@ std::size_t stream_converter::input_for_next_call(std::size_t remaining, bool at
 bool stream_converter::drain(conversion_outcome* outcome) {
     const std::size_t used = output_used_;
     output_used_ = 0;
-    if (used == 0 || output_.write_all(output_buffer_.get(), used)) return true;
+    if (used == 0 || output_ == nullptr || output_->write_all(output_buffer_.get(), used))
+        return true;
     *outcome = failure(conversion_outcome::status::write_failed, errno);
     return false;
 }

@@ -1,0 +1,28 @@
+// How icvconv names a character of the input in its messages and its report: "U+B584" for a
+// UCS-2LE code unit, whose value is the code point; the bytes in hexadecimal ("1B 24") for any
+// other source, whose bytes only the module knows how to read.
+#ifndef ICV_HOST_ICVCONV_CHARACTER_TEXT_H
+#define ICV_HOST_ICVCONV_CHARACTER_TEXT_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace icvconv {
+
+// The code point of a whole UCS-2LE code unit; none for other lengths.
+std::optional<std::uint32_t> ucs2le_code_point(std::string_view bytes);
+
+// "U+00E9".
+std::string code_point_name(std::uint32_t code_point);
+
+// "E9 00".
+std::string hex_bytes(std::string_view bytes);
+
+// "U+00E9" when `ucs2le_source` and `bytes` is one code unit, else "bytes E9 00".
+std::string character_name(std::string_view bytes, bool ucs2le_source);
+
+}  // namespace icvconv
+
+#endif  // ICV_HOST_ICVCONV_CHARACTER_TEXT_H
