@@ -3,6 +3,7 @@
 // call with ample room: whatever the tool's blocks, reads and buffers, the bytes must be those.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -736,5 +737,66 @@ INSTANTIATE_TEST_SUITE_P(
                   "icvconv: cannot convert: bytes 84 B5 at byte 2 of {0} cannot be represented "
                   "in TEST-TO\n"}),
     [](const ::testing::TestParamInfo<stop_case>& info) { return info.param.name; });
+
+// ------------------------------------------------------------------------------------------
+// Transliteration asked for where the module has no library: one warning that names the path
+// looked for, whatever the number of inputs; none when the library serves or -s is given.
+
+TEST_F(IcvconvTest, TransliterationWithoutTheLibraryIsSaidOnce) {
+    if (access(ICV_TRANSLIT_LIBRARY, F_OK) == 0)
+        GTEST_SKIP() << ICV_TRANSLIT_LIBRARY << " is installed on this machine";
+    const std::string in = write_file("in.ucs2", ucs2le(u"\u00E9A"));
+    const std::string missing =
+        "icvconv: warning: the transliteration library " ICV_TRANSLIT_LIBRARY
+        " cannot be used (cannot open shared object file: No such file or directory); "
+        "characters that ISO-2022-KR lacks become \"?\"\n";
+    const auto count = [](int characters) {
+        return "icvconv: warning: " + std::to_string(characters) +
+               (characters == 1 ? " character" : " characters") +
+               " could not be represented in ISO-2022-KR and " +
+               (characters == 1 ? "was" : "were") + " transliterated or replaced by \"?\"\n";
+    };
+    const std::string modules_without_entry =
+        fs::path(ICV_TEST_MODULE_WITH_LIBRARY_WITHOUT_ENTRY).parent_path().string();
+    const std::string modules_with_library =
+        fs::path(ICV_TEST_MODULE_WITH_TRANSLIT).parent_path().string();
+    struct case_row {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string module_path;  // ICV_MODULE_PATH, or empty for the build's modules
+        std::string expected_output;
+        std::string expected_error;
+    };
+    const case_row rows[] = {
+        {"Option", {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--unmappable=translit", in}, "", "?A",
+         missing + count(1)},
+        {"Suffix", {"-f", "UCS-2LE", "-t", "ISO-2022-KR//TRANSLIT", in, in}, "", "?A?A",
+         missing + count(2)},
+        // That module loads a library of its own, which lacks the entry: the build's path is
+        // the one named.
+        {"LibraryWithoutTheEntry",
+         {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--unmappable=translit", in},
+         modules_without_entry, "?A", missing + count(1)},
+        {"LibraryFound", {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--unmappable=translit", in},
+         modules_with_library, "eA", count(1)},
+        {"Silent", {"-s", "-f", "UCS-2LE", "-t", "ISO-2022-KR", "--unmappable=translit", in}, "",
+         "?A", ""},
+        {"OtherPolicy",
+         {"-f", "UCS-2LE", "-t", "ISO-2022-KR//TRANSLIT", "--unmappable=replace", in}, "", "?A",
+         "icvconv: warning: 1 character could not be represented in ISO-2022-KR and was "
+         "replaced by \"?\"\n"},
+    };
+    for (const case_row& row : rows) {
+        SCOPED_TRACE(row.name);
+        process_request request;
+        request.program = icvconv_program;
+        request.arguments = row.arguments;
+        if (!row.module_path.empty()) request.environment = {{"ICV_MODULE_PATH", row.module_path}};
+        const process_result result = run_process(request);
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.standard_output, row.expected_output);
+        EXPECT_EQ(result.standard_error, row.expected_error);
+    }
+}
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "output_file.h"
 #include "progress_line.h"
 #include "stream_converter.h"
+#include "transliteration_check.h"
 
 namespace icvconv {
 namespace {
@@ -193,6 +194,11 @@ int run_conversion(const options& opts) {
     open_conversion conversion(open_with_policies(opts, &flags));
     const icv_t cd = conversion.get();
     if (cd == no_conversion) return exit_trouble;
+    if (unmappable_policy_of(flags) == unmappable_policy::transliterate && !opts.silent)
+        if (const std::optional<std::string> missing = transliteration_unavailable())
+            report_warning(*missing + "; characters that " +
+                           std::string(without_suffixes(opts.to_code)) +
+                           " lacks become \"?\"");
 
     const std::vector<std::string> inputs =
         opts.inputs.empty() ? std::vector<std::string>{std::string(standard_input_argument)}
