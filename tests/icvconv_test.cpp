@@ -799,4 +799,211 @@ TEST_F(IcvconvTest, TransliterationWithoutTheLibraryIsSaidOnce) {
     }
 }
 
+// ------------------------------------------------------------------------------------------
+// --report: one line for every character that did not come out as itself, as the module
+// decided it; --verbose shows the first ten.
+
+// Line 1 is whole; line 2 holds three characters ISO-2022-KR lacks; line 3 starts with an
+// unpaired surrogate.
+const std::string report_text = ucs2le(u"Line one \uAC00\n\u00E9t\u00E9 \uB584 x\n") +
+                                ucs2le(u"\xD800") + ucs2le(u"ok\n");
+
+std::string lines_about(const std::string& file, const std::vector<std::string>& fates) {
+    const char* where[] = {":2:1: byte 22: U+00E9 \"\u00E9\" ", ":2:3: byte 26: U+00E9 \"\u00E9\" ",
+                           ":2:5: byte 30: U+B584 \"\uB584\" ", ":3:1: byte 38: illegal bytes 00 D8 "};
+    std::string text;
+    for (size_t i = 0; i < fates.size(); ++i)
+        if (!fates[i].empty()) text += file + where[i] + fates[i] + "\n";
+    return text;
+}
+
+struct report_case {
+    const char* name;
+    std::vector<std::string> options;  // "{report}" stands for the report file
+    bool with_library;                 // the module built against this build's library
+    int exit_status;
+    std::string expected_report;       // the file's contents; "{in}" stands for the input
+    std::string expected_error;        // the same placeholders
+    std::string expected_output;
+};
+
+void PrintTo(const report_case& c, std::ostream* os) { *os << c.name; }
+
+class Report : public IcvconvTest, public ::testing::WithParamInterface<report_case> {};
+
+TEST_P(Report, NamesEveryCharacterThatDidNotComeOutAsItself) {
+    const report_case& c = GetParam();
+    const std::string in = write_file("in.ucs2", report_text);
+    const std::string report = scratch_path("report.txt");
+    const auto substitute = [&](std::string text) {
+        for (const auto& [placeholder, value] :
+             {std::pair<std::string, std::string>{"{in}", in}, {"{report}", report}})
+            for (size_t at; (at = text.find(placeholder)) != std::string::npos;)
+                text.replace(at, placeholder.size(), value);
+        return text;
+    };
+    process_request request;
+    request.program = icvconv_program;
+    request.arguments = {"-f", "UCS-2LE", "-t", "ISO-2022-KR"};
+    for (const std::string& option : c.options) request.arguments.push_back(substitute(option));
+    request.arguments.push_back(in);
+    if (c.with_library)
+        request.environment = {
+            {"ICV_MODULE_PATH", fs::path(ICV_TEST_MODULE_WITH_TRANSLIT).parent_path().string()}};
+    const process_result result = run_process(request);
+    EXPECT_EQ(result.exit_status, c.exit_status);
+    EXPECT_EQ(result.standard_error, substitute(c.expected_error));
+    EXPECT_EQ(result.standard_output, c.expected_output);
+    if (std::find(c.options.begin(), c.options.end(), "--report={report}") != c.options.end()) {
+        ASSERT_TRUE(fs::exists(report));
+        EXPECT_EQ(read_file(report), substitute(c.expected_report));
+    } else {
+        EXPECT_FALSE(fs::exists(report));
+    }
+}
+
+const std::string lines_one_two = "Line one " + korean_ga + "\n";
+const std::string three_replaced =
+    "icvconv: warning: 3 characters could not be represented in ISO-2022-KR and were replaced "
+    "by \"?\"\n";
+const std::string replaced_q = "replaced by \"?\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Report,
+    ::testing::Values(
+        report_case{"DefaultPolicies", {"--report={report}"}, false, 1,
+                    lines_about("{in}", {replaced_q, replaced_q, replaced_q}) +
+                        "{in}:3:1: byte 38: illegal bytes 00 D8: the conversion stopped here\n",
+                    "icvconv: cannot convert: illegal input at byte 38 of {in}\n" + three_replaced,
+                    lines_one_two + "?t? ? x\n"},
+        report_case{"ToStandardError", {"--illegal=replace", "--report=-"}, false, 0, "",
+                    lines_about("{in}", {replaced_q, replaced_q, replaced_q, replaced_q}) +
+                        three_replaced,
+                    lines_one_two + "?t? ? x\n?ok\n"},
+        report_case{"HexadecimalText", {"--illegal=hex", "--unmappable=hex", "--report={report}"},
+                    false, 0,
+                    lines_about("{in}", {"written as \"NI--E9NI--00\"", "written as \"NI--E9NI--00\"",
+                                         "written as \"NI--84NI--B5\"",
+                                         "written as \"IL--00IL--D8\""}),
+                    "icvconv: warning: 3 characters could not be represented in ISO-2022-KR and "
+                    "were written as hexadecimal text\n",
+                    lines_one_two + "NI--E9NI--00tNI--E9NI--00 NI--84NI--B5 x\nIL--00IL--D8ok\n"},
+        report_case{"Dropped", {"-c", "--report={report}"}, false, 0,
+                    lines_about("{in}", {"dropped", "dropped", "dropped", "dropped"}),
+                    "icvconv: warning: 3 characters could not be represented in ISO-2022-KR and "
+                    "were left out\n",
+                    lines_one_two + "t  x\nok\n"},
+        report_case{"Transliterated", {"--illegal=discard", "--unmappable=translit",
+                                       "--report={report}"},
+                    true, 0,
+                    lines_about("{in}", {"transliterated to \"e\"", "transliterated to \"e\"",
+                                         "transliterated to \"\u3164\u3138\u3152\u3164\"",
+                                         "dropped"}),
+                    "icvconv: warning: 3 characters could not be represented in ISO-2022-KR and "
+                    "were transliterated or replaced by \"?\"\n",
+                    lines_one_two + "ete " + icv_test::bytes("0E 24 54 24 28 24 42 24 54 0F") +
+                        " x\nok\n"},
+        report_case{"StopAtTheFirst", {"--unmappable=stop", "--report={report}"}, false, 1,
+                    "{in}:2:1: byte 22: U+00E9 \"\u00E9\": the conversion stopped here\n",
+                    "icvconv: cannot convert: U+00E9 at byte 22 of {in} cannot be represented in "
+                    "ISO-2022-KR\n",
+                    lines_one_two},
+        report_case{"VerboseShowsThem", {"--illegal=replace", "--verbose"}, false, 0, "",
+                    "icvconv: {in}:\n" +
+                        [] {
+                            std::string notes;
+                            const std::string lines = lines_about(
+                                "{in}", {replaced_q, replaced_q, replaced_q, replaced_q});
+                            for (size_t start = 0, end; (end = lines.find('\n', start)) !=
+                                                        std::string::npos;
+                                 start = end + 1)
+                                notes += "icvconv: " + lines.substr(start, end - start + 1);
+                            return notes;
+                        }() + three_replaced,
+                    lines_one_two + "?t? ? x\n?ok\n"}),
+    [](const ::testing::TestParamInfo<report_case>& info) { return info.param.name; });
+
+// Far into a large input, through a pipe in small writes, from a source the tool does not
+// know, with more than ten, with nothing lost, and into a file that cannot be written.
+TEST_F(IcvconvTest, ReportAcrossBlocksPipesAndSources) {
+    std::u16string text;
+    for (int line = 0; line < 60'000; ++line) text += u"Korean \uD55C\uAD6D\uC5B4 text\n";
+    const size_t lines_before = 60'000;
+    text += u"ab\u00E9\n";
+    for (int i = 0; i < 11; ++i) text += u"\u0E01";
+    const std::string input = ucs2le(text);
+    const std::string in = write_file("large.ucs2", input);
+    const size_t e_acute_at = (text.size() - 13) * 2;  // "é" is 13 units from the end
+
+    std::string expected_lines = in + ":" + std::to_string(lines_before + 1) + ":3: byte " +
+                                 std::to_string(e_acute_at) + ": U+00E9 \"\u00E9\" replaced by \"?\"\n";
+    for (int i = 0; i < 11; ++i)
+        expected_lines += in + ":" + std::to_string(lines_before + 2) + ":" + std::to_string(i + 1) +
+                          ": byte " + std::to_string(e_acute_at + 4 + 2 * i) +
+                          ": U+0E01 \"\u0E01\" replaced by \"?\"\n";
+    const std::string twelve_replaced =
+        "icvconv: warning: 12 characters could not be represented in ISO-2022-KR and were "
+        "replaced by \"?\"\n";
+
+    const process_result from_file = icvconv({"-f", "UCS-2LE", "-t", "ISO-2022-KR",
+                                              "--report=-", in});
+    EXPECT_EQ(from_file.exit_status, 0);
+    EXPECT_EQ(from_file.standard_error, expected_lines + twelve_replaced);
+    EXPECT_TRUE(from_file.standard_output == reference_conversion(input).output);
+
+    process_request piped;
+    piped.program = icvconv_program;
+    piped.arguments = {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--report=-"};
+    piped.stdin_data = input.substr(input.size() - 200'000);
+    piped.feed_chunk = 7;
+    const process_result from_pipe = run_process(piped);
+    EXPECT_EQ(from_pipe.exit_status, 0);
+    EXPECT_NE(from_pipe.standard_error.find("standard input:"), std::string::npos);
+    size_t piped_lines = std::count(from_pipe.standard_error.begin(),
+                                    from_pipe.standard_error.end(), '\n');
+    EXPECT_EQ(piped_lines, 13u) << from_pipe.standard_error;
+
+    // --verbose: ten of the twelve, then how many more.
+    const process_result verbose =
+        icvconv({"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--verbose", in});
+    std::string expected_notes = "icvconv: " + in + ":\n";
+    size_t start = 0;
+    for (int i = 0; i < 10; ++i) {
+        const size_t end = expected_lines.find('\n', start);
+        expected_notes += "icvconv: " + expected_lines.substr(start, end - start + 1);
+        start = end + 1;
+    }
+    expected_notes += "icvconv: ... 2 more not shown (--report=FILE lists them all)\n";
+    EXPECT_EQ(verbose.standard_error, expected_notes + twelve_replaced);
+
+    // A pair the tool does not know: the input's bytes, columns in bytes, and the output's
+    // bytes, since no conversion from TEST-TO reads them back.
+    process_request unknown;
+    unknown.program = icvconv_program;
+    unknown.arguments = {"-f", "TEST-FROM", "-t", "TEST-TO", "--report=-",
+                         write_file("short.ucs2", ucs2le(u"a\nb\u00E9"))};
+    unknown.environment = test_pair_environment();
+    const process_result unknown_source = run_process(unknown);
+    EXPECT_EQ(unknown_source.standard_error,
+              scratch_path("short.ucs2") + ":2:4: byte 6: bytes E9 00 written as bytes 3F\n"
+              "icvconv: warning: 2 input bytes could not be represented in TEST-TO and were "
+              "replaced by \"?\"\n");
+
+    // Nothing lost: an empty report.
+    const std::string clean = write_file("clean.ucs2", ucs2le(u"a\uAC00"));
+    const process_result nothing =
+        icvconv({"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--report=" + scratch_path("r.txt"), clean});
+    EXPECT_EQ(nothing.exit_status, 0);
+    EXPECT_EQ(nothing.standard_error, "");
+    EXPECT_TRUE(fs::exists(scratch_path("r.txt")));
+    EXPECT_EQ(read_file(scratch_path("r.txt")), "");
+
+    const process_result unwritable = icvconv(
+        {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--report=" + scratch_path("no/such/r"), clean});
+    EXPECT_EQ(unwritable.exit_status, 2);
+    EXPECT_EQ(unwritable.standard_error, "icvconv: cannot open " + scratch_path("no/such/r") +
+                                             ": " + std::strerror(ENOENT) + "\n");
+    EXPECT_EQ(unwritable.standard_output, "");
+}
+
 }  // namespace

@@ -34,4 +34,37 @@ std::string character_name(std::string_view bytes, bool ucs2le_source) {
     return "bytes " + hex_bytes(bytes);
 }
 
+void append_utf8(std::uint32_t code_point, std::string* text) {
+    if (code_point < 0x80) {
+        text->push_back(static_cast<char>(code_point));
+    } else if (code_point < 0x800) {
+        text->push_back(static_cast<char>(0xC0 | code_point >> 6));
+        text->push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    } else if (code_point < 0x10000) {
+        text->push_back(static_cast<char>(0xE0 | code_point >> 12));
+        text->push_back(static_cast<char>(0x80 | (code_point >> 6 & 0x3F)));
+        text->push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    } else {
+        text->push_back(static_cast<char>(0xF0 | code_point >> 18));
+        text->push_back(static_cast<char>(0x80 | (code_point >> 12 & 0x3F)));
+        text->push_back(static_cast<char>(0x80 | (code_point >> 6 & 0x3F)));
+        text->push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    }
+}
+
+bool ucs2le_to_utf8(std::string_view bytes, std::string* text) {
+    if (bytes.size() % 2 != 0) return false;
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        const std::uint32_t code_point = *ucs2le_code_point(bytes.substr(i, 2));
+        if (code_point >= 0xD800 && code_point <= 0xDFFF) return false;
+        append_utf8(code_point, text);
+    }
+    return true;
+}
+
+bool printable(std::uint32_t code_point) {
+    return code_point >= 0x20 && !(code_point >= 0x7F && code_point <= 0x9F) &&
+           !(code_point >= 0xD800 && code_point <= 0xDFFF) && code_point <= 0x10FFFF;
+}
+
 }  // namespace icvconv

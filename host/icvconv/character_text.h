@@ -23,6 +23,15 @@ std::string hex_bytes(std::string_view bytes);
 // "U+00E9" when `ucs2le_source` and `bytes` is one code unit, else "bytes E9 00".
 std::string character_name(std::string_view bytes, bool ucs2le_source);
 
+// The code point in UTF-8, the encoding of the report.
+void append_utf8(std::uint32_t code_point, std::string* text);
+
+// UCS-2LE code units as UTF-8; false when `bytes` is not whole units.
+bool ucs2le_to_utf8(std::string_view bytes, std::string* text);
+
+// Whether the code point may be shown as itself: not a control character, not a surrogate.
+bool printable(std::uint32_t code_point);
+
 }  // namespace icvconv
 
 #endif  // ICV_HOST_ICVCONV_CHARACTER_TEXT_H

@@ -16,6 +16,7 @@ enum long_only : int {
     verbose_option,
     help_option,
     usage_option,
+    report_option,
 };
 
 // Every short form is also a long option, so that --help and the usage agree with the parser.
@@ -33,6 +34,7 @@ const struct option long_options[] = {
     {"verbose", no_argument, nullptr, verbose_option},
     {"help", no_argument, nullptr, help_option},
     {"usage", no_argument, nullptr, usage_option},
+    {"report", required_argument, nullptr, report_option},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -70,6 +72,10 @@ std::string apply(int option, std::string_view value, options& o) {
         break;
     case usage_option:
         o.what = command::usage;
+        break;
+    case report_option:
+        if (value.empty()) return "--report needs a file name, or - for standard error";
+        o.report_path = value;
         break;
     case illegal_option:
         o.policies.illegal = parse_illegal_policy(value);
@@ -144,7 +150,12 @@ std::string usage_text() {
            "                        replaced only when the whole conversion succeeds, and\n"
            "                        may be one of the FILEs\n"
            "  -s, --silent          print no warnings and no progress line\n"
-           "      --verbose         name each input file as it is converted\n"
+           "      --verbose         name each input file as it is converted, and show the\n"
+           "                        first ten lines of the report\n"
+           "      --report=FILE     write to FILE (- for standard error) one line for each\n"
+           "                        character that did not come out as itself: input,\n"
+           "                        line:column, byte offset, the character and what became\n"
+           "                        of it\n"
            "\n"
            "What to do with trouble in the text (the last option for each kind wins):\n"
            "  -c                    drop what cannot be converted, illegal input and\n"
@@ -178,7 +189,7 @@ std::string short_usage_text() {
     return "Usage: icvconv [-cslV?] [-f FROM] [-t TO] [-o OUTFILE] [--from-code=FROM]\n"
            "            [--to-code=TO] [--output=OUTFILE] [--silent] [--verbose] [--list]\n"
            "            [--illegal=POLICY] [--unmappable=POLICY] [--restore-hex=KIND]\n"
-           "            [--help] [--usage] [--version] [FILE...]\n";
+           "            [--report=FILE] [--help] [--usage] [--version] [FILE...]\n";
 }
 
 }  // namespace icvconv

@@ -14,6 +14,7 @@
 #include "character_text.h"
 #include "codeset_name.h"
 #include "diagnostics.h"
+#include "loss_report.h"
 #include "icv.h"
 #include "output_file.h"
 #include "progress_line.h"
@@ -165,7 +166,7 @@ int report_outcome(const conversion_outcome& outcome, const std::string& input,
 // status so far.
 int convert_inputs(stream_converter& converter, const std::vector<std::string>& inputs,
                    const output_file& output, const options& opts,
-                   const message_context& context, bool* output_failed) {
+                   const message_context& context, loss_report* report, bool* output_failed) {
     progress_line progress(!opts.silent);
     for (const std::string& argument : inputs) {
         if (opts.verbose) report_note(display_name(argument) + ":");
@@ -176,6 +177,7 @@ int convert_inputs(stream_converter& converter, const std::vector<std::string>& 
         }
         struct stat file_status;
         const bool sized = fstat(input.fd(), &file_status) == 0 && S_ISREG(file_status.st_mode);
+        if (report != nullptr) report->start_input(display_name(argument));
         progress.start(display_name(argument),
                        sized ? static_cast<std::uint64_t>(file_status.st_size) : 0);
         const conversion_outcome outcome = converter.convert(input.fd(), progress);
@@ -228,8 +230,33 @@ int run_conversion(const options& opts) {
         if (probe->get() == no_conversion) return exit_trouble;
         converter.stop_at_loss(probe->get());
     }
+    // The report: to a file of its own, to standard error, or its first lines under --verbose.
+    std::optional<open_conversion> second;
+    output_file report_file;
+    std::optional<loss_report> report;
+    const bool report_to_standard_error = opts.report_path == "-";
+    if (!opts.report_path.empty() || opts.verbose) {
+        int second_flags = 0;
+        second.emplace(open_with_policies(opts, &second_flags));
+        if (second->get() == no_conversion) return exit_trouble;
+        const bool to_file = !opts.report_path.empty() && !report_to_standard_error;
+        if (to_file && !report_file.open(opts.report_path)) {
+            report_error(report_file.error());
+            return exit_trouble;
+        }
+        report.emplace(loss_report::settings{second->get(), flags, context.target,
+                                             counted_in_characters ? 2u : 1u,
+                                             counted_in_characters,
+                                             to_file ? &report_file : nullptr,
+                                             report_to_standard_error, opts.verbose});
+        if (!converter.report_losses(&*report, flags)) {
+            report_error("cannot set the conversion's behaviour: " + error_text(errno));
+            return exit_trouble;
+        }
+    }
     bool output_failed = false;
-    int status = convert_inputs(converter, inputs, output, opts, context, &output_failed);
+    int status = convert_inputs(converter, inputs, output, opts, context,
+                                report ? &*report : nullptr, &output_failed);
 
     // Even after a failure, what was written ends in the initial shift state.
     if (!output_failed) {
@@ -241,6 +268,10 @@ int run_conversion(const options& opts) {
     if (status == exit_success && !output.commit()) {
         report_error("cannot write to " + output.name() + ": " + error_text(errno));
         status = exit_trouble;
+    }
+    if (report && !report->finish()) {
+        report_error("cannot write to " + report_file.name() + ": " + error_text(errno));
+        if (status == exit_success) status = exit_trouble;
     }
 
     if (converter.non_identical_bytes() > 0 && !opts.silent) {

@@ -57,6 +57,8 @@ void report_warning(std::string_view message) { write_line(prefixed(": warning: 
 
 void report_note(std::string_view message) { write_line(prefixed(": ", message)); }
 
+void report_line(std::string_view line) { write_line(std::string(line)); }
+
 std::string error_text(int error_number) { return std::strerror(error_number); }
 
 std::string unmappable_warning(std::uint64_t count, bool counted_in_characters,

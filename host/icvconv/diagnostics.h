@@ -27,6 +27,9 @@ void report_warning(std::string_view message);
 // "icvconv: MESSAGE", for what --verbose tells.
 void report_note(std::string_view message);
 
+// LINE as it stands, for --report=- (the lines name their input first, as compilers do).
+void report_line(std::string_view line);
+
 // The text of an errno value.
 std::string error_text(int error_number);
 

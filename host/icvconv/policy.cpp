@@ -82,4 +82,14 @@ unmappable_policy unmappable_policy_of(int flags) {
     return unmappable_policy::replace;
 }
 
+// The engine's order for illegal input: discard, "?", hexadecimal text.
+illegal_policy illegal_policy_of(int flags) {
+    if (flags & ICV_ILLEGAL_DISCARD) return illegal_policy::discard;
+    if (flags & ICV_STR_REPLACE_INVALID) return illegal_policy::replace;
+    if (flags & ICV_ILLEGAL_REPLACE_HEX) return illegal_policy::hex;
+    return illegal_policy::stop;
+}
+
+int with_illegal_stopping(int flags) { return flags & ~illegal_bits; }
+
 }  // namespace icvconv

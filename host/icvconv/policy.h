@@ -32,6 +32,10 @@ int apply_policies(int flags, const policy_choice& choice);
 
 // What the conversion does with unmappable characters under `flags`.
 unmappable_policy unmappable_policy_of(int flags);
+// What it does with illegal input under `flags`.
+illegal_policy illegal_policy_of(int flags);
+// `flags` with illegal input stopping the conversion.
+int with_illegal_stopping(int flags);
 
 }  // namespace icvconv
 

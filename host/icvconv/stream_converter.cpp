@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "policy.h"
+
 namespace icvconv {
 namespace {
 
@@ -55,6 +57,55 @@ void stream_converter::stop_at_loss(icv_t probe) {
     probe_.reset(new stream_converter(probe, character_unit_));
 }
 
+bool stream_converter::report_losses(loss_report* report, int flags) {
+    report_ = report;
+    user_flags_ = flags;
+    reporting_flags_ = with_illegal_stopping(flags);
+    illegal_on_its_own_ = reporting_flags_ != flags;
+    return !illegal_on_its_own_ || icv_ctl(cd_, ICV_SET_BEHAVIOR, &reporting_flags_) == 0;
+}
+
+// Illegal input at *position, where the descriptor stopped: converted alone under the user's
+// flags, growing the input one unit at a time until the call takes it.
+bool stream_converter::convert_illegal_character(char* input, std::size_t* position,
+                                                 std::size_t available) {
+    if (output_capacity - output_used_ < drain_below_room) {
+        conversion_outcome ignored;
+        if (!drain(&ignored)) return false;
+    }
+    if (icv_ctl(cd_, ICV_SET_BEHAVIOR, &user_flags_) != 0) return false;
+    std::size_t offered = std::min(character_unit_, available - *position);
+    std::size_t in_left = 0;
+    char* out = nullptr;
+    for (;;) {
+        char* in = input + *position;
+        in_left = offered;
+        out = output_buffer_.get() + output_used_;
+        std::size_t out_left = output_capacity - output_used_;
+        const std::size_t result = icv(cd_, &in, &in_left, &out, &out_left);
+        if (result == failed && errno == EINVAL && in_left == offered &&
+            *position + offered < available) {
+            offered += character_unit_;
+            continue;
+        }
+        break;
+    }
+    const int error = errno;
+    icv_ctl(cd_, ICV_SET_BEHAVIOR, &reporting_flags_);
+    const std::size_t taken = offered - in_left;
+    if (taken == 0) {
+        errno = error;
+        return false;
+    }
+    const std::size_t output_before = output_used_;
+    output_used_ = static_cast<std::size_t>(out - output_buffer_.get());
+    report_->illegal(*position, std::string_view(input + *position, taken),
+                     std::string_view(output_buffer_.get() + output_before,
+                                      output_used_ - output_before));
+    *position += taken;
+    return true;
+}
+
 conversion_outcome stream_converter::convert(int fd, progress_line& progress) {
     std::uint64_t block_offset = 0;  // where input_[0] stands in this input
     std::size_t carried = 0;         // bytes of a cut character kept from the previous read
@@ -68,7 +119,9 @@ conversion_outcome stream_converter::convert(int fd, progress_line& progress) {
         const std::size_t available = carried + static_cast<std::size_t>(got);
         std::size_t careful_from = nowhere;
         if (probe_) careful_from = probe_->convert_block(input_.get(), available, at_end).first_loss;
+        if (report_) report_->start_block(input_.get(), block_offset);
         block_result block = convert_block(input_.get(), available, at_end, careful_from);
+        if (report_) report_->end_block(block.consumed);
         if (block.outcome.what != conversion_outcome::status::ok) {
             block.outcome.offset += block_offset;
             return block.outcome;
@@ -121,8 +174,12 @@ stream_converter::block_result stream_converter::convert_block(char* input,
                 conversion_outcome lost = failure(conversion_outcome::status::unmappable, 0,
                                                   call_start);
                 lost.character.assign(input + call_start, taken);
+                if (report_)
+                    report_->stopped(call_start, lost.character,
+                                     loss_report::stop_reason::unmappable);
                 return {lost, position, call_start};
             }
+            if (report_ && result > 0) report_->lost(call_start, taken, result);
             non_identical_bytes_ += result;
             one_character = character_unit_;
             continue;
@@ -142,11 +199,31 @@ stream_converter::block_result stream_converter::convert_block(char* input,
                 if (careful) one_character += character_unit_;
                 break;
             }
-            if (at_end)
+            if (at_end) {
+                if (report_)
+                    report_->stopped(position, std::string_view(input + position, available - position),
+                                     loss_report::stop_reason::incomplete);
                 return {failure(conversion_outcome::status::incomplete_input, 0, position),
                         position};
+            }
             return block;  // the character continues in the next read
         case EILSEQ:
+            if (report_) {
+                // The failed call's count is lost with it: the report finds it again.
+                if (position > call_start)
+                    non_identical_bytes_ +=
+                        report_->lost(call_start, position - call_start, loss_report::unknown);
+                if (illegal_on_its_own_) {
+                    if (!convert_illegal_character(input, &position, available))
+                        return {failure(conversion_outcome::status::conversion_failed, errno),
+                                position};
+                    break;
+                }
+                report_->stopped(position,
+                                 std::string_view(input + position,
+                                                  std::min(character_unit_, available - position)),
+                                 loss_report::stop_reason::illegal);
+            }
             return {failure(conversion_outcome::status::illegal_input, 0, position), position,
                     block.first_loss};
         default:

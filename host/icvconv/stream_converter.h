@@ -21,6 +21,7 @@
 #include <string>
 
 #include "icv.h"
+#include "loss_report.h"
 #include "output_file.h"
 #include "progress_line.h"
 
@@ -53,6 +54,12 @@ public:
     // such characters (ICV_NON_ID_DISCARD) and have the same flags otherwise.
     void stop_at_loss(icv_t probe);
 
+    // From now on every character that does not come out as itself goes to `report`. `flags`
+    // is the behaviour word the user asked for: while reporting, the descriptor stops at
+    // illegal input, which is then converted under `flags` on its own, so that the report
+    // sees it and what it became. False with errno when the flags cannot be set.
+    bool report_losses(loss_report* report, int flags);
+
     // Converts everything readable from `fd` and writes it out. Stops at the first problem.
     // `progress` hears how far the conversion of this input got after each block.
     conversion_outcome convert(int fd, progress_line& progress);
@@ -83,11 +90,16 @@ private:
     block_result convert_block(char* input, std::size_t available, bool at_end,
                                std::size_t careful_from = nowhere);
     std::size_t input_for_next_call(std::size_t remaining, bool at_end) const;
+    bool convert_illegal_character(char* input, std::size_t* position, std::size_t available);
     bool drain(conversion_outcome* outcome);
 
     icv_t cd_;
     output_file* output_;  // null: the probe, whose output is thrown away
     std::unique_ptr<stream_converter> probe_;
+    loss_report* report_ = nullptr;
+    int user_flags_ = 0;       // while reporting: the flags asked for ...
+    int reporting_flags_ = 0;  // ... and the descriptor's, with illegal input stopping
+    bool illegal_on_its_own_ = false;  // illegal input is converted under user_flags_
     std::size_t character_unit_;
     std::unique_ptr<char[]> input_;
     std::unique_ptr<char[]> output_buffer_;
