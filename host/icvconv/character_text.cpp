@@ -1,8 +1,17 @@
 #include "character_text.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "codeset_name.h"
 
 namespace icvconv {
+
+bool is_ucs2le(const std::string& codeset) {
+    libicv::codeset_name parsed;
+    return libicv::parse_codeset_name(codeset.c_str(), &parsed) &&
+           std::strcmp(parsed.text, "UCS-2LE") == 0;
+}
 
 std::optional<std::uint32_t> ucs2le_code_point(std::string_view bytes) {
     if (bytes.size() != 2) return std::nullopt;

@@ -11,6 +11,9 @@
 
 namespace icvconv {
 
+// Whether `codeset` (suffixes allowed) names UCS-2LE, whose code units this file can read.
+bool is_ucs2le(const std::string& codeset);
+
 // The code point of a whole UCS-2LE code unit; none for other lengths.
 std::optional<std::uint32_t> ucs2le_code_point(std::string_view bytes);
 

@@ -5,14 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "character_text.h"
-#include "codeset_name.h"
 #include "diagnostics.h"
 #include "loss_report.h"
 #include "icv.h"
@@ -97,12 +95,6 @@ std::string display_name(std::string_view argument) {
 
 std::string_view without_suffixes(std::string_view name) {
     return name.substr(0, name.find("//"));
-}
-
-bool source_is_ucs2(const std::string& from_code) {
-    libicv::codeset_name source;
-    return libicv::parse_codeset_name(from_code.c_str(), &source) &&
-           std::strcmp(source.text, "UCS-2LE") == 0;
 }
 
 // An output that is also an input may only be replaced through a temporary file, which is
@@ -220,7 +212,7 @@ int run_conversion(const options& opts) {
     if (opts.verbose)
         for (const std::string& note : output.notes()) report_note(note);
 
-    const bool counted_in_characters = source_is_ucs2(opts.from_code);
+    const bool counted_in_characters = is_ucs2le(opts.from_code);
     const message_context context{without_suffixes(opts.to_code), counted_in_characters};
     stream_converter converter(conversion.get(), output, counted_in_characters ? 2 : 1);
     std::optional<open_conversion> probe;

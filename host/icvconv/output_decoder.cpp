@@ -1,9 +1,6 @@
 #include "output_decoder.h"
 
-#include <cstring>
-
 #include "character_text.h"
-#include "codeset_name.h"
 
 namespace icvconv {
 namespace {
@@ -15,9 +12,7 @@ constexpr std::size_t failed = static_cast<std::size_t>(-1);
 
 output_decoder::output_decoder(std::string_view target) : cd_(none) {
     const std::string name(target);
-    libicv::codeset_name parsed;
-    ucs2le_ = libicv::parse_codeset_name(name.c_str(), &parsed) &&
-              std::strcmp(parsed.text, "UCS-2LE") == 0;
+    ucs2le_ = is_ucs2le(name);
     if (!ucs2le_) cd_ = icv_open("UCS-2LE", name.c_str());
 }
 

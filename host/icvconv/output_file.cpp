@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 
+#include "diagnostics.h"
 #include "fatal_signals.h"
 
 namespace icvconv {
@@ -20,8 +20,6 @@ mode_t new_file_mode() {
     umask(mask);
     return 0666 & ~mask;
 }
-
-std::string error_text(int error_number) { return std::strerror(error_number); }
 
 std::string directory_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
