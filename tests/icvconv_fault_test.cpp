@@ -337,9 +337,10 @@ TEST_F(IcvconvFault, ClosedStandardOutput) {
     EXPECT_EQ(read_file(path("out.iso2022kr")), convert(text).output);
 }
 
-// A signal that ends a conversion into -o removes the temporary file and still ends the
-// process by that signal; the old file stays as it was. The input comes through a pipe, so
-// the signal finds the tool in the middle of a long conversion, with output written.
+// A signal that ends a conversion into -o removes the temporary files (the output's and the
+// report's) and still ends the process by that signal; the old file stays as it was. The
+// input comes through a pipe, so the signal finds the tool in the middle of a long
+// conversion, with output written.
 TEST_F(IcvconvFault, SignalDuringAConversionLeavesNoTemporaryFile) {
     const std::string text = korean_text(8'000'000);  // 16 MB
     const std::string target = write_file("out.iso2022kr", "old contents\n");
@@ -350,7 +351,7 @@ TEST_F(IcvconvFault, SignalDuringAConversionLeavesNoTemporaryFile) {
         int pipe_fds[2];
         ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
         child_request request;
-        request.arguments = to_iso({"-o", target, "-"});
+        request.arguments = to_iso({"-o", target, "--report=" + path("report.txt"), "-"});
         request.stdin_fd = pipe_fds[0];
         const pid_t pid = start(request);
         close(pipe_fds[0]);
@@ -377,6 +378,10 @@ TEST_F(IcvconvFault, SignalDuringAConversionLeavesNoTemporaryFile) {
         feeder.join();
         EXPECT_EQ(r.signal, signal_number) << "exit status " << r.exit_status;
         EXPECT_FALSE(fs::exists(temporary)) << temporary << " was left behind";
+        for (const auto& entry : fs::directory_iterator(scratch_))
+            EXPECT_NE(entry.path().filename().string().rfind(".icvconv-", 0), 0u)
+                << entry.path() << " was left behind";
+        EXPECT_FALSE(fs::exists(path("report.txt")));
         EXPECT_EQ(read_file(target), "old contents\n");
     }
 }

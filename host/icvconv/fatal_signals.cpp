@@ -13,8 +13,9 @@ constexpr int fatal_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 constexpr int fatal_signal_count = sizeof fatal_signals / sizeof fatal_signals[0];
 
 // Written only while the signals are blocked; read by the handler.
-char pending_path[PATH_MAX];
-volatile sig_atomic_t pending = 0;
+constexpr int slot_count = 2;
+char pending_paths[slot_count][PATH_MAX];
+volatile sig_atomic_t pending[slot_count] = {};
 
 struct sigaction earlier_actions[fatal_signal_count];
 bool handlers_installed = false;
@@ -27,7 +28,8 @@ struct sigaction initial_sigpipe_action = [] {
 
 // Only async-signal-safe calls: unlink, sigaction, raise, sigprocmask.
 void on_fatal_signal(int signal_number) {
-    if (pending) unlink(pending_path);
+    for (int slot = 0; slot < slot_count; ++slot)
+        if (pending[slot]) unlink(pending_paths[slot]);
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
@@ -59,12 +61,14 @@ fatal_signals_blocked::fatal_signals_blocked() {
 
 fatal_signals_blocked::~fatal_signals_blocked() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
-void remove_on_fatal_signal(const char* path) {
+int remove_on_fatal_signal(const char* path) {
     const std::size_t length = std::strlen(path);
-    if (length >= sizeof pending_path) return;
-    std::memcpy(pending_path, path, length + 1);
-    pending = 1;
-    if (handlers_installed) return;
+    int slot = 0;
+    while (slot < slot_count && pending[slot]) ++slot;
+    if (slot == slot_count || length >= sizeof pending_paths[slot]) return -1;
+    std::memcpy(pending_paths[slot], path, length + 1);
+    pending[slot] = 1;
+    if (handlers_installed) return slot;
     for (int i = 0; i < fatal_signal_count; ++i)
         sigaction(fatal_signals[i], nullptr, &earlier_actions[i]);
     struct sigaction action {};
@@ -74,10 +78,14 @@ void remove_on_fatal_signal(const char* path) {
     for (int i = 0; i < fatal_signal_count; ++i)
         if (!started_ignored(i)) sigaction(fatal_signals[i], &action, nullptr);
     handlers_installed = true;
+    return slot;
 }
 
-void forget_fatal_signal_file() {
-    pending = 0;
+void forget_fatal_signal_file(int handle) {
+    if (handle < 0 || handle >= slot_count) return;
+    pending[handle] = 0;
+    for (int slot = 0; slot < slot_count; ++slot)
+        if (pending[slot]) return;
     if (!handlers_installed) return;
     for (int i = 0; i < fatal_signal_count; ++i) sigaction(fatal_signals[i], &earlier_actions[i], nullptr);
     handlers_installed = false;

@@ -1,6 +1,6 @@
-// A temporary file that must not outlive the process: when SIGINT, SIGTERM, SIGHUP or SIGPIPE
-// ends icvconv while the file exists, the handler removes it and dies of the same signal, so
-// that the exit status still tells the signal. Signals that icvconv was started with ignored
+// Temporary files that must not outlive the process (the output's and the report's): when
+// SIGINT, SIGTERM, SIGHUP or SIGPIPE ends icvconv while one exists, the handler removes it and
+// dies of the same signal, so that the exit status still tells the signal. Signals that icvconv was started with ignored
 // (nohup, a background job) stay ignored.
 #ifndef ICV_HOST_ICVCONV_FATAL_SIGNALS_H
 #define ICV_HOST_ICVCONV_FATAL_SIGNALS_H
@@ -25,13 +25,14 @@ private:
     sigset_t previous_;
 };
 
-// From now on the four signals remove `path` (at most PATH_MAX bytes; longer paths are not
-// handed over and the file may stay). Call with the signals blocked.
-void remove_on_fatal_signal(const char* path);
+// From now on the four signals remove `path`; returns the handle for forgetting it, or -1
+// when it cannot be handed over (longer than PATH_MAX, or more files than the handler keeps:
+// the file may then stay). Call with the signals blocked.
+int remove_on_fatal_signal(const char* path);
 
-// The file is gone or has its final name: the signals get back their earlier actions. Call
-// with the signals blocked.
-void forget_fatal_signal_file();
+// The file of `handle` is gone or has its final name; with none left, the signals get back
+// their earlier actions. Call with the signals blocked.
+void forget_fatal_signal_file(int handle);
 
 }  // namespace icvconv
 

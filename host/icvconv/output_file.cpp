@@ -34,7 +34,7 @@ output_file::~output_file() {
     if (!temporary_.empty()) {
         fatal_signals_blocked blocked;
         ::unlink(temporary_.c_str());
-        forget_fatal_signal_file();
+        forget_fatal_signal_file(signal_handle_);
     }
 }
 
@@ -106,7 +106,7 @@ bool output_file::open_temporary_beside(const std::string& target) {
     owned_ = true;
     target_ = target;
     temporary_ = pattern;
-    remove_on_fatal_signal(temporary_.c_str());
+    signal_handle_ = remove_on_fatal_signal(temporary_.c_str());
     return true;
 }
 
@@ -152,7 +152,7 @@ bool output_file::commit() {
     fatal_signals_blocked blocked;
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) return false;
     temporary_.clear();
-    forget_fatal_signal_file();
+    forget_fatal_signal_file(signal_handle_);
     return true;
 }
 

@@ -64,6 +64,7 @@ private:
     std::vector<std::string> notes_;
     std::string target_;     // the file a temporary one replaces at commit
     std::string temporary_;  // empty when writing directly
+    int signal_handle_ = -1;  // how fatal_signals knows the temporary file
 };
 
 }  // namespace icvconv
