@@ -435,6 +435,34 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     false, 2, "icvconv: cannot open {target}: Operation not permitted\n", "", 0,
                     0, 0, {"ro"}},
+        // nobody may write the file but not the directory: the file is written in place.
+        target_case{"UnwritableDirectoryWritableFile",
+                    [](const fs::path& dir, std::string*) {
+                        ::chmod(dir.c_str(), 0755);
+                        fs::create_directory(dir / "ro");
+                        write_old(dir / "ro" / "f");
+                        ::chmod((dir / "ro" / "f").c_str(), 0666);
+                        return std::string("ro/f");
+                    },
+                    true, 0,
+                    "icvconv: {target}: written in place (no temporary file can be made in "
+                    "{dir}: Permission denied); a failed conversion leaves it incomplete\n" +
+                        note_in,
+                    converted_a_ga, 0, 0, 0666, {"ro", "ro/f"}},
+        // Neither: the message names both causes, and the file stays as it was.
+        target_case{"UnwritableDirectoryAndFile",
+                    [](const fs::path& dir, std::string*) {
+                        ::chmod(dir.c_str(), 0755);
+                        fs::create_directory(dir / "ro");
+                        write_old(dir / "ro" / "f");
+                        ::chmod((dir / "ro" / "f").c_str(), 0644);
+                        return std::string("ro/f");
+                    },
+                    true, 2,
+                    "icvconv: cannot write {target}: no temporary file can be made in {dir}: "
+                    "Permission denied, and the file itself cannot be opened for writing: "
+                    "Permission denied\n",
+                    "old contents\n", 0, 0, 0644, {"ro", "ro/f"}},
         // The name is 240 bytes, 15 short of the limit: the temporary name must not grow it.
         target_case{"LongName",
                     [](const fs::path& dir, std::string*) {
