@@ -106,6 +106,23 @@ bool stream_converter::convert_illegal_character(char* input, std::size_t* posit
     return true;
 }
 
+// Under a report, illegal input where the descriptor stopped: the stretch the failed call
+// converted before it goes to the report (the call's count was lost with it), then the
+// character itself is converted under the user's flags or, when they stop at it, reported as
+// the end.
+stream_converter::illegal_input_step stream_converter::report_illegal_input(
+    char* input, std::size_t call_start, std::size_t* position, std::size_t available) {
+    if (*position > call_start)
+        non_identical_bytes_ += report_->lost(call_start, *position - call_start, loss_report::unknown);
+    if (illegal_on_its_own_)
+        return convert_illegal_character(input, position, available) ? illegal_input_step::converted
+                                                                      : illegal_input_step::failed;
+    const std::size_t length = std::min(character_unit_, available - *position);
+    report_->stopped(*position, std::string_view(input + *position, length),
+                     loss_report::stop_reason::illegal);
+    return illegal_input_step::stops;
+}
+
 conversion_outcome stream_converter::convert(int fd, progress_line& progress) {
     std::uint64_t block_offset = 0;  // where input_[0] stands in this input
     std::size_t carried = 0;         // bytes of a cut character kept from the previous read
@@ -209,20 +226,12 @@ stream_converter::block_result stream_converter::convert_block(char* input,
             return block;  // the character continues in the next read
         case EILSEQ:
             if (report_) {
-                // The failed call's count is lost with it: the report finds it again.
-                if (position > call_start)
-                    non_identical_bytes_ +=
-                        report_->lost(call_start, position - call_start, loss_report::unknown);
-                if (illegal_on_its_own_) {
-                    if (!convert_illegal_character(input, &position, available))
-                        return {failure(conversion_outcome::status::conversion_failed, errno),
-                                position};
-                    break;
-                }
-                report_->stopped(position,
-                                 std::string_view(input + position,
-                                                  std::min(character_unit_, available - position)),
-                                 loss_report::stop_reason::illegal);
+                const illegal_input_step step =
+                    report_illegal_input(input, call_start, &position, available);
+                if (step == illegal_input_step::converted) break;
+                if (step == illegal_input_step::failed)
+                    return {failure(conversion_outcome::status::conversion_failed, errno),
+                            position};
             }
             return {failure(conversion_outcome::status::illegal_input, 0, position), position,
                     block.first_loss};

@@ -90,6 +90,9 @@ private:
     block_result convert_block(char* input, std::size_t available, bool at_end,
                                std::size_t careful_from = nowhere);
     std::size_t input_for_next_call(std::size_t remaining, bool at_end) const;
+    enum class illegal_input_step { converted, stops, failed };
+    illegal_input_step report_illegal_input(char* input, std::size_t call_start,
+                                            std::size_t* position, std::size_t available);
     bool convert_illegal_character(char* input, std::size_t* position, std::size_t available);
     bool drain(conversion_outcome* outcome);
 
