@@ -374,8 +374,8 @@ TEST_F(IcvconvFault, SignalDuringAConversionLeavesNoTemporaryFile) {
         ASSERT_FALSE(temporary.empty()) << "no temporary file with output appeared";
         ASSERT_EQ(kill(pid, signal_number), 0);
         const child_result r = wait_for(pid);
+        feeder.join();  // its next write fails with EPIPE: the tool is gone
         close(pipe_fds[1]);
-        feeder.join();
         EXPECT_EQ(r.signal, signal_number) << "exit status " << r.exit_status;
         EXPECT_FALSE(fs::exists(temporary)) << temporary << " was left behind";
         for (const auto& entry : fs::directory_iterator(scratch_))
