@@ -283,15 +283,13 @@ void PrintTo(const target_case& c, std::ostream* os) { *os << c.name; }
 
 class OutputTargets : public IcvconvOutput, public ::testing::WithParamInterface<target_case> {
 protected:
-    ~OutputTargets() override {
-        // Leave nothing immutable behind for the scratch directory's removal.
-        for (const std::string& directory : immutable_)
-            std::system(("chattr -i '" + directory + "' 2>/dev/null").c_str());
+    // A row may have made ro/ immutable; the scratch directory's removal needs it mutable.
+    void make_mutable_again() const {
+        if (fs::exists(dir_ / "ro"))
+            std::system(("chattr -i '" + (dir_ / "ro").string() + "' 2>/dev/null").c_str());
     }
-    static std::vector<std::string> immutable_;
+    ~OutputTargets() override { make_mutable_again(); }
 };
-
-std::vector<std::string> OutputTargets::immutable_;
 
 bool make_immutable(const fs::path& directory) {
     if (std::system(("chattr +i '" + directory.string() + "' 2>/dev/null").c_str()) != 0)
@@ -318,7 +316,6 @@ TEST_P(OutputTargets, AreReplacedOrWrittenInPlaceSafely) {
     std::string skip;
     const std::string target = c.prepare(dir_, &skip);
     if (target.empty()) GTEST_SKIP() << skip;
-    if (skip == "immutable") immutable_.push_back(fs::path(dir_ / target).parent_path().string());
     const std::string in = "/tmp/icvconv_output_" + std::to_string(getpid()) + ".ucs2";
     std::ofstream(in, std::ios::binary) << ucs2le(u"A\uAC00");
     ::chmod(in.c_str(), 0644);
@@ -326,9 +323,7 @@ TEST_P(OutputTargets, AreReplacedOrWrittenInPlaceSafely) {
                                                 "-o", (dir_ / target).string(), in};
     const process_result r = c.as_nobody ? icvconv_as_nobody(arguments) : icvconv(arguments);
     ::unlink(in.c_str());
-    for (const std::string& directory : immutable_)
-        std::system(("chattr -i '" + directory + "' 2>/dev/null").c_str());
-    immutable_.clear();
+    make_mutable_again();
 
     EXPECT_EQ(r.exit_status, c.exit_status);
     std::string expected_error = c.expected_error;
@@ -415,7 +410,6 @@ INSTANTIATE_TEST_SUITE_P(
                             *skip = "chattr +i does not stop root here";
                             return std::string();
                         }
-                        *skip = "immutable";
                         return std::string("ro/f");
                     },
                     false, 0,
@@ -430,7 +424,6 @@ INSTANTIATE_TEST_SUITE_P(
                             *skip = "chattr +i does not stop root here";
                             return std::string();
                         }
-                        *skip = "immutable";
                         return std::string("ro/new");
                     },
                     false, 2, "icvconv: cannot open {target}: Operation not permitted\n", "", 0,

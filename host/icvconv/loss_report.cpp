@@ -27,7 +27,7 @@ void loss_report::start_input(std::string name) {
     lines_.restart();
 }
 
-void loss_report::start_block(const char* block, std::uint64_t block_offset) {
+void loss_report::start_block(char* block, std::uint64_t block_offset) {
     block_ = block;
     block_offset_ = block_offset;
 }
@@ -78,7 +78,7 @@ std::uint64_t loss_report::lost(std::size_t position, std::size_t length, std::u
 
     std::uint64_t found = 0;
     const std::size_t end = position + length;
-    char* block = const_cast<char*>(block_);
+    char* block = block_;
     while (position < end) {
         std::size_t offered = std::min(settings_.unit, end - position);
         std::size_t result = failed;

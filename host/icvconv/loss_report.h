@@ -44,7 +44,7 @@ public:
     // A new input, by its name for the lines.
     void start_input(std::string name);
     // The converter's current block: the input from `block_offset` on.
-    void start_block(const char* block, std::uint64_t block_offset);
+    void start_block(char* block, std::uint64_t block_offset);
     // The block's first `consumed` bytes are done with.
     void end_block(std::size_t consumed);
 
@@ -71,7 +71,7 @@ private:
     output_decoder decoder_;
     line_position lines_;
     std::string input_name_;
-    const char* block_ = nullptr;
+    char* block_ = nullptr;
     std::uint64_t block_offset_ = 0;
     std::vector<std::string> shown_;  // for --verbose
     std::uint64_t lines_written_ = 0;
