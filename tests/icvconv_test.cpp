@@ -1006,4 +1006,38 @@ TEST_F(IcvconvTest, ReportAcrossBlocksPipesAndSources) {
     EXPECT_EQ(unwritable.standard_output, "");
 }
 
+// The report changes no byte of the output and misses nothing: megabytes of text with
+// characters the target lacks and illegal input among them, under every illegal policy that
+// goes on, with the report and without.
+TEST_F(IcvconvTest, ReportChangesNoOutputByteAndMissesNothing) {
+    std::string input = mixed_text(600'001, true);
+    size_t illegal = 0;
+    for (size_t at = 14'002; at < input.size(); at += 14'002, ++illegal)
+        input.insert(at, unpaired_surrogate);
+    const std::string in = write_file("mixed.ucs2", input);
+    const std::string report = scratch_path("report.txt");
+    for (const char* policy : {"--illegal=replace", "--illegal=discard", "--illegal=hex"}) {
+        SCOPED_TRACE(policy);
+        const process_result plain =
+            icvconv({"-f", "UCS-2LE", "-t", "ISO-2022-KR", policy, in});
+        const process_result reported = icvconv(
+            {"-f", "UCS-2LE", "-t", "ISO-2022-KR", policy, "--report=" + report, in});
+        EXPECT_EQ(plain.exit_status, 0);
+        EXPECT_EQ(reported.exit_status, 0);
+        EXPECT_TRUE(plain.standard_output == reported.standard_output)
+            << "the report changed the output";
+        EXPECT_EQ(plain.standard_error, reported.standard_error);
+        // "icvconv: warning: N characters ..." gives the module's count.
+        const size_t lost = std::stoul(plain.standard_error.substr(std::strlen("icvconv: warning: ")));
+        ASSERT_GT(lost, 100u);
+        const std::string lines = read_file(report);
+        EXPECT_EQ(static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n')), lost + illegal);
+        size_t illegal_lines = 0;
+        for (size_t at = 0; (at = lines.find(": illegal bytes 00 DC ", at)) != std::string::npos;
+             ++at)
+            ++illegal_lines;
+        EXPECT_EQ(illegal_lines, illegal);
+    }
+}
+
 }  // namespace

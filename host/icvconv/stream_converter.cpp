@@ -69,10 +69,6 @@ bool stream_converter::report_losses(loss_report* report, int flags) {
 // flags, growing the input one unit at a time until the call takes it.
 bool stream_converter::convert_illegal_character(char* input, std::size_t* position,
                                                  std::size_t available) {
-    if (output_capacity - output_used_ < drain_below_room) {
-        conversion_outcome ignored;
-        if (!drain(&ignored)) return false;
-    }
     if (icv_ctl(cd_, ICV_SET_BEHAVIOR, &user_flags_) != 0) return false;
     std::size_t offered = std::min(character_unit_, available - *position);
     std::size_t in_left = 0;
@@ -226,6 +222,9 @@ stream_converter::block_result stream_converter::convert_block(char* input,
             return block;  // the character continues in the next read
         case EILSEQ:
             if (report_) {
+                // Room for what the character becomes.
+                if (output_capacity - output_used_ < drain_below_room && !drain(&block.outcome))
+                    return block;
                 const illegal_input_step step =
                     report_illegal_input(input, call_start, &position, available);
                 if (step == illegal_input_step::converted) break;
