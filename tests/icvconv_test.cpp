@@ -1040,4 +1040,32 @@ TEST_F(IcvconvTest, ReportChangesNoOutputByteAndMissesNothing) {
     }
 }
 
+// Illegal input ends the conversion; the characters the target lacked before it are still
+// counted, also those converted by the very call that met the illegal input.
+TEST_F(IcvconvTest, CountBeforeIllegalInputIsKept) {
+    const std::string long_text = mixed_text(200'001, true);
+    struct case_row {
+        const char* name;
+        std::string before;  // the text before the unpaired surrogate
+    };
+    const case_row rows[] = {
+        {"InTheSameCall", ucs2le(u"\u00E9")},
+        {"NoneLacking", ucs2le(u"A\uAC00")},
+        {"ManyCallsBefore", long_text},
+    };
+    for (const case_row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string in = write_file("in.ucs2", row.before + unpaired_surrogate + ucs2le(u"A"));
+        const reference_result reference = reference_conversion(row.before);
+        const process_result result = icvconv({"-f", "UCS-2LE", "-t", "ISO-2022-KR", in});
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_TRUE(result.standard_output == reference.output);
+        std::string expected = error_line("cannot convert: illegal input at byte " +
+                                          std::to_string(row.before.size()) + " of " + in);
+        if (reference.non_identical_bytes > 0)
+            expected += unmappable_warning(reference.non_identical_bytes / 2);
+        EXPECT_EQ(result.standard_error, expected);
+    }
+}
+
 }  // namespace

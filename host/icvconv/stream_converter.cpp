@@ -232,6 +232,10 @@ stream_converter::block_result stream_converter::convert_block(char* input,
                     return {failure(conversion_outcome::status::conversion_failed, errno),
                             position};
             }
+            if (!report_ && input == input_.get()) {  // finish() counts it
+                uncounted_from_ = call_start;
+                uncounted_length_ = position - call_start;
+            }
             return {failure(conversion_outcome::status::illegal_input, 0, position), position,
                     block.first_loss};
         default:
@@ -282,7 +286,24 @@ conversion_outcome stream_converter::finish() {
         if (!drain(&outcome)) return outcome;
     }
     drain(&outcome);
+    count_what_the_failed_call_converted();
     return outcome;
+}
+
+// The stream has ended, so the descriptor is free to convert that stretch again, into the
+// drained buffer, for its count alone; a second end of stream leaves it reset as before.
+void stream_converter::count_what_the_failed_call_converted() {
+    if (uncounted_length_ == 0 || output_used_ != 0) return;
+    char* in = input_.get() + uncounted_from_;
+    std::size_t in_left = uncounted_length_;
+    char* out = output_buffer_.get();
+    std::size_t out_left = output_capacity;
+    const std::size_t result = icv(cd_, &in, &in_left, &out, &out_left);
+    if (result != failed) non_identical_bytes_ += result;
+    out = output_buffer_.get();
+    out_left = output_capacity;
+    icv(cd_, nullptr, nullptr, &out, &out_left);
+    uncounted_length_ = 0;
 }
 
 }  // namespace icvconv

@@ -95,6 +95,9 @@ private:
                                             std::size_t* position, std::size_t available);
     bool convert_illegal_character(char* input, std::size_t* position, std::size_t available);
     bool drain(conversion_outcome* outcome);
+    // A call that fails on illegal input returns no count for the characters it converted
+    // before it: they are counted once the stream has ended.
+    void count_what_the_failed_call_converted();
 
     icv_t cd_;
     output_file* output_;  // null: the probe, whose output is thrown away
@@ -107,6 +110,8 @@ private:
     std::unique_ptr<char[]> input_;
     std::unique_ptr<char[]> output_buffer_;
     std::size_t output_used_ = 0;
+    std::size_t uncounted_from_ = 0;    // in input_: what a call converted before illegal
+    std::size_t uncounted_length_ = 0;  // input it failed on
     std::uint64_t non_identical_bytes_ = 0;
 };
 
