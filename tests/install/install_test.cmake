@@ -52,6 +52,7 @@ if(NOT count EQUAL 1)
   message(FATAL_ERROR "expected one installed icv.pc, found: ${pc_files}")
 endif()
 get_filename_component(pc_dir "${pc_files}" DIRECTORY)
+get_filename_component(installed_libdir "${pc_dir}" DIRECTORY)
 
 # pkg-config, as a Makefile would use it.
 set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
@@ -105,7 +106,7 @@ endif()
 # The installed gconv bridge, under the system's iconv, finds the same library.
 if(SYSTEM_ICONV)
   file(WRITE "${WORK_DIR}/cafe.txt" "Café\n")
-  set(ENV{GCONV_PATH} "${installed}/lib/icv/gconv")
+  set(ENV{GCONV_PATH} "${installed_libdir}/icv/gconv")
   set(ENV{LD_DEBUG} "files")
   run(WHAT "the installed bridge with //TRANSLIT" OUTPUT bridge_translit ERROR loader_account
       COMMAND "${SYSTEM_ICONV}" -f UTF-8 -t ICV-ISO-2022-KR//TRANSLIT "${WORK_DIR}/cafe.txt")
