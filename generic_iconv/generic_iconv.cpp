@@ -26,7 +26,9 @@ ICV_EXPORT int _generic_iconv_open(iconv_state* st) {
         result = st->to_enc->init_udata(&st->to_enc_udata) > 0 ? 1 : 0;
 
     // Looked for even after a failure, so that the caller's close releases it the same way.
-    st->translit_handle = dlopen(icv::translit_library_path(), RTLD_LAZY);
+    char translit_path[PATH_MAX];
+    icv::translit_library_path(translit_path);
+    st->translit_handle = dlopen(translit_path, RTLD_LAZY);
     if (st->translit_handle != nullptr) {
         st->translit_func =
             reinterpret_cast<transliterate_fn>(dlsym(st->translit_handle, "transliterate"));

@@ -11,7 +11,6 @@
 
 #include <dlfcn.h>
 
-#include <climits>
 #include <cstring>
 #include <string_view>
 
@@ -52,14 +51,12 @@ bool installed_library_path(char (&path)[PATH_MAX]) {
 
 }  // namespace
 
-const char* translit_library_path() {
+void translit_library_path(char (&path)[PATH_MAX]) {
 #ifdef ICV_MODULE_DIR_IN_PREFIX
-    // Where the module was loaded from does not change while it is loaded: looked up once.
-    static char installed_path[PATH_MAX];
-    static const bool installed = installed_library_path(installed_path);
-    if (installed) return installed_path;
+    if (installed_library_path(path)) return;
 #endif
-    return ICV_TRANSLIT_LIBRARY;
+    static_assert(sizeof ICV_TRANSLIT_LIBRARY <= PATH_MAX, "ICV_TRANSLIT_LIBRARY is too long");
+    std::memcpy(path, ICV_TRANSLIT_LIBRARY, sizeof ICV_TRANSLIT_LIBRARY);
 }
 
 }  // namespace icv

@@ -4,10 +4,14 @@
 #ifndef ICV_GENERIC_ICONV_TRANSLIT_LIBRARY_H
 #define ICV_GENERIC_ICONV_TRANSLIT_LIBRARY_H
 
+#include <climits>
+
 namespace icv {
 
-// The path to dlopen; always a path (never null or empty), the same for every call.
-const char* translit_library_path();
+// Writes the path to dlopen into `path`: always a path (never empty), the same on every call
+// while the module stays loaded. Worked out afresh on each call, so that the module keeps no
+// state of its own, not even across being unloaded and loaded again.
+void translit_library_path(char (&path)[PATH_MAX]);
 
 }  // namespace icv
 
