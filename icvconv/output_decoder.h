@@ -1,8 +1,8 @@
 // Turns bytes of the target codeset back into text for the report ("?", "NI--E9NI--00", "e"),
 // through the framework: UCS-2LE is read directly, any other target through a conversion from
 // it to UCS-2LE when one can be opened. Bytes it cannot read are shown in hexadecimal.
-#ifndef ICV_HOST_ICVCONV_OUTPUT_DECODER_H
-#define ICV_HOST_ICVCONV_OUTPUT_DECODER_H
+#ifndef ICV_ICVCONV_OUTPUT_DECODER_H
+#define ICV_ICVCONV_OUTPUT_DECODER_H
 
 #include <string>
 #include <string_view>
@@ -31,4 +31,4 @@ private:
 
 }  // namespace icvconv
 
-#endif  // ICV_HOST_ICVCONV_OUTPUT_DECODER_H
+#endif  // ICV_ICVCONV_OUTPUT_DECODER_H

@@ -3,8 +3,8 @@
 //
 // Only letters, digits and "-_.:" pass, so no name can spell a path: a module file name built
 // from two accepted names always stays inside its directory.
-#ifndef ICV_HOST_CODESET_NAME_H
-#define ICV_HOST_CODESET_NAME_H
+#ifndef ICV_LIBICV_CODESET_NAME_H
+#define ICV_LIBICV_CODESET_NAME_H
 
 #include "exported_api.h"
 
@@ -33,4 +33,4 @@ bool parse_target_codeset(const char* given, target_codeset* out);
 
 }  // namespace libicv
 
-#endif  // ICV_HOST_CODESET_NAME_H
+#endif  // ICV_LIBICV_CODESET_NAME_H

@@ -1,7 +1,7 @@
 // icvconv -f FROM -t TO [-o OUTFILE] [FILE...]: the conversion run, from opening the conversion
 // to the exit status.
-#ifndef ICV_HOST_ICVCONV_CONVERT_COMMAND_H
-#define ICV_HOST_ICVCONV_CONVERT_COMMAND_H
+#ifndef ICV_ICVCONV_CONVERT_COMMAND_H
+#define ICV_ICVCONV_CONVERT_COMMAND_H
 
 #include "command_line.h"
 
@@ -12,4 +12,4 @@ int run_conversion(const options& opts);
 
 }  // namespace icvconv
 
-#endif  // ICV_HOST_ICVCONV_CONVERT_COMMAND_H
+#endif  // ICV_ICVCONV_CONVERT_COMMAND_H

@@ -10,8 +10,8 @@
 // each character became from that descriptor's output. Illegal input the converter hands over
 // with the output the module wrote for it (stream_converter.h). Nothing of this runs where
 // nothing is lost, but the line count, which must see every block.
-#ifndef ICV_HOST_ICVCONV_LOSS_REPORT_H
-#define ICV_HOST_ICVCONV_LOSS_REPORT_H
+#ifndef ICV_ICVCONV_LOSS_REPORT_H
+#define ICV_ICVCONV_LOSS_REPORT_H
 
 #include <cstddef>
 #include <cstdint>
@@ -81,4 +81,4 @@ private:
 
 }  // namespace icvconv
 
-#endif  // ICV_HOST_ICVCONV_LOSS_REPORT_H
+#endif  // ICV_ICVCONV_LOSS_REPORT_H

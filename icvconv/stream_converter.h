@@ -12,8 +12,8 @@
 // the output state as it was before it), so what is written is exactly the conversion of the
 // text before the character, and finish() ends it properly. The probe costs a second
 // conversion of the text; nothing is converted twice without --unmappable=stop.
-#ifndef ICV_HOST_ICVCONV_STREAM_CONVERTER_H
-#define ICV_HOST_ICVCONV_STREAM_CONVERTER_H
+#ifndef ICV_ICVCONV_STREAM_CONVERTER_H
+#define ICV_ICVCONV_STREAM_CONVERTER_H
 
 #include <cstddef>
 #include <cstdint>
@@ -120,4 +120,4 @@ private:
 
 }  // namespace icvconv
 
-#endif  // ICV_HOST_ICVCONV_STREAM_CONVERTER_H
+#endif  // ICV_ICVCONV_STREAM_CONVERTER_H

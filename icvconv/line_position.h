@@ -4,8 +4,8 @@
 //
 // The input passes by block by block and is not kept, so every block is counted as it goes
 // (done only when a report is asked for).
-#ifndef ICV_HOST_ICVCONV_LINE_POSITION_H
-#define ICV_HOST_ICVCONV_LINE_POSITION_H
+#ifndef ICV_ICVCONV_LINE_POSITION_H
+#define ICV_ICVCONV_LINE_POSITION_H
 
 #include <cstddef>
 #include <cstdint>
@@ -38,4 +38,4 @@ private:
 
 }  // namespace icvconv
 
-#endif  // ICV_HOST_ICVCONV_LINE_POSITION_H
+#endif  // ICV_ICVCONV_LINE_POSITION_H

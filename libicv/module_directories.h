@@ -1,8 +1,8 @@
 // The directories searched for modules, in order: each absolute entry of ICV_MODULE_PATH, the
 // build tree's module directory (only while this library itself runs from the build tree), and
 // the installed module directory, icv/modules beside the library.
-#ifndef ICV_HOST_MODULE_DIRECTORIES_H
-#define ICV_HOST_MODULE_DIRECTORIES_H
+#ifndef ICV_LIBICV_MODULE_DIRECTORIES_H
+#define ICV_LIBICV_MODULE_DIRECTORIES_H
 
 #include <climits>
 #include <string_view>
@@ -35,4 +35,4 @@ bool join_path(std::string_view directory, std::string_view file, char (&path)[P
 
 }  // namespace libicv
 
-#endif  // ICV_HOST_MODULE_DIRECTORIES_H
+#endif  // ICV_LIBICV_MODULE_DIRECTORIES_H

@@ -1,8 +1,8 @@
 // A progress line on standard error for large inputs, when standard error is a terminal:
 // "icvconv: big.txt: 412 MiB (38%)", rewritten in place a few times a second and cleared at
 // the end, so that it never stays among the messages.
-#ifndef ICV_HOST_ICVCONV_PROGRESS_LINE_H
-#define ICV_HOST_ICVCONV_PROGRESS_LINE_H
+#ifndef ICV_ICVCONV_PROGRESS_LINE_H
+#define ICV_ICVCONV_PROGRESS_LINE_H
 
 #include <cstdint>
 #include <string>
@@ -32,4 +32,4 @@ private:
 
 }  // namespace icvconv
 
-#endif  // ICV_HOST_ICVCONV_PROGRESS_LINE_H
+#endif  // ICV_ICVCONV_PROGRESS_LINE_H

@@ -1,6 +1,6 @@
 // The command line of icvconv, parsed into what to do.
-#ifndef ICV_HOST_ICVCONV_COMMAND_LINE_H
-#define ICV_HOST_ICVCONV_COMMAND_LINE_H
+#ifndef ICV_ICVCONV_COMMAND_LINE_H
+#define ICV_ICVCONV_COMMAND_LINE_H
 
 #include <string>
 #include <vector>
@@ -41,4 +41,4 @@ std::string short_usage_text();
 
 }  // namespace icvconv
 
-#endif  // ICV_HOST_ICVCONV_COMMAND_LINE_H
+#endif  // ICV_ICVCONV_COMMAND_LINE_H

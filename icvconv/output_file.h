@@ -13,8 +13,8 @@
 // something or cannot be done: a file with more than one hard link, and an existing file in a
 // directory where no temporary file can be made. Anything else (a device such as /dev/null, a
 // FIFO) is written directly, since renaming over it would replace it.
-#ifndef ICV_HOST_ICVCONV_OUTPUT_FILE_H
-#define ICV_HOST_ICVCONV_OUTPUT_FILE_H
+#ifndef ICV_ICVCONV_OUTPUT_FILE_H
+#define ICV_ICVCONV_OUTPUT_FILE_H
 
 #include <sys/stat.h>
 
@@ -69,4 +69,4 @@ private:
 
 }  // namespace icvconv
 
-#endif  // ICV_HOST_ICVCONV_OUTPUT_FILE_H
+#endif  // ICV_ICVCONV_OUTPUT_FILE_H

@@ -2,8 +2,8 @@
 // transliteration library when a descriptor is opened, from a path fixed when the module is
 // built (the CMake cache variable ICV_TRANSLIT_LIBRARY, which the tool is built with too).
 // Without it every character the target lacks becomes "?", which deserves a warning.
-#ifndef ICV_HOST_ICVCONV_TRANSLITERATION_CHECK_H
-#define ICV_HOST_ICVCONV_TRANSLITERATION_CHECK_H
+#ifndef ICV_ICVCONV_TRANSLITERATION_CHECK_H
+#define ICV_ICVCONV_TRANSLITERATION_CHECK_H
 
 #include <optional>
 #include <string>
@@ -17,4 +17,4 @@ std::optional<std::string> transliteration_unavailable();
 
 }  // namespace icvconv
 
-#endif  // ICV_HOST_ICVCONV_TRANSLITERATION_CHECK_H
+#endif  // ICV_ICVCONV_TRANSLITERATION_CHECK_H

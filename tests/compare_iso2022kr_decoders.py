@@ -8,7 +8,9 @@ the results are compared with the text; our encoder's bytes are compared with th
 
 Run from the repository root after building:
 
-    python3 tools/compare_iso2022kr_decoders.py [build]
+    python3 tests/compare_iso2022kr_decoders.py [build]
+
+The test iso2022kr_decoders_agree runs it on the build.
 
 It prints a report and exits 1 if our decoder disagrees with the text where an independent
 decoder agrees, or our encoder's output does not decode to the text.

@@ -4,8 +4,8 @@
 // A lookup reads a published list without a lock; only a pair seen for the first time takes
 // the mutex, to search the directories and publish what it found. The search path is part of
 // the key: a process that changes ICV_MODULE_PATH gets the modules of the new path.
-#ifndef ICV_HOST_MODULE_CACHE_H
-#define ICV_HOST_MODULE_CACHE_H
+#ifndef ICV_LIBICV_MODULE_CACHE_H
+#define ICV_LIBICV_MODULE_CACHE_H
 
 #include "codeset_name.h"
 #include "module_loader.h"
@@ -23,4 +23,4 @@ void release_modules();
 
 }  // namespace libicv
 
-#endif  // ICV_HOST_MODULE_CACHE_H
+#endif  // ICV_LIBICV_MODULE_CACHE_H

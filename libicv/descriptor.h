@@ -1,7 +1,7 @@
 // What an icv_t points to: the module, kept loaded by the module cache, and the module's own
 // descriptor.
-#ifndef ICV_HOST_DESCRIPTOR_H
-#define ICV_HOST_DESCRIPTOR_H
+#ifndef ICV_LIBICV_DESCRIPTOR_H
+#define ICV_LIBICV_DESCRIPTOR_H
 
 #include "exported_api.h"
 #include "module_loader.h"
@@ -21,4 +21,4 @@ inline bool is_usable_descriptor(icv_t cd) {
 
 }  // namespace libicv
 
-#endif  // ICV_HOST_DESCRIPTOR_H
+#endif  // ICV_LIBICV_DESCRIPTOR_H

@@ -1,6 +1,6 @@
 // icvconv -l: the conversions that the framework can load, one "FROM -> TO" per line, sorted.
-#ifndef ICV_HOST_ICVCONV_LIST_COMMAND_H
-#define ICV_HOST_ICVCONV_LIST_COMMAND_H
+#ifndef ICV_ICVCONV_LIST_COMMAND_H
+#define ICV_ICVCONV_LIST_COMMAND_H
 
 namespace icvconv {
 
@@ -9,4 +9,4 @@ int run_list();
 
 }  // namespace icvconv
 
-#endif  // ICV_HOST_ICVCONV_LIST_COMMAND_H
+#endif  // ICV_ICVCONV_LIST_COMMAND_H

@@ -1,6 +1,6 @@
 // What icvconv says on standard error, and the exit statuses that go with it.
-#ifndef ICV_HOST_ICVCONV_DIAGNOSTICS_H
-#define ICV_HOST_ICVCONV_DIAGNOSTICS_H
+#ifndef ICV_ICVCONV_DIAGNOSTICS_H
+#define ICV_ICVCONV_DIAGNOSTICS_H
 
 #include <cstdint>
 #include <string>
@@ -40,4 +40,4 @@ std::string unmappable_warning(std::uint64_t count, bool counted_in_characters,
 
 }  // namespace icvconv
 
-#endif  // ICV_HOST_ICVCONV_DIAGNOSTICS_H
+#endif  // ICV_ICVCONV_DIAGNOSTICS_H

@@ -1,6 +1,6 @@
 // Finds the module for a pair of canonical codeset names, loads it and binds its entry points.
-#ifndef ICV_HOST_MODULE_LOADER_H
-#define ICV_HOST_MODULE_LOADER_H
+#ifndef ICV_LIBICV_MODULE_LOADER_H
+#define ICV_LIBICV_MODULE_LOADER_H
 
 #include <cstddef>
 
@@ -37,4 +37,4 @@ void unload_module(loaded_module* module);
 
 }  // namespace libicv
 
-#endif  // ICV_HOST_MODULE_LOADER_H
+#endif  // ICV_LIBICV_MODULE_LOADER_H

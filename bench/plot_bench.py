@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the benchmark's throughput per case and converter as an SVG bar chart.
 
-    python3 tools/plot_bench.py [RESULTS.json] [-o bench/throughput.svg]
+    python3 bench/plot_bench.py [RESULTS.json] [-o bench/throughput.svg]
 
 RESULTS.json is what `make bench` writes (build-release/bench/results.json, Google Benchmark's
 JSON); python.json beside it, when there, adds Python's codecs. Each bar is the best repetition,

@@ -1,7 +1,7 @@
 // The policies a user picks on the command line for trouble in the text, and how they become
 // the behaviour flags of the conversion.
-#ifndef ICV_HOST_ICVCONV_POLICY_H
-#define ICV_HOST_ICVCONV_POLICY_H
+#ifndef ICV_ICVCONV_POLICY_H
+#define ICV_ICVCONV_POLICY_H
 
 #include <optional>
 #include <string_view>
@@ -39,4 +39,4 @@ int with_illegal_stopping(int flags);
 
 }  // namespace icvconv
 
-#endif  // ICV_HOST_ICVCONV_POLICY_H
+#endif  // ICV_ICVCONV_POLICY_H

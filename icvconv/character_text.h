@@ -1,8 +1,8 @@
 // How icvconv names a character of the input in its messages and its report: "U+B584" for a
 // UCS-2LE code unit, whose value is the code point; the bytes in hexadecimal ("1B 24") for any
 // other source, whose bytes only the module knows how to read.
-#ifndef ICV_HOST_ICVCONV_CHARACTER_TEXT_H
-#define ICV_HOST_ICVCONV_CHARACTER_TEXT_H
+#ifndef ICV_ICVCONV_CHARACTER_TEXT_H
+#define ICV_ICVCONV_CHARACTER_TEXT_H
 
 #include <cstdint>
 #include <optional>
@@ -37,4 +37,4 @@ bool printable(std::uint32_t code_point);
 
 }  // namespace icvconv
 
-#endif  // ICV_HOST_ICVCONV_CHARACTER_TEXT_H
+#endif  // ICV_ICVCONV_CHARACTER_TEXT_H

@@ -2,8 +2,8 @@
 // SIGINT, SIGTERM, SIGHUP or SIGPIPE ends icvconv while one exists, the handler removes it and
 // dies of the same signal, so that the exit status still tells the signal. Signals that icvconv was started with ignored
 // (nohup, a background job) stay ignored.
-#ifndef ICV_HOST_ICVCONV_FATAL_SIGNALS_H
-#define ICV_HOST_ICVCONV_FATAL_SIGNALS_H
+#ifndef ICV_ICVCONV_FATAL_SIGNALS_H
+#define ICV_ICVCONV_FATAL_SIGNALS_H
 
 #include <csignal>
 
@@ -36,4 +36,4 @@ void forget_fatal_signal_file(int handle);
 
 }  // namespace icvconv
 
-#endif  // ICV_HOST_ICVCONV_FATAL_SIGNALS_H
+#endif  // ICV_ICVCONV_FATAL_SIGNALS_H
