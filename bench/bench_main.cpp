@@ -6,8 +6,8 @@
 //   2. converts each input once with every converter and checks that the output decodes to the
 //      expected text; a converter whose output differs is reported as such and not timed;
 //   3. runs bench/python_codecs.py on the same inputs (unless --no-python);
-//   4. measures icvconv's peak memory on 1 MiB, 100 MiB and 1 GiB of streamed input (unless
-//      --no-memory);
+//   4. measures icvconv's peak memory on 1 MiB, 100 MiB and 1 GiB of streamed input, and the
+//      time its --report and --unmappable=stop take on 100 MiB (unless --no-memory);
 //   5. times everything with Google Benchmark, several repetitions each, raw results in
 //      results.json;
 //   6. prints the summary: case x converter MB/s and our ratios, short strings, threads, memory;
@@ -637,6 +637,18 @@ int main(int argc, char** argv) {
                  << (i + 1 < summary.memory.size() ? "," : "") << "\n";
         }
         json << "  ]\n}\n";
+
+        // What icvconv's own options cost on text where nothing is lost: --report counts lines,
+        // --unmappable=stop converts every block twice (a probe ahead of the writer).
+        std::cout << "icvconv's options, 100 MiB streamed through a pipe, nothing lost:\n";
+        const std::vector<std::vector<std::string>> option_sets = {
+            {}, {"--report=/dev/null"}, {"--unmappable=stop"}};
+        for (const std::vector<std::string>& options : option_sets) {
+            const memory_figure figure = measure_icvconv(s.icvconv, prose.bytes, 100u << 20, options);
+            std::printf("  %-22s %s%.2f s\n", options.empty() ? "(none)" : options[0].c_str(),
+                        figure.ok ? "" : ("FAILED: " + figure.error + ", ").c_str(),
+                        figure.seconds);
+        }
     }
 
     // --- timing ---

@@ -1,13 +1,30 @@
+# icv_translit_library_definitions(<target> TRANSLIT_LIBRARY <path> [INSTALL_DIRECTORY <dir>])
+#
+# Tells the copy of generic_iconv/translit_library.cpp in <target> where the transliteration
+# library is. Installed in <dir> (relative to the prefix), the target opens the library
+# installed in the same prefix, ICV_TRANSLIT_INSTALL_PATH; anywhere else, and always without
+# INSTALL_DIRECTORY, it opens <path>.
+function(icv_translit_library_definitions target)
+  cmake_parse_arguments(ARG "" "TRANSLIT_LIBRARY;INSTALL_DIRECTORY" "" ${ARGN})
+  target_compile_definitions(${target} PRIVATE ICV_TRANSLIT_LIBRARY="${ARG_TRANSLIT_LIBRARY}")
+  if(ARG_INSTALL_DIRECTORY)
+    target_compile_definitions(${target} PRIVATE
+      ICV_MODULE_DIR_IN_PREFIX="${ARG_INSTALL_DIRECTORY}"
+      ICV_TRANSLIT_LIBRARY_IN_PREFIX="${ICV_TRANSLIT_INSTALL_PATH}")
+  endif()
+endfunction()
+
 # icv_add_module(<target> NAME <FROM%TO> SOURCE <file> OUTPUT_DIRECTORY <dir>
 #                DESCRIPTORS <from_desc> <to_desc>
 #                [TRANSLIT_LIBRARY <path>] [NO_INSTALL])
 #
-# Builds one loadable module <dir>/<FROM%TO>.so from its source, the engine and the codecs. The
-# transliteration library's path is compiled in (default: ICV_TRANSLIT_LIBRARY), so tests can
-# build the same module against libraries of their own. Only the entry points and the two
-# descriptors named by DESCRIPTORS are exported (modules/module.map.in); every codec is linked
-# in as an object, and what the pair does not reach is dropped at link time (--gc-sections),
-# so a module carries the tables of its own two codecs only.
+# Builds one loadable module <dir>/<FROM%TO>.so from its source, the engine and the codecs.
+# Installed, the module finds the transliteration library installed beside it; elsewhere it
+# uses the path given (default: ICV_TRANSLIT_LIBRARY), so tests can build the same module
+# against libraries of their own. Only the entry points and the two descriptors named by
+# DESCRIPTORS are exported (modules/module.map.in); every codec is linked in as an object, and
+# what the pair does not reach is dropped at link time (--gc-sections), so a module carries
+# the tables of its own two codecs only.
 function(icv_add_module target)
   cmake_parse_arguments(ARG "NO_INSTALL" "NAME;SOURCE;OUTPUT_DIRECTORY;TRANSLIT_LIBRARY"
                         "DESCRIPTORS" ${ARGN})
@@ -24,7 +41,12 @@ function(icv_add_module target)
     $<TARGET_OBJECTS:icv_engine>
     $<TARGET_OBJECTS:icv_encodings>)
   target_link_libraries(${target} PRIVATE icv_module_options ${CMAKE_DL_LIBS})
-  target_compile_definitions(${target} PRIVATE ICV_TRANSLIT_LIBRARY="${ARG_TRANSLIT_LIBRARY}")
+  set(install_directory "${ICV_MODULE_INSTALL_DIR}")
+  if(ARG_NO_INSTALL)
+    set(install_directory "")
+  endif()
+  icv_translit_library_definitions(${target} TRANSLIT_LIBRARY "${ARG_TRANSLIT_LIBRARY}"
+                                   INSTALL_DIRECTORY "${install_directory}")
   list(GET ARG_DESCRIPTORS 0 ICV_MODULE_FROM_DESC)
   list(GET ARG_DESCRIPTORS 1 ICV_MODULE_TO_DESC)
   set(map "${CMAKE_CURRENT_BINARY_DIR}/generated/${target}.map")
