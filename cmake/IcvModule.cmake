@@ -74,15 +74,17 @@ set(ICV_CODEC_UTF-16BE utf16be UTF-16.h)
 set(ICV_CODEC_EUC-KR euckr EUC-KR.h)
 set(ICV_CODEC_CP949 cp949 CP949.h)
 
-# icv_add_pair_module(<FROM> <TO> [RUNS <type> <header>] [OUTPUT_DIRECTORY <dir>]
-#                     [TRANSLIT_LIBRARY <path>] [NO_INSTALL])
+# icv_add_pair_module(<FROM> <TO> [RUNS <type> <header>] [TARGET <name>]
+#                     [OUTPUT_DIRECTORY <dir>] [TRANSLIT_LIBRARY <path>] [NO_INSTALL])
 #
 # The module FROM%TO.so of two codecs of the list above, its source written from
 # modules/pair_module.cpp.in: the pair's conversion loop, with the run converter <type>
 # (declared in modules/<header>) when the pair has one. The target is <from>_to_<to>, after
-# the descriptor prefixes (utf8_to_iso2022kr).
+# the descriptor prefixes (utf8_to_iso2022kr), and joins the global property ICV_PAIR_MODULES;
+# a copy elsewhere (a test's, with TRANSLIT_LIBRARY) names its own TARGET.
 function(icv_add_pair_module from to)
-  cmake_parse_arguments(ARG "NO_INSTALL" "OUTPUT_DIRECTORY;TRANSLIT_LIBRARY" "RUNS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_INSTALL" "TARGET;OUTPUT_DIRECTORY;TRANSLIT_LIBRARY" "RUNS"
+                        ${ARGN})
   foreach(side IN ITEMS from to)
     if(NOT DEFINED ICV_CODEC_${${side}})
       message(FATAL_ERROR "icv_add_pair_module: no codec is known as ${${side}}")
@@ -103,7 +105,10 @@ function(icv_add_pair_module from to)
     set(ICV_PAIR_RUNS_INCLUDE "")
   endif()
   set(target "${ICV_PAIR_FROM_CODEC}_to_${ICV_PAIR_TO_CODEC}")
-  set(source "${CMAKE_CURRENT_BINARY_DIR}/generated/${from}%${to}.cpp")
+  if(ARG_TARGET)
+    set(target "${ARG_TARGET}")
+  endif()
+  set(source "${CMAKE_CURRENT_BINARY_DIR}/generated/${target}.cpp")
   configure_file("${PROJECT_SOURCE_DIR}/modules/pair_module.cpp.in" "${source}" @ONLY)
   if(NOT ARG_OUTPUT_DIRECTORY)
     set(ARG_OUTPUT_DIRECTORY "${ICV_BUILD_MODULE_DIR}")
@@ -121,5 +126,7 @@ function(icv_add_pair_module from to)
     OUTPUT_DIRECTORY "${ARG_OUTPUT_DIRECTORY}"
     DESCRIPTORS "${ICV_PAIR_FROM_CODEC}_desc" "${ICV_PAIR_TO_CODEC}_desc"
     ${passed})
-  set_property(GLOBAL APPEND PROPERTY ICV_PAIR_MODULES ${target})
+  if(NOT ARG_TARGET)
+    set_property(GLOBAL APPEND PROPERTY ICV_PAIR_MODULES ${target})
+  endif()
 endfunction()
