@@ -16,6 +16,7 @@
 #include "support/bytes.h"
 #include "support/module_under_test.h"
 #include "support/visible_state.h"
+#include "encodings/ucs_common.h"
 
 namespace icv_test {
 namespace {
@@ -56,6 +57,57 @@ std::string random_iso2022kr_text(std::mt19937& rng, size_t pieces_count) {
     return text;
 }
 
+// UTF-8, valid and not: Korean, ASCII, marks, characters ISO-2022-KR lacks, sequences of four
+// bytes, overlong forms, surrogates, stray and missing continuation bytes.
+std::string random_utf8_text(std::mt19937& rng, size_t pieces_count) {
+    const pieces choices = {
+        "A", "hello ", "\n", bytes("EA B0 80"), bytes("ED 95 9C EA B8 80 20"),
+        "a longer line of plain text\x7F\x01 and more", bytes("C2 A1"), bytes("C3 A9"),
+        bytes("E3 84 B1"), bytes("EF BB BF"), bytes("EF BF BF"), bytes("F0 9F 98 80"),
+        bytes("C0 AF"), bytes("E0 80 80"), bytes("ED A0 80"), bytes("80"), bytes("E3 81"),
+        bytes("F4 90 80 80"), bytes("00"), "IL--41", "NI--e9", "IL-", bytes("0E 1B"),
+        bytes("E4 B8 80 EB 98 A0"), bytes("EC 95 88 EB 85 95 ED 95 98 EC 84 B8 EC 9A 94"),
+    };
+    std::string text;
+    for (size_t i = 0; i < pieces_count; ++i) text += choices[rng() % choices.size()];
+    if (rng() % 4 == 0) text += bytes("EA B0");  // cut off inside a character
+    return text;
+}
+
+// EUC-KR, valid and not: codes of every row, absent codes, lost lead bytes.
+std::string random_euckr_text(std::mt19937& rng, size_t pieces_count) {
+    const pieces choices = {
+        "A", "hello ", "\n", bytes("B0 A1"), bytes("C7 D1 B1 DB 20"), bytes("A1 A1"),
+        "a longer line of plain text\x7F\x01 and more", bytes("A2 E8"), bytes("C9 A1"),
+        bytes("FE FE"), bytes("B0 0A"), bytes("80"), bytes("FF"), bytes("C8 FE"), bytes("00"),
+        "IL--41", "NI--e9", bytes("0E 1B"), bytes("B0 A1 B0 A2 B0 A3 41 42 B0 A4"),
+    };
+    std::string text;
+    for (size_t i = 0; i < pieces_count; ++i) text += choices[rng() % choices.size()];
+    if (rng() % 4 == 0) text += bytes("B0");  // cut off inside a code
+    return text;
+}
+
+// Which texts a pair is driven with, and how its state is compared: the other codec's side,
+// and the size of its private data (ucs2_word: the UCS-2 codec's word, field by field).
+constexpr size_t ucs2_word = static_cast<size_t>(-1);
+struct pair_side {
+    bool partner_is_source;
+    size_t partner_state_size;
+    std::string (*random_text)(std::mt19937&, size_t);
+
+    std::string state(const iconv_state* st) const {
+        return partner_state_size == ucs2_word
+                   ? visible_state(st, partner_is_source)
+                   : visible_state(st, partner_is_source, partner_state_size);
+    }
+};
+
+const pair_side ucs2le_source{true, ucs2_word, random_ucs2_text};
+const pair_side iso2022kr_source{false, ucs2_word, random_iso2022kr_text};
+const pair_side utf8_source{true, sizeof(unicode_stream_udata), random_utf8_text};
+const pair_side euckr_source{true, 0, random_euckr_text};
+
 const uint32_t flag_choices[] = {
     0,
     CONV_ILLEGAL_DISCARD,
@@ -83,7 +135,7 @@ constexpr auto own_pair = conversion_function::icv_iconv;
 constexpr auto general = conversion_function::generic_iconv;
 
 call_trace call(const module_under_test& m, conversion_function f, void* cd,
-                const std::string* input, size_t room, bool ucs2_source) {
+                const std::string* input, size_t room, const pair_side& side) {
     std::vector<char> out(room + 1);
     const char* in = input != nullptr ? input->data() : nullptr;
     size_t in_left = input != nullptr ? input->size() : 0;
@@ -96,7 +148,7 @@ call_trace call(const module_under_test& m, conversion_function f, void* cd,
     t.consumed = input != nullptr ? input->size() - in_left : 0;
     t.room_left = o_left;
     t.output.assign(out.data(), static_cast<size_t>(o - out.data()));
-    t.state = visible_state(static_cast<iconv_state*>(cd), ucs2_source);
+    t.state = side.state(static_cast<iconv_state*>(cd));
     return t;
 }
 
@@ -116,14 +168,14 @@ void expect_same(const call_trace& fast, const call_trace& general, const std::s
 // among them the same flags without the restoration bits. Both twins get the same; the
 // description goes into failure messages.
 std::string interlude(const module_under_test& m, std::mt19937& rng, void* fast, void* slow,
-                      bool ucs2_source) {
+                      const pair_side& side) {
     // Flag changes come more often while codes are held, where they decide what becomes of them.
     const bool holding = static_cast<const iconv_state*>(fast)->restore_count != 0;
     const unsigned what = rng() % (holding ? 3 : 8);
     if (what == 0) {
         const size_t room = rng() % 4 == 0 ? 1 + rng() % 2 : 0;
-        const call_trace a = call(m, own_pair, fast, nullptr, room, ucs2_source);
-        const call_trace b = call(m, general, slow, nullptr, room, ucs2_source);
+        const call_trace a = call(m, own_pair, fast, nullptr, room, side);
+        const call_trace b = call(m, general, slow, nullptr, room, side);
         const std::string where = " flush in " + std::to_string(room);
         expect_same(a, b, where);
         return where;
@@ -145,13 +197,12 @@ std::string interlude(const module_under_test& m, std::mt19937& rng, void* fast,
 // correct caller: unconsumed input is presented again with more, illegal input is stepped over,
 // and every stream ends with a flush, repeated while it reports E2BIG. Between calls come the
 // interludes above.
-void run_twins(const module_under_test& m, bool ucs2_source, uint32_t seed, int rounds) {
+void run_twins(const module_under_test& m, const pair_side& side, uint32_t seed, int rounds) {
     std::mt19937 rng(seed);
     for (int round = 0; round < rounds; ++round) {
         const uint32_t flags = flag_choices[rng() % std::size(flag_choices)];
         const bool one_shot = rng() % 8 == 0;
-        const std::string text = ucs2_source ? random_ucs2_text(rng, 1 + rng() % 40)
-                                             : random_iso2022kr_text(rng, 1 + rng() % 40);
+        const std::string text = side.random_text(rng, 1 + rng() % 40);
         descriptor fast(m, static_cast<int>(flags));
         descriptor slow(m, static_cast<int>(flags));
         fast.state()->via_iconvstr = slow.state()->via_iconvstr = one_shot;
@@ -162,7 +213,7 @@ void run_twins(const module_under_test& m, bool ucs2_source, uint32_t seed, int 
         size_t presented = 0;
         std::string interludes;
         for (int step = 0; step < 400 && pos < text.size(); ++step) {
-            const std::string event = interlude(m, rng, fast.cd(), slow.cd(), ucs2_source);
+            const std::string event = interlude(m, rng, fast.cd(), slow.cd(), side);
             if (::testing::Test::HasFailure()) {
                 ADD_FAILURE() << where_round << interludes << " step " << step << event;
                 return;
@@ -172,8 +223,8 @@ void run_twins(const module_under_test& m, bool ucs2_source, uint32_t seed, int 
             const std::string piece = text.substr(pos, presented - pos);
             const size_t room = rng() % 3 == 0 ? rng() % 8 : 1 + rng() % 64;
             const std::string where = where_round + interludes + " step " + std::to_string(step);
-            const call_trace a = call(m, own_pair, fast.cd(), &piece, room, ucs2_source);
-            const call_trace b = call(m, general, slow.cd(), &piece, room, ucs2_source);
+            const call_trace a = call(m, own_pair, fast.cd(), &piece, room, side);
+            const call_trace b = call(m, general, slow.cd(), &piece, room, side);
             expect_same(a, b, where);
             if (::testing::Test::HasFatalFailure()) return;
             pos += a.consumed;
@@ -181,8 +232,8 @@ void run_twins(const module_under_test& m, bool ucs2_source, uint32_t seed, int 
         }
         for (int step = 0; step < 8; ++step) {
             const size_t room = rng() % 4;
-            const call_trace a = call(m, own_pair, fast.cd(), nullptr, room, ucs2_source);
-            const call_trace b = call(m, general, slow.cd(), nullptr, room, ucs2_source);
+            const call_trace a = call(m, own_pair, fast.cd(), nullptr, room, side);
+            const call_trace b = call(m, general, slow.cd(), nullptr, room, side);
             expect_same(a, b, where_round + interludes + " flush " + std::to_string(step));
             if (::testing::Test::HasFatalFailure() || a.result == 0) break;
         }
@@ -191,7 +242,7 @@ void run_twins(const module_under_test& m, bool ucs2_source, uint32_t seed, int 
 
 TEST(dispatch_equivalence, ucs2le_to_iso2022kr) {
     for (uint32_t seed = 1; seed <= 40; ++seed) {
-        run_twins(ucs2le_to_iso2022kr(), true, seed, 50);
+        run_twins(ucs2le_to_iso2022kr(), ucs2le_source, seed, 50);
         if (HasFatalFailure()) return;
     }
 }
@@ -199,29 +250,50 @@ TEST(dispatch_equivalence, ucs2le_to_iso2022kr) {
 TEST(dispatch_equivalence, ucs2le_to_iso2022kr_with_transliteration) {
     const module_under_test m(ICV_TEST_MODULE_WITH_TRANSLIT);
     for (uint32_t seed = 100; seed <= 120; ++seed) {
-        run_twins(m, true, seed, 50);
+        run_twins(m, ucs2le_source, seed, 50);
         if (HasFatalFailure()) return;
     }
 }
 
 TEST(dispatch_equivalence, iso2022kr_to_ucs2le) {
     for (uint32_t seed = 200; seed <= 240; ++seed) {
-        run_twins(iso2022kr_to_ucs2le(), false, seed, 50);
+        run_twins(iso2022kr_to_ucs2le(), iso2022kr_source, seed, 50);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// The pairs of the new codecs that have fast paths, each in the build's module and in its copy
+// that finds the transliteration library.
+TEST(dispatch_equivalence, utf8_to_iso2022kr) {
+    const module_under_test plain(ICV_BUILD_DIR "/modules/UTF-8%ISO2022-KR.so", "utf8_desc");
+    const module_under_test translit(ICV_TEST_PAIR_MODULES_WITH_TRANSLIT "/UTF-8%ISO2022-KR.so",
+                                     "utf8_desc");
+    for (uint32_t seed = 300; seed <= 340; ++seed) {
+        run_twins(seed % 2 ? plain : translit, utf8_source, seed, 50);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(dispatch_equivalence, euckr_to_iso2022kr) {
+    const module_under_test plain(ICV_BUILD_DIR "/modules/EUC-KR%ISO2022-KR.so", "euckr_desc");
+    for (uint32_t seed = 400; seed <= 440; ++seed) {
+        run_twins(plain, euckr_source, seed, 50);
         if (HasFatalFailure()) return;
     }
 }
 
 // Long runs of ASCII and Korean, where the run converters do most of the work, with room
 // small enough to end runs at every possible point.
-void run_with_every_room(const module_under_test& m, const std::string& text, bool ucs2_source) {
+void run_with_every_room(const module_under_test& m, const std::string& text,
+                         const pair_side& side) {
     for (size_t room = 1; room <= 40; ++room) {
         descriptor fast(m);
         descriptor slow(m);
         size_t pos = 0;
         while (pos < text.size()) {
             const std::string piece = text.substr(pos);
-            const call_trace a = call(m, own_pair, fast.cd(), &piece, room, ucs2_source);
-            const call_trace b = call(m, general, slow.cd(), &piece, room, ucs2_source);
+            const call_trace a = call(m, own_pair, fast.cd(), &piece, room, side);
+            const call_trace b = call(m, general, slow.cd(), &piece, room, side);
             expect_same(a, b, "room " + std::to_string(room) + " at " + std::to_string(pos));
             if (::testing::Test::HasFatalFailure()) return;
             if (a.consumed == 0) break;  // a character larger than the room
@@ -234,11 +306,23 @@ TEST(dispatch_equivalence, long_runs_with_every_room) {
     std::string ucs2_text;
     for (int i = 0; i < 30; ++i)
         ucs2_text += ucs2le(u"abcdefghijklmnopq ") + bytes("00 AC 01 AC 04 AC") + ucs2le(u"\n");
-    run_with_every_room(ucs2le_to_iso2022kr(), ucs2_text, true);
+    run_with_every_room(ucs2le_to_iso2022kr(), ucs2_text, ucs2le_source);
     std::string iso_text = bytes("1B 24 29 43");
     for (int i = 0; i < 30; ++i)
         iso_text += "abcdefghijklmnopq " + bytes("0E 30 21 30 22 30 23 0F 0A");
-    run_with_every_room(iso2022kr_to_ucs2le(), iso_text, false);
+    run_with_every_room(iso2022kr_to_ucs2le(), iso_text, iso2022kr_source);
+    std::string utf8_text;
+    std::string euckr_text;
+    for (int i = 0; i < 30; ++i) {
+        utf8_text += "abcdefghijklmnopq " + bytes("EA B0 80 EA B0 81 C3 A9 EA B0 84") + "\n";
+        euckr_text += "abcdefghijklmnopq " + bytes("B0 A1 B0 A2 B0 A3") + "\n";
+    }
+    run_with_every_room(module_under_test(ICV_BUILD_DIR "/modules/UTF-8%ISO2022-KR.so",
+                                          "utf8_desc"),
+                        utf8_text, utf8_source);
+    run_with_every_room(module_under_test(ICV_BUILD_DIR "/modules/EUC-KR%ISO2022-KR.so",
+                                          "euckr_desc"),
+                        euckr_text, euckr_source);
 }
 
 }  // namespace

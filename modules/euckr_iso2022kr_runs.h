@@ -1,0 +1,100 @@
+// The common case of EUC-KR to ISO-2022-KR, converted a run at a time: ASCII, and the KS X 1001
+// characters in GR, which become their 7-bit bytes, with the shift bytes they need, exactly as
+// the per-character loop would write them. Each two-byte code goes through the EUC-KR codec's
+// table and then the table of the UCS-2LE pair (modules/ucs2le_iso2022kr_runs.h), built into
+// one at compile time, so a character cannot come out otherwise than through the loop. The run
+// stops before anything else: the first Korean character before the designator, NUL, a byte
+// that begins no character, a code with no character, a code cut off by the end of the input,
+// or a character whose bytes might not fit. EUC-KR has no state; the writer's state and its
+// snapshot are left as the loop leaves them.
+#ifndef ICV_MODULES_EUCKR_ISO2022KR_RUNS_H
+#define ICV_MODULES_EUCKR_ISO2022KR_RUNS_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "encodings/EUC-KR.h"
+#include "encodings/ISO2022-KR.h"
+#include "encodings/ksx1001.h"
+#include "generic_iconv/generic_iconv.h"
+#include "modules/ucs2le_iso2022kr_runs.h"
+
+// The ISO-2022-KR code of each EUC-KR two-byte code, by (lead - 0xA1) * 94 + (trail - 0xA1);
+// 0 for a code that is no character or that the run leaves to the loop.
+struct euckr_iso2022kr_code_table {
+    uint16_t code[94 * 94];
+};
+
+constexpr euckr_iso2022kr_code_table make_euckr_iso2022kr_code_table() {
+    euckr_iso2022kr_code_table table{};
+    for (uint32_t lead = 0xA1; lead <= 0xFE; ++lead)
+        for (uint32_t trail = 0xA1; trail <= 0xFE; ++trail) {
+            // What euckr_code_point gives, then what the UCS-2LE pair's run writes for it.
+            const uint32_t cp = ksx1001_decode.code_point[ksx1001_decode_index::slot(
+                ((lead << 8) | trail) & KSX1001_7BIT_MASK)];
+            const uint32_t code = cp == 0 || cp >= 0x10000 ? 0 : ucs2le_iso2022kr_run_code.code[cp];
+            table.code[(lead - 0xA1) * 94 + (trail - 0xA1)] =
+                code == RUN_UNMAPPABLE || (code & 0xFF) == 0 ? 0 : static_cast<uint16_t>(code);
+        }
+    return table;
+}
+
+inline constexpr euckr_iso2022kr_code_table euckr_iso2022kr_code =
+    make_euckr_iso2022kr_code_table();
+
+struct euckr_iso2022kr_runs {
+    static constexpr bool available = true;
+
+    static bool convert_run(iconv_state* st, const char** inbuf, size_t* inbytesleft,
+                            char** outbuf, size_t* outbytesleft) {
+        const bool designated = iso2022kr_writer_designated(st->to_enc_udata);
+        const auto* const in_start = reinterpret_cast<const unsigned char*>(*inbuf);
+        const unsigned char* in = in_start;
+        const unsigned char* const in_end = in + *inbytesleft;
+        auto* const out_start = reinterpret_cast<unsigned char*>(*outbuf);
+        unsigned char* out = out_start;
+        unsigned char* const out_end = out + *outbytesleft;
+        unsigned shift = iso2022kr_writer_shift(st->to_enc_udata);
+        unsigned shift_before_last = shift;
+
+        while (in != in_end) {
+            const unsigned b = *in;
+            if (b - 1u < 0x7Fu) {  // ASCII but NUL
+                const size_t need = shift != 0 ? 2 : 1;
+                if (static_cast<size_t>(out_end - out) < need) break;
+                if (shift != 0) *out++ = ISO2022KR_SI;
+                *out++ = static_cast<unsigned char>(b);
+                shift_before_last = shift;
+                shift = 0;
+                ++in;
+                continue;
+            }
+            if (!designated || !is_euckr_byte(b) || in_end - in < 2 || !is_euckr_byte(in[1]))
+                break;
+            const uint32_t code = euckr_iso2022kr_code.code[(b - 0xA1) * 94 + (in[1] - 0xA1)];
+            if (code == 0) break;
+            const size_t need = shift == 0 ? 3 : 2;
+            if (static_cast<size_t>(out_end - out) < need) break;
+            if (shift == 0) *out++ = ISO2022KR_SO;
+            out[0] = static_cast<unsigned char>(code >> 8);
+            out[1] = static_cast<unsigned char>(code);
+            out += 2;
+            shift_before_last = shift;
+            shift = 1;
+            in += 2;
+        }
+
+        const size_t consumed = static_cast<size_t>(in - in_start);
+        if (consumed == 0) return false;
+        iso2022kr_writer_after_characters(st->to_enc_udata, shift_before_last, shift);
+        st->raw_len = 0;  // as the loop leaves it after each character
+        const size_t written = static_cast<size_t>(out - out_start);
+        *inbuf += consumed;
+        *inbytesleft -= consumed;
+        *outbuf += written;
+        *outbytesleft -= written;
+        return *inbytesleft == 0 || *outbytesleft == 0;
+    }
+};
+
+#endif  // ICV_MODULES_EUCKR_ISO2022KR_RUNS_H
