@@ -42,6 +42,7 @@
 #include "converters.h"
 #include "icv.h"
 #include "icvconv_memory.h"
+#include "pair_cases.h"
 #include "report.h"
 #include "subject_case.h"
 #include "text_check.h"
@@ -680,6 +681,8 @@ int main(int argc, char** argv) {
             }
         }
     }
+    const std::vector<pair_case> pair_cases = make_pair_cases(prose.bytes);
+    register_pair_cases(pair_cases);
     collecting_reporter reporter;
     double load[1] = {-1};
     if (getloadavg(load, 1) == 1) summary.load_before = load[0];
@@ -707,6 +710,7 @@ int main(int argc, char** argv) {
     summary.strings_converters = {"module", "module_direct", "libc", "icu", "memcpy"};
     std::ostringstream text;
     print_summary(text, summary);
+    print_pair_summary(text, pair_cases, reporter);
     std::cout << text.str();
     std::ofstream(s.out_dir + "/summary.txt") << text.str();
     if (subject_selected(subject.filter)) {

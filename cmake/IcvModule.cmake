@@ -78,6 +78,7 @@ set(ICV_CODEC_CP949 cp949 CP949.h)
 # every module of the pair has it, the build's and the tests' copies alike.
 set(ICV_RUNS_UTF-8%ISO2022-KR utf8_iso2022kr_runs utf8_iso2022kr_runs.h)
 set(ICV_RUNS_EUC-KR%ISO2022-KR euckr_iso2022kr_runs euckr_iso2022kr_runs.h)
+set(ICV_RUNS_ISO2022-KR%UTF-8 iso2022kr_utf8_runs iso2022kr_utf8_runs.h)
 
 # icv_add_pair_module(<FROM> <TO> [TARGET <name>]
 #                     [OUTPUT_DIRECTORY <dir>] [TRANSLIT_LIBRARY <path>] [NO_INSTALL])

@@ -19,10 +19,11 @@
 #include "generic_iconv/generic_iconv.h"
 #include "modules/ucs2le_iso2022kr_runs.h"
 
-// The ISO-2022-KR code of each EUC-KR two-byte code, by (lead - 0xA1) * 94 + (trail - 0xA1);
-// 0 for a code that is no character or that the run leaves to the loop.
+// The ISO-2022-KR code of each EUC-KR two-byte code as it stands in the input, lead * 256 +
+// trail; 0 for a code that is no character, for bytes that are no two-byte code, and for what
+// the run leaves to the loop: one lookup per character, no range checks.
 struct euckr_iso2022kr_code_table {
-    uint16_t code[94 * 94];
+    uint16_t code[0x10000];
 };
 
 constexpr euckr_iso2022kr_code_table make_euckr_iso2022kr_code_table() {
@@ -33,7 +34,7 @@ constexpr euckr_iso2022kr_code_table make_euckr_iso2022kr_code_table() {
             const uint32_t cp = ksx1001_decode.code_point[ksx1001_decode_index::slot(
                 ((lead << 8) | trail) & KSX1001_7BIT_MASK)];
             const uint32_t code = cp == 0 || cp >= 0x10000 ? 0 : ucs2le_iso2022kr_run_code.code[cp];
-            table.code[(lead - 0xA1) * 94 + (trail - 0xA1)] =
+            table.code[(lead << 8) | trail] =
                 code == RUN_UNMAPPABLE || (code & 0xFF) == 0 ? 0 : static_cast<uint16_t>(code);
         }
     return table;
@@ -57,11 +58,10 @@ struct euckr_iso2022kr_runs {
         unsigned shift = iso2022kr_writer_shift(st->to_enc_udata);
         unsigned shift_before_last = shift;
 
-        while (in != in_end) {
-            const unsigned b = *in;
+        // While three more bytes surely fit, no room check per character.
+        while (in_end - in >= 2 && out_end - out >= 3) {
+            const unsigned b = in[0];
             if (b - 1u < 0x7Fu) {  // ASCII but NUL
-                const size_t need = shift != 0 ? 2 : 1;
-                if (static_cast<size_t>(out_end - out) < need) break;
                 if (shift != 0) *out++ = ISO2022KR_SI;
                 *out++ = static_cast<unsigned char>(b);
                 shift_before_last = shift;
@@ -69,12 +69,8 @@ struct euckr_iso2022kr_runs {
                 ++in;
                 continue;
             }
-            if (!designated || !is_euckr_byte(b) || in_end - in < 2 || !is_euckr_byte(in[1]))
-                break;
-            const uint32_t code = euckr_iso2022kr_code.code[(b - 0xA1) * 94 + (in[1] - 0xA1)];
-            if (code == 0) break;
-            const size_t need = shift == 0 ? 3 : 2;
-            if (static_cast<size_t>(out_end - out) < need) break;
+            const uint32_t code = euckr_iso2022kr_code.code[(b << 8) | in[1]];
+            if (code == 0 || !designated) break;
             if (shift == 0) *out++ = ISO2022KR_SO;
             out[0] = static_cast<unsigned char>(code >> 8);
             out[1] = static_cast<unsigned char>(code);
@@ -82,6 +78,49 @@ struct euckr_iso2022kr_runs {
             shift_before_last = shift;
             shift = 1;
             in += 2;
+        }
+        // Near the ends: a stretch at a time, with the room checked.
+        for (;;) {
+            // A stretch of characters of the current shift state, without shift bytes.
+            const unsigned char* const stretch = in;
+            if (shift == 0) {
+                const size_t room = static_cast<size_t>(out_end - out);
+                const unsigned char* const end =
+                    static_cast<size_t>(in_end - in) < room ? in_end : in + room;
+                while (in != end && *in - 1u < 0x7Fu) *out++ = *in++;  // ASCII but NUL
+            } else {
+                while (in_end - in >= 2 && out_end - out >= 2) {
+                    const uint32_t code = euckr_iso2022kr_code.code[(in[0] << 8) | in[1]];
+                    if (code == 0) break;
+                    out[0] = static_cast<unsigned char>(code >> 8);
+                    out[1] = static_cast<unsigned char>(code);
+                    out += 2;
+                    in += 2;
+                }
+            }
+            if (in != stretch) shift_before_last = shift;
+            if (in == in_end) break;
+
+            // The character after it, which needs the other shift state, or ends the run.
+            const unsigned b = *in;
+            if (shift != 0 && b - 1u < 0x7Fu) {
+                if (out_end - out < 2) break;
+                *out++ = ISO2022KR_SI;
+                *out++ = static_cast<unsigned char>(b);
+                ++in;
+            } else if (shift == 0 && designated && in_end - in >= 2) {
+                const uint32_t code = euckr_iso2022kr_code.code[(b << 8) | in[1]];
+                if (code == 0 || out_end - out < 3) break;
+                out[0] = ISO2022KR_SO;
+                out[1] = static_cast<unsigned char>(code >> 8);
+                out[2] = static_cast<unsigned char>(code);
+                out += 3;
+                in += 2;
+            } else {
+                break;
+            }
+            shift_before_last = shift;
+            shift ^= 1;
         }
 
         const size_t consumed = static_cast<size_t>(in - in_start);

@@ -66,22 +66,46 @@ struct utf8_iso2022kr_runs {
         size_t unmappable = 0;  // input bytes written as "?"
 
         while (in != in_end) {
-            // Shifted in, plain ASCII goes straight across.
-            if (shift == 0) {
-                const unsigned char* ascii = in;
-                const size_t room = static_cast<size_t>(out_end - out);
-                const unsigned char* const ascii_end =
-                    static_cast<size_t>(in_end - in) < room ? in_end : in + room;
-                while (ascii != ascii_end && *ascii - 1u < 0x7Fu) ++ascii;
-                if (ascii != in) {
-                    const size_t n = static_cast<size_t>(ascii - in);
-                    for (size_t i = 0; i < n; ++i) out[i] = in[i];
-                    out += n;
-                    in = ascii;
-                    shift_before_last = 0;
-                    if (in == in_end) break;
+            // While three more bytes surely fit: one, two and three-byte sequences of
+            // characters the codec has (the Hangul syllables among them), shift bytes written
+            // as the character needs them; no room check per character.
+            while (in_end - in >= 3 && out_end - out >= 3) {
+                const uint32_t b0 = in[0];
+                uint32_t cp;
+                size_t len;
+                if (b0 < 0x80) {
+                    cp = b0;
+                    len = 1;
+                } else if ((b0 & 0xF0) == 0xE0 && (in[1] & 0xC0) == 0x80 && (in[2] & 0xC0) == 0x80) {
+                    cp = (b0 & 0x0Fu) << 12 | (in[1] & 0x3Fu) << 6 | (in[2] & 0x3Fu);
+                    if (cp < 0x800) break;  // overlong: illegal
+                    len = 3;
+                } else if (b0 >= 0xC2 && b0 <= 0xDF && (in[1] & 0xC0) == 0x80) {
+                    cp = (b0 & 0x1Fu) << 6 | (in[1] & 0x3Fu);
+                    len = 2;
+                } else {
+                    break;
                 }
+                const uint32_t code = ucs2le_iso2022kr_run_code.code[cp];  // surrogates: 0
+                if (code - 1 >= RUN_UNMAPPABLE - 1) break;  // 0 or RUN_UNMAPPABLE: below
+                if ((code & 0xFF) != 0) {
+                    if (!designated) break;
+                    if (shift == 0) *out++ = ISO2022KR_SO;
+                    out[0] = static_cast<unsigned char>(code >> 8);
+                    out[1] = static_cast<unsigned char>(code);
+                    out += 2;
+                    shift_before_last = shift;
+                    shift = 1;
+                } else {
+                    if (shift != 0) *out++ = ISO2022KR_SI;
+                    *out++ = static_cast<unsigned char>(code >> 8);
+                    shift_before_last = shift;
+                    shift = 0;
+                }
+                in += len;
             }
+            if (in == in_end) break;
+            // One character the way above does not take, or near the end of the room.
             size_t len = 0;
             const uint32_t cp = decode(in, in_end, &len);
             if (len == 0 || cp >= 0x10000) break;

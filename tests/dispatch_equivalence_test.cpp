@@ -107,6 +107,7 @@ const pair_side ucs2le_source{true, ucs2_word, random_ucs2_text};
 const pair_side iso2022kr_source{false, ucs2_word, random_iso2022kr_text};
 const pair_side utf8_source{true, sizeof(unicode_stream_udata), random_utf8_text};
 const pair_side euckr_source{true, 0, random_euckr_text};
+const pair_side iso2022kr_to_utf8{false, sizeof(unicode_stream_udata), random_iso2022kr_text};
 
 const uint32_t flag_choices[] = {
     0,
@@ -282,6 +283,14 @@ TEST(dispatch_equivalence, euckr_to_iso2022kr) {
     }
 }
 
+TEST(dispatch_equivalence, iso2022kr_to_utf8) {
+    const module_under_test plain(ICV_BUILD_DIR "/modules/ISO2022-KR%UTF-8.so", "utf8_desc");
+    for (uint32_t seed = 500; seed <= 540; ++seed) {
+        run_twins(plain, iso2022kr_to_utf8, seed, 50);
+        if (HasFatalFailure()) return;
+    }
+}
+
 // Long runs of ASCII and Korean, where the run converters do most of the work, with room
 // small enough to end runs at every possible point.
 void run_with_every_room(const module_under_test& m, const std::string& text,
@@ -323,6 +332,9 @@ TEST(dispatch_equivalence, long_runs_with_every_room) {
     run_with_every_room(module_under_test(ICV_BUILD_DIR "/modules/EUC-KR%ISO2022-KR.so",
                                           "euckr_desc"),
                         euckr_text, euckr_source);
+    run_with_every_room(module_under_test(ICV_BUILD_DIR "/modules/ISO2022-KR%UTF-8.so",
+                                          "utf8_desc"),
+                        iso_text, iso2022kr_to_utf8);
 }
 
 }  // namespace
