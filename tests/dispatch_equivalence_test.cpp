@@ -16,7 +16,6 @@
 #include "support/bytes.h"
 #include "support/module_under_test.h"
 #include "support/visible_state.h"
-#include "encodings/ucs_common.h"
 
 namespace icv_test {
 namespace {
@@ -89,25 +88,22 @@ std::string random_euckr_text(std::mt19937& rng, size_t pieces_count) {
 }
 
 // Which texts a pair is driven with, and how its state is compared: the other codec's side,
-// and the size of its private data (ucs2_word: the UCS-2 codec's word, field by field).
-constexpr size_t ucs2_word = static_cast<size_t>(-1);
+// and what private data it has.
 struct pair_side {
     bool partner_is_source;
-    size_t partner_state_size;
+    partner_state partner;
     std::string (*random_text)(std::mt19937&, size_t);
 
     std::string state(const iconv_state* st) const {
-        return partner_state_size == ucs2_word
-                   ? visible_state(st, partner_is_source)
-                   : visible_state(st, partner_is_source, partner_state_size);
+        return visible_state(st, partner_is_source, partner);
     }
 };
 
-const pair_side ucs2le_source{true, ucs2_word, random_ucs2_text};
-const pair_side iso2022kr_source{false, ucs2_word, random_iso2022kr_text};
-const pair_side utf8_source{true, sizeof(unicode_stream_udata), random_utf8_text};
-const pair_side euckr_source{true, 0, random_euckr_text};
-const pair_side iso2022kr_to_utf8{false, sizeof(unicode_stream_udata), random_iso2022kr_text};
+const pair_side ucs2le_source{true, partner_state::unicode_word, random_ucs2_text};
+const pair_side iso2022kr_source{false, partner_state::unicode_word, random_iso2022kr_text};
+const pair_side utf8_source{true, partner_state::unicode_stream, random_utf8_text};
+const pair_side euckr_source{true, partner_state::none, random_euckr_text};
+const pair_side iso2022kr_to_utf8{false, partner_state::unicode_stream, random_iso2022kr_text};
 
 const uint32_t flag_choices[] = {
     0,

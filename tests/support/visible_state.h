@@ -32,23 +32,34 @@ inline std::string visible_engine_state(const iconv_state* st, bool iso2022kr_ta
     return s;
 }
 
+// The fields of one UCS-2 or UTF word: the bits of the rest of it are never set.
+inline void add_unicode_word(std::string& s, const unicode_udata& word) {
+    const unsigned fields[] = {word.setup, word.byte_order, word.mark};
+    s.append(reinterpret_cast<const char*>(fields), sizeof fields);
+}
+
 // ... and the UCS-2 codec's three fields; `ucs2_source` tells which side each codec is on.
 inline std::string visible_state(const iconv_state* st, bool ucs2_source) {
     std::string s = visible_engine_state(st, ucs2_source);
-    const auto* ucs = static_cast<const unicode_udata*>(ucs2_source ? st->from_enc_udata
-                                                                    : st->to_enc_udata);
-    const unsigned ucs_fields[] = {ucs->setup, ucs->byte_order, ucs->mark};
-    s.append(reinterpret_cast<const char*>(ucs_fields), sizeof ucs_fields);
+    add_unicode_word(s, *static_cast<const unicode_udata*>(ucs2_source ? st->from_enc_udata
+                                                                       : st->to_enc_udata));
     return s;
 }
 
-// For a pair of ISO-2022-KR with another codec, whose private data (`partner_state_size`
-// bytes, 0 when it has none) is compared whole, snapshot included.
+// What private data the other codec of a pair with ISO-2022-KR has.
+enum class partner_state { none, unicode_word, unicode_stream };
+
 inline std::string visible_state(const iconv_state* st, bool partner_is_source,
-                                 size_t partner_state_size) {
+                                 partner_state partner) {
     std::string s = visible_engine_state(st, partner_is_source);
-    const void* partner = partner_is_source ? st->from_enc_udata : st->to_enc_udata;
-    if (partner_state_size != 0) s.append(static_cast<const char*>(partner), partner_state_size);
+    const void* data = partner_is_source ? st->from_enc_udata : st->to_enc_udata;
+    if (partner == partner_state::unicode_word) {
+        add_unicode_word(s, *static_cast<const unicode_udata*>(data));
+    } else if (partner == partner_state::unicode_stream) {
+        const auto* stream = static_cast<const unicode_stream_udata*>(data);
+        add_unicode_word(s, stream->current);
+        add_unicode_word(s, stream->saved);
+    }
     return s;
 }
 
