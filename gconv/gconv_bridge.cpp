@@ -31,7 +31,6 @@
 #include <cstring>
 
 #include "encodings/ISO2022-KR.h"
-#include "encodings/UCS-2.h"
 #include "encodings/ucs_common.h"
 #include "generic_iconv/generic_iconv.h"
 #include "generic_iconv/iconv_common_impl.h"
@@ -231,15 +230,6 @@ call call_for(iconv_state* st, int data_flags) {
     return call{st, ignore, !ignore && !translit, 0, false};
 }
 
-// Whether the module counts this code unit as a character ISO-2022-KR lacks: a character
-// (not NUL, not a byte-order mark, not illegal) the codec cannot write.
-bool lacked_by_iso2022kr(uint32_t unit) {
-    if (unit == 0 || unit == UCS2_BYTE_ORDER_MARK || is_ucs2_noncharacter_or_surrogate(unit))
-        return false;
-    uint32_t code = 0;
-    return iso2022kr_desc.ucs4_to_inc(&code, &unit, sizeof unit) <= 0;
-}
-
 // One call of the module on `n` staged code units. `done` becomes the units it took, `lacked`
 // the characters among them that ISO-2022-KR lacks; the result is the module's errno, or 0.
 int convert_units(iconv_state* st, const unsigned char* units, size_t n, unsigned char** out,
@@ -257,12 +247,29 @@ int convert_units(iconv_state* st, const unsigned char* units, size_t n, unsigne
     return error;
 }
 
-size_t first_lacked(const unsigned char* units, size_t n) {
-    size_t i = 0;
-    while (i < n && !lacked_by_iso2022kr(units[i * unit_width] |
-                                         (uint32_t{units[i * unit_width + 1]} << 8)))
-        ++i;
-    return i;
+// Converts the first `n` units one call each, up to the first that the module counts as a
+// character ISO-2022-KR lacks, which stays unconverted: the state and the output are put back
+// to what they were before it. The module alone judges; `done` becomes the units converted,
+// the result is the module's errno, or 0.
+int convert_before_first_lacked(iconv_state* st, const unsigned char* units, size_t n,
+                                unsigned char** out, unsigned char* outend, size_t* done) {
+    *done = 0;
+    while (*done < n) {
+        const stream_state before = capture(st);
+        unsigned char* const out_before = *out;
+        size_t took = 0;
+        size_t lacked = 0;
+        const int error =
+            convert_units(st, units + *done * unit_width, 1, out, outend, &took, &lacked);
+        if (lacked != 0) {
+            install(st, before);
+            *out = out_before;
+            return 0;
+        }
+        if (error != 0) return error;
+        *done += took;
+    }
+    return 0;
 }
 
 // INTERNAL -> ISO-2022-KR. Returns the status; *in and *out stand after what was converted.
@@ -301,11 +308,10 @@ int encode(call& c, const unsigned char** in, const unsigned char* inend, unsign
                 // convert again from the same state only what comes before it.
                 install(c.st, before);
                 *out = out_before;
-                n = first_lacked(units, done);
                 unmappable = true;
-                done = 0;
                 lacked = 0;
-                error = n == 0 ? 0 : convert_units(c.st, units, n, out, outend, &done, &lacked);
+                error = convert_before_first_lacked(c.st, units, done, out, outend, &done);
+                n = done;
             }
             *in += done * internal_width;
             c.irreversible += lacked;
