@@ -163,3 +163,16 @@ TEST(icvconv_bounds, hexadecimal_text_of_large_inputs_is_whole_and_counted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The help names every codeset a module pairs with ISO-2022-KR, and the aliases users type.
+TEST(icvconv_help, names_the_codesets) {
+    const process_result got = run_icvconv({"--help"}, "", 1);
+    EXPECT_EQ(got.exit_status, 0);
+    for (const char* name : {"UTF-8", "UTF-16,", "UTF-16LE", "UTF-16BE", "UCS-2LE", "UCS-2BE",
+                             "EUC-KR", "CP949", "UTF8", "EUCKR", "UHC", "ks_c_5601-1987"})
+        EXPECT_NE(got.standard_output.find(name), std::string::npos) << name;
+}
+
+}  // namespace
