@@ -135,21 +135,21 @@ ICV_AVX512 inline uint64_t prefix_xor(uint64_t x) {
     return x;
 }
 
-// The code units of 32 positions: the byte itself, or for the first byte of a pair the pair's
-// code point (gathered); 0 in a pair lane means no character.
-ICV_AVX512 inline __m512i position_units(__m256i bytes, __m256i next, uint32_t pair_firsts) {
+// The code units of the characters that begin at 32 positions, in order: a plain byte stands
+// for itself, and the first byte of a pair for the pair's code point, 0 when it has none. The
+// pairs are looked up together: at most 16 begin in 32 positions, so one gather takes them all.
+ICV_AVX512 inline __m512i character_units(__m256i bytes, __m256i next, __mmask32 characters,
+                                          __mmask32 pair_firsts) {
     const __m512i own = _mm512_cvtepu8_epi16(bytes);
     const __m512i pair = _mm512_or_si512(_mm512_slli_epi16(own, 8), _mm512_cvtepu8_epi16(next));
-    const __m512i pair_low = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(pair));
-    const __m512i pair_high = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(pair, 1));
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i cp_low = _mm512_mask_i32gather_epi32(
-        zero, static_cast<__mmask16>(pair_firsts), pair_low, iso2022kr_ucs2le_pair.code_point, 2);
-    const __m512i cp_high = _mm512_mask_i32gather_epi32(zero, static_cast<__mmask16>(pair_firsts >> 16),
-                                                        pair_high, iso2022kr_ucs2le_pair.code_point, 2);
-    const __m512i cps = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(cp_low)),
-                                           _mm512_cvtepi32_epi16(cp_high), 1);
-    return _mm512_mask_mov_epi16(own, pair_firsts, cps);
+    const __m512i dense_pairs = _mm512_maskz_compress_epi16(pair_firsts, pair);
+    const __m256i cps = _mm512_cvtepi32_epi16(_mm512_i32gather_epi32(
+        _mm512_cvtepu16_epi32(_mm512_castsi512_si256(dense_pairs)),
+        iso2022kr_ucs2le_pair.code_point, 2));
+    // Which of the characters, in order, are pairs.
+    const auto pair_slots = static_cast<__mmask32>(_pext_u32(pair_firsts, characters));
+    return _mm512_mask_expand_epi16(_mm512_maskz_compress_epi16(characters, own), pair_slots,
+                                    _mm512_castsi256_si512(cps));
 }
 
 ICV_AVX512 decode_result decode(const decode_job& job) {
@@ -203,25 +203,24 @@ ICV_AVX512 decode_result decode(const decode_job& job) {
             if (characters == 0) break;
 
             const __m512i next = _mm512_permutexvar_epi8(next_index, bytes);
-            const __m512i units_low = position_units(_mm512_castsi512_si256(bytes),
-                                                     _mm512_castsi512_si256(next),
-                                                     static_cast<uint32_t>(firsts));
-            const __m512i units_high = position_units(_mm512_extracti64x4_epi64(bytes, 1),
-                                                      _mm512_extracti64x4_epi64(next, 1),
-                                                      static_cast<uint32_t>(firsts >> 32));
-            const uint64_t no_character = _mm512_testn_epi16_mask(units_low, units_low) |
-                                          (uint64_t{_mm512_testn_epi16_mask(units_high, units_high)}
-                                           << 32);
-            if ((no_character & characters) != 0) break;
-
             const auto characters_low = static_cast<__mmask32>(characters);
             const auto characters_high = static_cast<__mmask32>(characters >> 32);
             const unsigned count_low = static_cast<unsigned>(_mm_popcnt_u32(characters_low));
             const unsigned count_high = static_cast<unsigned>(_mm_popcnt_u32(characters_high));
-            _mm512_mask_storeu_epi16(c.out, _bzhi_u32(~0u, count_low),
-                                     _mm512_maskz_compress_epi16(characters_low, units_low));
+            const __m512i units_low =
+                character_units(_mm512_castsi512_si256(bytes), _mm512_castsi512_si256(next),
+                                characters_low, static_cast<__mmask32>(firsts));
+            const __m512i units_high = character_units(
+                _mm512_extracti64x4_epi64(bytes, 1), _mm512_extracti64x4_epi64(next, 1),
+                characters_high, static_cast<__mmask32>(firsts >> 32));
+            const __mmask32 no_character =
+                (_mm512_testn_epi16_mask(units_low, units_low) & _bzhi_u32(~0u, count_low)) |
+                (_mm512_testn_epi16_mask(units_high, units_high) & _bzhi_u32(~0u, count_high));
+            if (no_character != 0) break;
+
+            _mm512_mask_storeu_epi16(c.out, _bzhi_u32(~0u, count_low), units_low);
             _mm512_mask_storeu_epi16(c.out + 2 * count_low, _bzhi_u32(~0u, count_high),
-                                     _mm512_maskz_compress_epi16(characters_high, units_high));
+                                     units_high);
             const unsigned last = 63 - static_cast<unsigned>(_lzcnt_u64(characters));
             const unsigned end = last + 1 + static_cast<unsigned>((firsts >> last) & 1);
             c.advance(c.in + end, static_cast<unsigned>((shifted_out >> last) & 1),

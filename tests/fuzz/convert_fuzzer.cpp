@@ -4,7 +4,8 @@
 // The fuzzer's bytes: the flags word (2 bytes), the length of the schedule (1 byte, mod 32),
 // the schedule (split steps and output rooms of successive calls), then the text.
 //
-// Every call passes the checks of checked_call. Every call is also made on a twin descriptor
+// All of it is done once with every run kernel this CPU runs. Every call passes the checks of
+// checked_call. Every call is also made on a twin descriptor
 // through _generic_iconv and must do the same. Without the restoration bits, the chunked
 // conversion must equal one call over the whole text; with them the result depends on the
 // split by design, and only a single call must be deterministic. The output must be well
@@ -126,45 +127,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text = reader.rest();
     const module& m = forward();
 
-    const stream_result whole = convert_fresh(m, flags, text);
+    for (const char* kernel : kernel_names) {
+        if (!m.use_kernel(kernel)) continue;
+        const stream_result whole = convert_fresh(m, flags, text);
 
-    schedule plan(schedule_bytes);
-    descriptor fast(m, flags);
-    descriptor general(m, flags);
-    const stream_result chunked =
-        drive(fast_entry(m), fast.cd(), text, plan, general_entry(m), general.cd());
+        schedule plan(schedule_bytes);
+        descriptor fast(m, flags);
+        descriptor general(m, flags);
+        const stream_result chunked =
+            drive(fast_entry(m), fast.cd(), text, plan, general_entry(m), general.cd());
 
-    if (flags & restoration_bits) {
-        const stream_result again = convert_fresh(m, flags, text);
-        FUZZ_CHECK(again.output == whole.output && again.ending == whole.ending &&
-                       again.how == whole.how && again.stopped_at == whole.stopped_at &&
-                       again.non_identical == whole.non_identical,
-                   "flags %04X: two single calls over %s differ", flags, hex(text).c_str());
-        return 0;
+        if (flags & restoration_bits) {
+            const stream_result again = convert_fresh(m, flags, text);
+            FUZZ_CHECK(again.output == whole.output && again.ending == whole.ending &&
+                           again.how == whole.how && again.stopped_at == whole.stopped_at &&
+                           again.non_identical == whole.non_identical,
+                       "flags %04X: two single calls over %s differ", flags, hex(text).c_str());
+            continue;
+        }
+
+        const std::string context = "flags " + std::to_string(flags) + " schedule " +
+                                    hex(schedule_bytes) + " text " + hex(text);
+        FUZZ_CHECK(chunked.how == whole.how, "%s: chunked calls end with %s at %zu, one call with %s at %zu",
+                   context.c_str(), stop_name(chunked.how), chunked.stopped_at, stop_name(whole.how),
+                   whole.stopped_at);
+        FUZZ_CHECK(chunked.output == whole.output,
+                   "%s: chunked calls wrote\n  %s\none call wrote\n  %s", context.c_str(),
+                   hex(chunked.output, 400).c_str(), hex(whole.output, 400).c_str());
+        FUZZ_CHECK(chunked.ending == whole.ending, "%s: ends the stream with %s instead of %s",
+                   context.c_str(), hex(chunked.ending).c_str(), hex(whole.ending).c_str());
+        if (chunked.stopped_at != whole.stopped_at) {
+            const size_t from = std::min(chunked.stopped_at, whole.stopped_at);
+            const size_t to = std::max(chunked.stopped_at, whole.stopped_at);
+            FUZZ_CHECK(!ucs2_source && only_shifts_and_designators(text.substr(from, to - from)),
+                       "%s: chunked calls stop at %zu, one call at %zu", context.c_str(),
+                       chunked.stopped_at, whole.stopped_at);
+        }
+        if (chunked.every_call_succeeded && whole.every_call_succeeded)
+            FUZZ_CHECK(chunked.non_identical == whole.non_identical,
+                       "%s: %zu bytes non-identical in chunks, %zu in one call", context.c_str(),
+                       chunked.non_identical, whole.non_identical);
+
+        check_output(flags, text, whole);
     }
-
-    const std::string context = "flags " + std::to_string(flags) + " schedule " +
-                                hex(schedule_bytes) + " text " + hex(text);
-    FUZZ_CHECK(chunked.how == whole.how, "%s: chunked calls end with %s at %zu, one call with %s at %zu",
-               context.c_str(), stop_name(chunked.how), chunked.stopped_at, stop_name(whole.how),
-               whole.stopped_at);
-    FUZZ_CHECK(chunked.output == whole.output,
-               "%s: chunked calls wrote\n  %s\none call wrote\n  %s", context.c_str(),
-               hex(chunked.output, 400).c_str(), hex(whole.output, 400).c_str());
-    FUZZ_CHECK(chunked.ending == whole.ending, "%s: ends the stream with %s instead of %s",
-               context.c_str(), hex(chunked.ending).c_str(), hex(whole.ending).c_str());
-    if (chunked.stopped_at != whole.stopped_at) {
-        const size_t from = std::min(chunked.stopped_at, whole.stopped_at);
-        const size_t to = std::max(chunked.stopped_at, whole.stopped_at);
-        FUZZ_CHECK(!ucs2_source && only_shifts_and_designators(text.substr(from, to - from)),
-                   "%s: chunked calls stop at %zu, one call at %zu", context.c_str(),
-                   chunked.stopped_at, whole.stopped_at);
-    }
-    if (chunked.every_call_succeeded && whole.every_call_succeeded)
-        FUZZ_CHECK(chunked.non_identical == whole.non_identical,
-                   "%s: %zu bytes non-identical in chunks, %zu in one call", context.c_str(),
-                   chunked.non_identical, whole.non_identical);
-
-    check_output(flags, text, whole);
     return 0;
 }

@@ -91,7 +91,18 @@ struct module {
         bind(handle, iconvctl, "_icv_iconvctl");
         bind(handle, iconvstr, "_icv_iconvstr");
         bind(handle, generic_iconv, "_generic_iconv");
+        select_kernel = reinterpret_cast<decltype(select_kernel)>(
+            dlsym(handle, "_icv_select_kernel"));
+        if (select_kernel == nullptr) {
+            std::fprintf(stderr, "%s: built without kernel selection\n", path);
+            std::exit(2);
+        }
     }
+
+    // Puts the named run kernel in use; false when this CPU cannot run it.
+    bool use_kernel(const char* name) const { return select_kernel(name, nullptr) == 1; }
+
+    int (*select_kernel)(const char*, const char**) = nullptr;
 
 private:
     template <class F>
@@ -103,6 +114,9 @@ private:
         }
     }
 };
+
+// The run kernels; each input is converted with every one this CPU runs.
+inline constexpr const char* kernel_names[] = {"scalar", "sse2", "avx2", "avx512"};
 
 inline const module& ucs2le_to_iso2022kr() {
     static const module m(ICV_FUZZ_UCS2LE_ISO2022KR_MODULE);
