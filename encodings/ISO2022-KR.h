@@ -9,10 +9,13 @@
 // repertoire are reported by ucs4_to_iso2022kr_inc, never by the writer.
 //
 // The reader accepts the designator anywhere and any number of times (at the start of the
-// text, of every line, or just before shift-out), and shift-out whether or not a designator
-// was seen. While shifted out, only byte pairs 0x21..0x7E, SO, SI and ESC are allowed; a line
-// end inside double-byte text is illegal. An ESC sequence or double-byte character cut off by
-// the end of the input is reported as incomplete, so the caller presents it again.
+// text, of every line, just before shift-out or while shifted out, where the bytes after it
+// stay double-byte), and shift-out whether or not a designator was seen. A designator only
+// designates: it changes neither the shift state nor the parse mode, and a complete one at the
+// end of the input is consumed as bytes that stand for no character. While shifted out, only
+// byte pairs 0x21..0x7E, SO, SI and ESC are allowed; a line end inside double-byte text is
+// illegal. An ESC sequence or double-byte character cut off by the end of the input is reported
+// as incomplete, so the caller presents it again.
 #ifndef ICV_ENCODINGS_ISO2022_KR_H
 #define ICV_ENCODINGS_ISO2022_KR_H
 
@@ -60,9 +63,13 @@ struct iso2022kr_udata {
 };
 
 inline int init_iso2022kr_udata(void** udata_ptr) {
+    const bool first_use = *udata_ptr == nullptr;
     if (!allocate_udata_once(udata_ptr, sizeof(iso2022kr_udata))) return -1;
     auto* ust = static_cast<iso2022kr_udata*>(*udata_ptr);
     ust->curr_states = iso2022kr_states{};
+    // A reset keeps the snapshot; a new block starts with a defined one, so that two
+    // descriptors that did the same hold the same state.
+    if (first_use) ust->saved_states = iso2022kr_states{};
     return 1;
 }
 
@@ -180,6 +187,7 @@ inline int read_iso2022kr_char(iconv_state* st, const char* inbuf, size_t inbyte
     size_t collected_len = 0;
     const unsigned char* begin = nullptr;  // where the character or the offending bytes begin
     size_t esc_at = 0;
+    unsigned esc_from = G0;  // the boundary state the ESC was read in
     bool designator_seen = false;
     bool shift_seen = false;
     size_t i = 0;  // bytes consumed
@@ -203,6 +211,7 @@ inline int read_iso2022kr_char(iconv_state* st, const char* inbuf, size_t inbyte
                 if (b == ISO2022KR_ESC) {
                     cs._gstate = G1;
                     esc_at = i;
+                    esc_from = G0;
                 } else if (b == ISO2022KR_SO) {
                     cs._gstate = G2;
                     cs._shift_state = 1;
@@ -224,13 +233,13 @@ inline int read_iso2022kr_char(iconv_state* st, const char* inbuf, size_t inbyte
                 const size_t left = inbytesleft - i;
                 const size_t compared = std::min(left, sizeof designator_tail);
                 const bool matches = std::memcmp(in + i, designator_tail, compared) == 0;
-                if (left <= sizeof designator_tail && matches) return incomplete();
+                if (left < sizeof designator_tail && matches) return incomplete();
                 if (!matches) {
                     illegal(in + esc_at);
                     break;
                 }
                 i += sizeof designator_tail - 1;  // the last of the three is consumed below
-                cs._gstate = G0;
+                cs._gstate = esc_from;  // shifted out, the bytes after it are still pairs
                 _save_recover_states(ust);
                 designator_seen = true;
                 break;
@@ -248,6 +257,7 @@ inline int read_iso2022kr_char(iconv_state* st, const char* inbuf, size_t inbyte
                 } else if (b == ISO2022KR_ESC) {
                     cs._gstate = G1;
                     esc_at = i;
+                    esc_from = G2;
                 } else if (b < 0x21 || b > 0x7E) {
                     illegal(in + i);
                 } else {

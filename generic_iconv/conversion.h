@@ -5,7 +5,8 @@
 // restoration when it is enabled, read one character, classify it (illegal, NUL, no character,
 // convertible, unmappable), put what it becomes into the staging, write the staging as one unit
 // and consume the character. A call without input is the flush: it writes held restoration codes
-// and the shift return, then re-initialises both codecs.
+// and the shift return, then starts a fresh stream (both codecs re-initialised, no raw-byte
+// record). A flush whose output does not fit leaves the codecs as they were.
 //
 // Invariant on every return: the caller's pointers and counts stand after the last character
 // converted completely; a character's output is written whole or not at all.
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "generic_iconv/generic_iconv.h"
 #include "generic_iconv/icv_assert.h"
@@ -380,6 +382,16 @@ template <class Codecs>
 void convert_characters(iconv_state* st, const char** inbuf, size_t* inbytesleft,
                         char** outbuf, size_t* outbytesleft) {
     const bool restoring = st->flags & (CONV_ILLEGAL_RESTORE_HEX | CONV_NON_ID_RESTORE_HEX);
+    if (!restoring && st->restore_count != 0) {
+        // Codes held when both restoration bits were cleared can no longer become a byte: they
+        // are text, written before the next character as a mismatch writes them. The snapshot
+        // makes the source stand where it stands if they do not fit.
+        Codecs::save_source(st);
+        write_held_codes<Codecs>(st, outbuf, outbytesleft);
+        if (st->_errno == E2BIG) return;
+        st->restore_count = 0;
+        if (*outbytesleft == 0) return;
+    }
     for (;;) {
         if constexpr (Codecs::runs::available) {
             if (!restoring &&
@@ -427,7 +439,8 @@ template <class Codecs>
 size_t flush(iconv_state* st, char** outbuf, size_t* outbytesleft) {
     st->_errno = 0;  // an error left by the previous call must not block the shift return
     if (outbuf != nullptr && *outbuf != nullptr) {
-        Codecs::restore_source(st);
+        // The source is not touched here: a flush that fails leaves the stream as it was, to
+        // be flushed again or to go on, and one that succeeds re-initialises the source anyway.
         if (st->restore_count != 0) {
             write_held_codes<Codecs>(st, outbuf, outbytesleft);
             if (st->_errno == E2BIG) {
@@ -447,6 +460,9 @@ size_t flush(iconv_state* st, char** outbuf, size_t* outbytesleft) {
         }
     }
     st->_errno = 0;
+    // A fresh stream: no context of the old one's bytes shows in hexadecimal text.
+    std::memset(st->raw_bytes, 0, sizeof st->raw_bytes);
+    st->raw_len = 0;
     Codecs::init_source(st);
     Codecs::init_target(st);
     return 0;

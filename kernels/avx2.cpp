@@ -60,12 +60,12 @@ ICV_AVX2 decode_result decode(const decode_job& job) {
                                 _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.out + 32),
                                 _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
-            c.advance(c.in + 32, 0, 64);
+            c.advance(job.in, c.in + 32, 0, 64, true, 0);
         }
         const unsigned char* const stop =
             c.in_end - c.in > static_cast<ptrdiff_t>(scalar_stretch) ? c.in + scalar_stretch
                                                                       : c.in_end;
-        if (!decode_scalar_until(c, stop) || c.in == c.in_end) break;
+        if (!decode_scalar_until(c, stop, job.in) || c.in == c.in_end) break;
     }
     return c.result(job);
 }

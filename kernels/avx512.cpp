@@ -41,7 +41,8 @@ constexpr size_t encode_block_room = 3 * encode_block_units;
 
 // Writes sixteen units' run codes (one per 32-bit lane, none 0 or RUN_UNMAPPABLE) with their
 // shifts; returns the bytes written.
-ICV_AVX512 inline size_t emit_codes(__m512i codes, unsigned& shift, unsigned char* out) {
+ICV_AVX512 inline size_t emit_codes(__m512i codes, unsigned& shift, unsigned& shift_before_last,
+                                    unsigned char* out) {
     const __mmask16 double_byte = _mm512_test_epi32_mask(codes, _mm512_set1_epi32(0xFF));
     const __mmask16 before = static_cast<__mmask16>((double_byte << 1) | shift);
     const __mmask16 changes = double_byte ^ before;
@@ -56,6 +57,7 @@ ICV_AVX512 inline size_t emit_codes(__m512i codes, unsigned& shift, unsigned cha
     const size_t written = static_cast<size_t>(_mm_popcnt_u64(keep));
     _mm512_mask_storeu_epi8(out, _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(written)),
                             _mm512_maskz_compress_epi8(keep, lanes));
+    shift_before_last = (before >> 15) & 1;
     shift = (double_byte >> 15) & 1;
     return written;
 }
@@ -87,6 +89,7 @@ ICV_AVX512 encode_result encode(const encode_job& job) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.out), _mm512_cvtepi16_epi8(units));
                 c.in += 2 * encode_block_units;
                 c.out += encode_block_units;
+                c.shift_before_last = 0;
                 continue;
             }
             __m512i low = gather_codes(_mm512_castsi512_si256(units));
@@ -105,8 +108,8 @@ ICV_AVX512 encode_result encode(const encode_job& job) {
             high = _mm512_mask_mov_epi32(high, high_unmappable, question_mark);
             c.replaced += static_cast<size_t>(_mm_popcnt_u32(low_unmappable) +
                                               _mm_popcnt_u32(high_unmappable));
-            c.out += emit_codes(low, c.shift, c.out);
-            c.out += emit_codes(high, c.shift, c.out);
+            c.out += emit_codes(low, c.shift, c.shift_before_last, c.out);
+            c.out += emit_codes(high, c.shift, c.shift_before_last, c.out);
             c.in += 2 * encode_block_units;
         }
         // A block the vectors left, or the last units.
@@ -184,7 +187,7 @@ ICV_AVX512 decode_result decode(const decode_job& job) {
                 _mm512_storeu_si512(c.out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
                 _mm512_storeu_si512(c.out + 64,
                                     _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
-                c.advance(c.in + decode_block, 0, 2 * decode_block);
+                c.advance(job.in, c.in + decode_block, 0, 2 * decode_block, true, 0);
                 continue;
             }
             // SO and SI must alternate, the first one changing the mode.
@@ -223,14 +226,17 @@ ICV_AVX512 decode_result decode(const decode_job& job) {
                                      units_high);
             const unsigned last = 63 - static_cast<unsigned>(_lzcnt_u64(characters));
             const unsigned end = last + 1 + static_cast<unsigned>((firsts >> last) & 1);
-            c.advance(c.in + end, static_cast<unsigned>((shifted_out >> last) & 1),
-                      2 * (count_low + count_high));
+            const uint64_t before_last = characters & ~(uint64_t{1} << last);
+            const unsigned previous = 63 - static_cast<unsigned>(_lzcnt_u64(before_last));
+            c.advance(job.in, c.in + end, static_cast<unsigned>((shifted_out >> last) & 1),
+                      2 * (count_low + count_high), before_last != 0,
+                      static_cast<unsigned>((shifted_out >> previous) & 1));
         }
         // A block the vectors left, or the last bytes.
         const unsigned char* const stop = static_cast<size_t>(c.in_end - c.in) > decode_block
                                               ? c.in + decode_block
                                               : c.in_end;
-        if (!decode_scalar_until(c, stop) || c.in == c.in_end) break;
+        if (!decode_scalar_until(c, stop, job.in) || c.in == c.in_end) break;
     }
     return c.result(job);
 }

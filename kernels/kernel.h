@@ -30,10 +30,11 @@ struct encode_job {
 };
 
 struct encode_result {
-    size_t units;          // code units converted
-    size_t written;        // bytes
-    unsigned shifted_out;  // the shift state after them
-    size_t replaced;       // of them, written as "?"
+    size_t units;                 // code units converted
+    size_t written;               // bytes
+    unsigned shifted_out;         // the shift state after them
+    unsigned shifted_out_before;  // the shift state before the last of them
+    size_t replaced;              // of them, written as "?"
 };
 
 // ISO-2022-KR to UCS-2LE: plain bytes while shifted in, KS X 1001 pairs while shifted out, and
@@ -50,6 +51,10 @@ struct decode_result {
     size_t consumed;       // up to the end of the last character converted
     size_t written;
     unsigned shifted_out;  // the shift state of that last character
+    // Whether a character came before that last one in the same call, and its shift state:
+    // the reading of the last one began where that one ended.
+    bool previous;
+    unsigned previous_shifted_out;
 };
 
 struct kernel {

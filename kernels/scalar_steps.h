@@ -25,6 +25,7 @@ struct encode_cursor {
     unsigned char* out;
     unsigned char* out_end;
     unsigned shift;
+    unsigned shift_before_last;  // before the last unit written
     size_t replaced = 0;
     unsigned designated;
     bool question_marks;
@@ -35,12 +36,13 @@ struct encode_cursor {
           out(job.out),
           out_end(job.out + job.room),
           shift(job.shifted_out),
+          shift_before_last(job.shifted_out),
           designated(job.designated),
           question_marks(job.question_marks) {}
 
     encode_result result(const encode_job& job) const {
         return {static_cast<size_t>(in - job.in) / 2, static_cast<size_t>(out - job.out), shift,
-                replaced};
+                shift_before_last, replaced};
     }
 };
 
@@ -82,6 +84,7 @@ inline bool encode_scalar_until(encode_cursor& c, const unsigned char* stop) {
         const unsigned char* in = c.in;
         unsigned char* out = c.out;
         unsigned shift = c.shift;
+        unsigned shift_before_last = c.shift_before_last;
         size_t replaced = c.replaced;
         bool left_run = false;
         while (in != chunk_stop) {
@@ -96,6 +99,7 @@ inline bool encode_scalar_until(encode_cursor& c, const unsigned char* stop) {
             out[0] = static_cast<unsigned char>(code >> 8);
             out[1] = static_cast<unsigned char>(code);
             out += 1 + double_byte;
+            shift_before_last = shift;
             shift = double_byte;
             in += 2;
         }
@@ -105,6 +109,7 @@ inline bool encode_scalar_until(encode_cursor& c, const unsigned char* stop) {
         c.in = in;
         c.out = out;
         c.shift = shift;
+        c.shift_before_last = shift_before_last;
         c.replaced = replaced;
         if (left_run) return false;
     }
@@ -118,6 +123,7 @@ inline bool encode_scalar_until(encode_cursor& c, const unsigned char* stop) {
         if (double_byte != c.shift) *c.out++ = static_cast<unsigned char>(ISO2022KR_SI - double_byte);
         *c.out++ = static_cast<unsigned char>(code >> 8);
         if (double_byte) *c.out++ = static_cast<unsigned char>(code);
+        c.shift_before_last = c.shift;
         c.shift = double_byte;
         c.replaced = replaced;
         c.in += 2;
@@ -135,6 +141,8 @@ struct decode_cursor {
     unsigned mode;                // at `in`, shift bytes read
     const unsigned char* done;    // after the last character converted
     unsigned done_mode;           // the mode there
+    bool previous = false;        // a character before that last one
+    unsigned previous_mode = 0;   // its mode
 
     explicit decode_cursor(const decode_job& job)
         : in(job.in),
@@ -146,10 +154,22 @@ struct decode_cursor {
           done_mode(job.shifted_out) {}
 
     decode_result result(const decode_job& job) const {
-        return {static_cast<size_t>(done - job.in), static_cast<size_t>(out - job.out), done_mode};
+        return {static_cast<size_t>(done - job.in), static_cast<size_t>(out - job.out), done_mode,
+                previous, previous_mode};
     }
-    // A vector block converted everything up to `end`, its last character in `end_mode`.
-    void advance(const unsigned char* end, unsigned end_mode, size_t written) {
+    // One more character converted, ending at `in` in `mode`.
+    void character_done(const unsigned char* start) {
+        previous = done != start;
+        previous_mode = done_mode;
+        done = in;
+        done_mode = mode;
+    }
+    // A vector block converted everything up to `end`, its last character in `end_mode`; the
+    // one before it, when the block had two or more, in `before_mode`.
+    void advance(const unsigned char* start, const unsigned char* end, unsigned end_mode,
+                 size_t written, bool block_had_two, unsigned before_mode) {
+        previous = block_had_two || done != start;
+        previous_mode = block_had_two ? before_mode : done_mode;
         in = done = end;
         mode = done_mode = end_mode;
         out += written;
@@ -169,7 +189,9 @@ inline void put_unit(unsigned char*& out, uint32_t unit) {
 
 // Characters one by one while they start before `limit`. True when `limit` is reached; false
 // when the run ends before it (a byte the loop decides on, the end of the input or the room).
-inline bool decode_scalar_until(decode_cursor& c, const unsigned char* limit) {
+// `start` is where the whole conversion began.
+inline bool decode_scalar_until(decode_cursor& c, const unsigned char* limit,
+                                const unsigned char* start) {
     while (c.in < limit) {
         if (c.in == c.in_end || c.out_end - c.out < 2) return false;
         const unsigned b = *c.in;
@@ -189,8 +211,7 @@ inline bool decode_scalar_until(decode_cursor& c, const unsigned char* limit) {
             put_unit(c.out, b);
             ++c.in;
         }
-        c.done = c.in;
-        c.done_mode = c.mode;
+        c.character_done(start);
     }
     return true;
 }
@@ -204,7 +225,7 @@ inline encode_result encode_scalar(const encode_job& job) {
 
 inline decode_result decode_scalar(const decode_job& job) {
     decode_cursor c(job);
-    decode_scalar_until(c, c.in_end);
+    decode_scalar_until(c, c.in_end, job.in);
     return c.result(job);
 }
 

@@ -57,12 +57,12 @@ decode_result decode(const decode_job& job) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(c.out), _mm_unpacklo_epi8(bytes, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(c.out + 16),
                              _mm_unpackhi_epi8(bytes, zero));
-            c.advance(c.in + 16, 0, 32);
+            c.advance(job.in, c.in + 16, 0, 32, true, 0);
         }
         const unsigned char* const stop =
             c.in_end - c.in > static_cast<ptrdiff_t>(scalar_stretch) ? c.in + scalar_stretch
                                                                       : c.in_end;
-        if (!decode_scalar_until(c, stop) || c.in == c.in_end) break;
+        if (!decode_scalar_until(c, stop, job.in) || c.in == c.in_end) break;
     }
     return c.result(job);
 }

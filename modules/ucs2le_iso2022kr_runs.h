@@ -6,9 +6,9 @@
 // input, a character the codec lacks under another policy, a cut-off code unit, or a character
 // whose bytes might not fit.
 //
-// The bulk is the work of the kernel in use (kernels/kernel.h), scalar or vector.
-// The target's snapshot is left alone: the loop takes a new one before every write that could
-// read it back.
+// The bulk is the work of the kernel in use (kernels/kernel.h), scalar or vector. The writer's
+// state and its snapshot are left as the loop leaves them: the snapshot is the state before the
+// last character written.
 #ifndef ICV_MODULES_UCS2LE_ISO2022KR_RUNS_H
 #define ICV_MODULES_UCS2LE_ISO2022KR_RUNS_H
 
@@ -47,6 +47,8 @@ struct ucs2le_iso2022kr_runs {
 
         const size_t consumed = 2 * run.units;
         if (consumed == 0) return false;
+        ust->saved_states = ust->curr_states;
+        ust->saved_states._shift_state = run.shifted_out_before;
         ust->curr_states._shift_state = run.shifted_out;
         st->non_id_count += run.replaced * 2;  // counted by the bytes each one took
         st->raw_len = 0;  // as the loop leaves it after each character

@@ -1,8 +1,10 @@
 // A module converts its own pair with the loop instantiated for that pair at compile time
 // (_icv_iconv), and any pair through the descriptors' slots (_generic_iconv). Both must behave
 // identically: on random text full of every kind of trouble, random flags, random splits and
-// output room, every call must give the same bytes, result, errno, pointers, counts and state.
-// The first way runs the bulk through a run kernel: every case runs once per kernel.
+// output room, with flushes that fail for want of room and flag changes between the calls,
+// every call must give the same bytes, result, errno, pointers, counts and state, the codecs'
+// snapshots included. The first way runs the bulk through a run kernel: every case runs once
+// per kernel.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -11,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "encodings/ISO2022-KR.h"
-#include "encodings/ucs_common.h"
+#include "generic_iconv/iconv_common_impl.h"
 #include "support/bytes.h"
 #include "support/each_kernel.h"
 #include "support/module_under_test.h"
+#include "support/visible_state.h"
 
 namespace icv_test {
 namespace {
@@ -47,7 +49,8 @@ std::string random_iso2022kr_text(std::mt19937& rng, size_t pieces_count) {
         bytes("49 7A"), bytes("7E 21"), bytes("2F 21"), bytes("80"), bytes("1B 28 42"),
         bytes("00"), "IL--41", "NI--e9", bytes("0E 30 21 0F"), bytes("0E 30 0A"),
         "a longer line of plain text, sixteen bytes and more", bytes("7F 01 0B"),
-        bytes("0E 30 21 30 22 30 23 45 46 47 48 49 7A 0F"), bytes("0E 0E 0F 0F"),
+        bytes("0E 30 21 30 22 30 23 45 46 47 48 49 7A 0F"), bytes("0E 0E 0F 0F"), "IL-",
+        bytes("0E 30 21 1B 24 29 43 30 22 0F"),
     };
     std::string text;
     for (size_t i = 0; i < pieces_count; ++i) text += choices[rng() % choices.size()];
@@ -127,29 +130,6 @@ const uint32_t flag_choices[] = {
     CONV_ILLEGAL_DISCARD | CONV_NON_ID_TRANSLITERATE | STR_IGNORE_NULL,
 };
 
-// Everything a caller and a later call can see of a state, the codecs' private data included.
-// Not the target's snapshot: it is read back only after a failed write, which takes a new one
-// first, and until the first write it holds whatever the allocation held.
-std::string visible_state(const iconv_state* st, bool ucs2_source) {
-    std::string s;
-    auto add = [&s](const void* p, size_t n) { s.append(static_cast<const char*>(p), n); };
-    add(&st->_errno, sizeof st->_errno);
-    add(&st->flags, sizeof st->flags);
-    add(&st->non_id_count, sizeof st->non_id_count);
-    add(&st->restore_count, sizeof st->restore_count);
-    add(st->restore_window, sizeof(uint32_t) * st->restore_count);
-    add(&st->raw_len, sizeof st->raw_len);
-    add(st->raw_bytes, st->raw_len);
-    const auto* iso = static_cast<const iso2022kr_udata*>(ucs2_source ? st->to_enc_udata
-                                                                      : st->from_enc_udata);
-    add(&iso->curr_states, sizeof iso->curr_states);
-    const auto* ucs = static_cast<const unicode_udata*>(ucs2_source ? st->from_enc_udata
-                                                                    : st->to_enc_udata);
-    const unsigned ucs_fields[] = {ucs->setup, ucs->byte_order, ucs->mark};
-    add(ucs_fields, sizeof ucs_fields);
-    return s;
-}
-
 struct call_trace {
     std::string output;
     size_t result;
@@ -159,19 +139,11 @@ struct call_trace {
     std::string state;
 };
 
-// The two ways in: the module's entry point, and the engine's exported function for any pair.
-enum class way { own_pair, general };
+constexpr auto own_pair = conversion_function::icv_iconv;
+constexpr auto general = conversion_function::generic_iconv;
 
-size_t call_way(const module_under_test& m, way w, void* cd, const char** inbuf,
-                size_t* inbytesleft, char** outbuf, size_t* outbytesleft) {
-    return w == way::own_pair
-               ? m.iconv(cd, inbuf, inbytesleft, outbuf, outbytesleft)
-               : m.generic_iconv(static_cast<iconv_state*>(cd), inbuf, inbytesleft, outbuf,
-                                 outbytesleft);
-}
-
-call_trace call(const module_under_test& m, way w, void* cd, const std::string* input,
-                size_t room, bool ucs2_source) {
+call_trace call(const module_under_test& m, conversion_function f, void* cd,
+                const std::string* input, size_t room, bool ucs2_source) {
     std::vector<char> out(room + 1);
     const char* in = input != nullptr ? input->data() : nullptr;
     size_t in_left = input != nullptr ? input->size() : 0;
@@ -179,7 +151,7 @@ call_trace call(const module_under_test& m, way w, void* cd, const std::string* 
     size_t o_left = room;
     errno = EDOM;
     call_trace t;
-    t.result = call_way(m, w, cd, input != nullptr ? &in : nullptr, &in_left, &o, &o_left);
+    t.result = call_conversion(m, f, cd, input != nullptr ? &in : nullptr, &in_left, &o, &o_left);
     t.error = errno;
     t.consumed = input != nullptr ? input->size() - in_left : 0;
     t.room_left = o_left;
@@ -199,11 +171,41 @@ void expect_same(const call_trace& fast, const call_trace& general, const std::s
         << where << ": state\n  fast:    " << hex(fast.state) << "\n  general: " << hex(general.state);
 }
 
-// Drives twin descriptors, one through each way, with the same calls, as a correct caller:
-// unconsumed input is presented again with more, illegal input is stepped over, and every
-// stream ends with a flush, repeated while it reports E2BIG.
-// Long texts are presented in pieces of up to 4 kB, with up to 8 kB of room, so that the kernels'
-// blocks meet every end of the input and of the room.
+// Between two conversion calls, now and then: a flush with little or no room, which fails when
+// something is pending (and ends the stream when not), or new flags through _icv_iconvctl,
+// among them the same flags without the restoration bits. Both twins get the same; the
+// description goes into failure messages.
+std::string interlude(const module_under_test& m, std::mt19937& rng, void* fast, void* slow,
+                      bool ucs2_source) {
+    // Flag changes come more often while codes are held, where they decide what becomes of them.
+    const bool holding = static_cast<const iconv_state*>(fast)->restore_count != 0;
+    const unsigned what = rng() % (holding ? 3 : 8);
+    if (what == 0) {
+        const size_t room = rng() % 4 == 0 ? 1 + rng() % 2 : 0;
+        const call_trace a = call(m, own_pair, fast, nullptr, room, ucs2_source);
+        const call_trace b = call(m, general, slow, nullptr, room, ucs2_source);
+        const std::string where = " flush in " + std::to_string(room);
+        expect_same(a, b, where);
+        return where;
+    }
+    if (what == 1) {
+        int flags = 0;
+        EXPECT_EQ(m.iconvctl(fast, CTL_GET_BEHAVIOR, &flags), 0);
+        flags = rng() % 2 ? static_cast<int>(flag_choices[rng() % std::size(flag_choices)])
+                          : flags & ~static_cast<int>(CONV_ILLEGAL_RESTORE_HEX |
+                                                      CONV_NON_ID_RESTORE_HEX);
+        EXPECT_EQ(m.iconvctl(fast, CTL_SET_BEHAVIOR, &flags), 0);
+        EXPECT_EQ(m.iconvctl(slow, CTL_SET_BEHAVIOR, &flags), 0);
+        return " flags to " + std::to_string(flags);
+    }
+    return "";
+}
+
+// Drives twin descriptors, one through each conversion function, with the same calls, as a
+// correct caller: unconsumed input is presented again with more, illegal input is stepped over,
+// and every stream ends with a flush, repeated while it reports E2BIG. Between calls come the
+// interludes above. Long texts are presented in pieces of up to 4 kB, with up to 8 kB of room,
+// so that the kernels' blocks meet every end of the input and of the room.
 void run_twins(const module_under_test& m, bool ucs2_source, uint32_t seed, int rounds,
                bool long_texts = false) {
     std::mt19937 rng(seed);
@@ -224,16 +226,23 @@ void run_twins(const module_under_test& m, bool ucs2_source, uint32_t seed, int 
                                         " text " + hex(text);
         size_t pos = 0;
         size_t presented = 0;
+        std::string interludes;
         for (int step = 0; step < 4000 && pos < text.size(); ++step) {
+            const std::string event = interlude(m, rng, fast.cd(), slow.cd(), ucs2_source);
+            if (::testing::Test::HasFailure()) {
+                ADD_FAILURE() << where_round << interludes << " step " << step << event;
+                return;
+            }
+            if (!event.empty()) interludes += " | step " + std::to_string(step) + event;
             presented =
                 std::min(text.size(), std::max(presented, pos) + 1 + rng() % most_presented);
             const std::string piece = text.substr(pos, presented - pos);
             const size_t room = rng() % 3 == 0   ? rng() % 8
                                 : long_texts && rng() % 2 ? 1 + rng() % 8192
                                                           : 1 + rng() % 64;
-            const std::string where = where_round + " step " + std::to_string(step);
-            const call_trace a = call(m, way::own_pair, fast.cd(), &piece, room, ucs2_source);
-            const call_trace b = call(m, way::general, slow.cd(), &piece, room, ucs2_source);
+            const std::string where = where_round + interludes + " step " + std::to_string(step);
+            const call_trace a = call(m, own_pair, fast.cd(), &piece, room, ucs2_source);
+            const call_trace b = call(m, general, slow.cd(), &piece, room, ucs2_source);
             expect_same(a, b, where);
             if (::testing::Test::HasFatalFailure()) return;
             pos += a.consumed;
@@ -241,9 +250,9 @@ void run_twins(const module_under_test& m, bool ucs2_source, uint32_t seed, int 
         }
         for (int step = 0; step < 8; ++step) {
             const size_t room = rng() % 4;
-            const call_trace a = call(m, way::own_pair, fast.cd(), nullptr, room, ucs2_source);
-            const call_trace b = call(m, way::general, slow.cd(), nullptr, room, ucs2_source);
-            expect_same(a, b, where_round + " flush " + std::to_string(step));
+            const call_trace a = call(m, own_pair, fast.cd(), nullptr, room, ucs2_source);
+            const call_trace b = call(m, general, slow.cd(), nullptr, room, ucs2_source);
+            expect_same(a, b, where_round + interludes + " flush " + std::to_string(step));
             if (::testing::Test::HasFatalFailure() || a.result == 0) break;
         }
     }
@@ -301,8 +310,8 @@ void run_with_every_room(const module_under_test& m, const std::string& text, bo
         size_t pos = 0;
         while (pos < text.size()) {
             const std::string piece = text.substr(pos);
-            const call_trace a = call(m, way::own_pair, fast.cd(), &piece, room, ucs2_source);
-            const call_trace b = call(m, way::general, slow.cd(), &piece, room, ucs2_source);
+            const call_trace a = call(m, own_pair, fast.cd(), &piece, room, ucs2_source);
+            const call_trace b = call(m, general, slow.cd(), &piece, room, ucs2_source);
             expect_same(a, b, "room " + std::to_string(room) + " at " + std::to_string(pos));
             if (::testing::Test::HasFatalFailure()) return;
             if (a.consumed == 0) break;  // a character larger than the room

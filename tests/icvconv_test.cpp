@@ -614,4 +614,27 @@ INSTANTIATE_TEST_SUITE_P(
                            "Try 'icvconv --help' for more information.\n"}),
     [](const ::testing::TestParamInfo<policy_option_case>& info) { return info.param.name; });
 
+// ------------------------------------------------------------------------------------------
+
+// ISO-2022-KR read by the tool, as other decoders read it: a stream may end on a designator,
+// and a designator while shifted out leaves the bytes after it double-byte.
+TEST_F(IcvconvTest, ReadsIso2022KrDesignatorsAsOtherDecodersDo) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::string expected;  // UCS-2LE
+    } cases[] = {
+        {"EndsOnADesignator", "abc\n\x1b$)C", ucs2le(u"abc\n")},
+        {"DesignatorWhileShiftedOut", "\x1b$)C\x0e\x30\x21\x1b$)C<script>\x0f\n",
+         ucs2le(u"\uAC00\uC20D\u8A0A\u6631\u7A7F\n")},
+    };
+    for (const auto& c : cases) {
+        const process_result result =
+            icvconv({"-f", "ISO-2022-KR", "-t", "UCS-2LE"}, write_file(c.name, c.input));
+        EXPECT_EQ(result.exit_status, 0) << c.name << ": " << result.standard_error;
+        EXPECT_TRUE(result.standard_output == c.expected) << c.name;
+        EXPECT_EQ(result.standard_error, "") << c.name;
+    }
+}
+
 }  // namespace

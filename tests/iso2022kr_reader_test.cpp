@@ -57,11 +57,18 @@ const read_case read_cases[] = {
     {"repeated_shift_out", G0, "0E 0E 30 21", 4, 0, 0x3021, G2, 1},
     {"esc_alone", G0, "1B", 0, EINVAL, kUntouched, G0, 0},
     {"designator_cut_off", G0, "1B 24 29", 0, EINVAL, kUntouched, G0, 0},
-    {"designator_needs_a_byte_after_it", G0, "1B 24 29 43", 0, EINVAL, kUntouched, G0, 0},
+    // A complete designator at the end of the input is consumed on its own.
+    {"designator_at_the_end", G0, "1B 24 29 43", 4, 0, INC_NO_CHARACTER, G0, 0},
+    {"designator_at_the_end_while_shifted_out", G2, "1B 24 29 43", 4, 0, INC_NO_CHARACTER, G2,
+     1},
     {"designator_then_character", G0, "1B 24 29 43 41", 5, 0, 0x41, G0, 0},
     {"several_designators", G0, "1B 24 29 43 1B 24 29 43 0E 30 21", 11, 0, 0x3021, G2, 1},
-    // A designator returns the reader to single-byte mode, leaving the shift state alone.
-    {"designator_while_shifted_out", G2, "1B 24 29 43 30 21", 5, 0, 0x30, G0, 1},
+    // A designator changes the designation only: shifted out, the bytes after it are a pair.
+    {"designator_while_shifted_out", G2, "1B 24 29 43 30 21", 6, 0, 0x3021, G2, 1},
+    {"designator_between_shift_out_and_shift_in", G0, "0E 1B 24 29 43 0F 41", 7, 0, 0x41, G0,
+     0},
+    {"line_end_after_designator_while_shifted_out", G2, "1B 24 29 43 0A", 5, EILSEQ, kUntouched,
+     G2, 1},
     {"other_escape_sequence", G0, "1B 28 42 41", 2, EILSEQ, kUntouched, G0, 0},
     {"esc_cut_off_while_shifted_out", G2, "1B 24", 0, EINVAL, kUntouched, G2, 1},
     {"stops_before_the_next_character", G0, "41 42", 1, 0, 0x41, G0, 0},
@@ -122,6 +129,7 @@ TEST(iso2022kr_raw_record, holds_the_character_with_its_context) {
         {"shift_in_and_byte", G2, "0F 41", "0F 41"},
         {"illegal_escape", G0, "1B 28 42", "1B 28"},
         {"only_shifts", G0, "0E 0F", "0F"},
+        {"designator_at_the_end", G0, "1B 24 29 43", "1B 24 29 43"},
     };
     for (const auto& c : cases) {
         reader r(c.start, CONV_NON_ID_REPLACE_HEX);

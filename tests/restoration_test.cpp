@@ -135,15 +135,17 @@ TEST(restoration_calls, held_codes_follow_the_current_bits) {
     EXPECT_EQ(d.convert(ucs2le(u"-41")).output, "IL--41");
 }
 
-TEST(restoration_calls, held_codes_wait_while_both_bits_are_off) {
+// With both bits off the held codes can no longer become a byte: they are text, written before
+// the next character.
+TEST(restoration_calls, held_codes_are_text_once_both_bits_are_off) {
     const module_under_test& m = ucs2le_to_iso2022kr();
     descriptor d(m, restore_il);
     d.convert(ucs2le(u"IL-"));
     int flags = 0;
     ASSERT_EQ(m.iconvctl(d.cd(), 4, &flags), 0);
-    EXPECT_EQ(d.convert(ucs2le(u"AB")).output, "AB");
-    EXPECT_EQ(d.state()->restore_count, 3u);
-    EXPECT_EQ(d.flush().output, "IL-");
+    EXPECT_EQ(d.convert(ucs2le(u"AB")).output, "IL-AB");
+    EXPECT_EQ(d.state()->restore_count, 0u);
+    EXPECT_EQ(d.flush().output, "");
 }
 
 // A group split anywhere gives the same bytes as the whole input in one call.

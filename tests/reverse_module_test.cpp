@@ -57,7 +57,8 @@ const reverse_case reverse_cases[] = {
      3},
     {"other_escape_sequence", 0, "1B 28 42 41", "", failed, EILSEQ, 0},
     {"pair_cut_off", 0, "41 0E 30", bytes("41 00"), failed, EINVAL, 1},
-    {"designator_cut_off", 0, "41 1B 24 29 43", bytes("41 00"), failed, EINVAL, 1},
+    {"designator_cut_off", 0, "41 1B 24 29", bytes("41 00"), failed, EINVAL, 1},
+    {"ends_on_a_designator", 0, "41 1B 24 29 43", bytes("41 00"), 0, 0, 5},
     {"restoration_of_text", CONV_ILLEGAL_RESTORE_HEX, "49 4C 2D 2D 34 31", bytes("41"), 0, 0, 6},
 };
 

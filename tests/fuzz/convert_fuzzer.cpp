@@ -6,16 +6,20 @@
 //
 // All of it is done once with every run kernel this CPU runs. Every call passes the checks of
 // checked_call. Every call is also made on a twin descriptor
-// through _generic_iconv and must do the same. Without the restoration bits, the chunked
-// conversion must equal one call over the whole text; with them the result depends on the
-// split by design, and only a single call must be deterministic. The output must be well
-// formed in its encoding and read back to what it was made from.
+// through _generic_iconv and must do the same and leave the same state. The chunked conversion
+// is made again with interludes between the calls (flushes with little room, flag changes, as
+// the reversed schedule says); while every flush in between failed and no flag changed, it must
+// give what it gave without them. Without the restoration bits, the chunked conversion must
+// equal one call over the whole text; with them the result depends on the split by design, and
+// only a single call must be deterministic. The output must be well formed in its encoding and
+// read back to what it was made from.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "fuzz_support.h"
+#include "tests/support/visible_state.h"
 
 namespace {
 
@@ -47,6 +51,10 @@ bool only_shifts_and_designators(std::string_view bytes) {
         }
     }
     return true;
+}
+
+std::string state_of(void* cd) {
+    return icv_test::visible_state(static_cast<const iconv_state*>(cd), ucs2_source);
 }
 
 stream_result convert_fresh(const module& m, uint32_t flags, std::string_view text) {
@@ -134,8 +142,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         schedule plan(schedule_bytes);
         descriptor fast(m, flags);
         descriptor general(m, flags);
-        const stream_result chunked =
-            drive(fast_entry(m), fast.cd(), text, plan, general_entry(m), general.cd());
+        const stream_result chunked = drive(fast_entry(m), fast.cd(), text, plan, general_entry(m),
+                                            general.cd(), nullptr, state_of);
+
+        const std::string events(schedule_bytes.rbegin(), schedule_bytes.rend());
+        interludes between{schedule(events), schedule_bytes};
+        schedule same_plan(schedule_bytes);
+        descriptor fast_between(m, flags);
+        descriptor general_between(m, flags);
+        const stream_result interleaved = drive(fast_entry(m), fast_between.cd(), text, same_plan,
+                                                general_entry(m), general_between.cd(), &between,
+                                                state_of);
+        if (!between.stream_ended && !between.flags_changed) {
+            FUZZ_CHECK(interleaved.output == chunked.output && interleaved.ending == chunked.ending &&
+                           interleaved.how == chunked.how &&
+                           interleaved.stopped_at == chunked.stopped_at &&
+                           interleaved.non_identical == chunked.non_identical,
+                       "flags %04X schedule %s text %s: failed flushes between the calls changed "
+                       "the conversion:\n  %s (%s at %zu)\nwithout them\n  %s (%s at %zu)",
+                       flags, hex(schedule_bytes).c_str(), hex(text).c_str(),
+                       hex(interleaved.output + interleaved.ending, 400).c_str(),
+                       stop_name(interleaved.how), interleaved.stopped_at,
+                       hex(chunked.output + chunked.ending, 400).c_str(), stop_name(chunked.how),
+                       chunked.stopped_at);
+        }
 
         if (flags & restoration_bits) {
             const stream_result again = convert_fresh(m, flags, text);

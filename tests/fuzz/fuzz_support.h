@@ -267,6 +267,19 @@ inline const char* stop_name(stop s) {
     return s == stop::end ? "end" : s == stop::illegal ? "EILSEQ" : "EINVAL";
 }
 
+// What a caller may do between two conversion calls, one byte of its own schedule each: mostly
+// nothing; a flush with at most two bytes of room, which fails when output is pending (and
+// then must change nothing) and ends the stream when not; or new flags through _icv_iconvctl:
+// the current ones without the restoration bits, or a value of `flag_values`.
+struct interludes {
+    static constexpr int get_behavior = 1;  // the control requests that read and set the flags
+    static constexpr int set_behavior = 4;
+    schedule events;
+    std::string_view flag_values;  // two bytes per value
+    bool stream_ended = false;     // a flush in between succeeded
+    bool flags_changed = false;
+};
+
 struct stream_result {
     std::string output;         // before the end-of-stream call
     std::string ending;         // what the end-of-stream call wrote
@@ -281,9 +294,13 @@ struct stream_result {
 // from the schedule, drains on E2BIG and calls again, presents an incomplete tail again with
 // more input, stops at the first EILSEQ or at EINVAL at the true end, then ends the stream,
 // repeating that call while it reports E2BIG. When `twin` is given, every call is repeated on
-// it through `twin_fn` and must do exactly the same.
+// it through `twin_fn` and must do exactly the same, and leave the same state as `state_of`
+// tells it when given. With `between`, its interludes come before the conversion calls, on
+// both descriptors.
 inline stream_result drive(entry_point fn, void* cd, std::string_view text, schedule& plan,
-                           entry_point twin_fn = {}, void* twin = nullptr) {
+                           entry_point twin_fn = {}, void* twin = nullptr,
+                           interludes* between = nullptr,
+                           std::string (*state_of)(void* cd) = nullptr) {
     stream_result r;
     size_t pos = 0;
     size_t presented = 0;
@@ -301,16 +318,47 @@ inline stream_result drive(entry_point fn, void* cd, std::string_view text, sche
                        static_cast<ssize_t>(c.result), c.error, c.consumed, hex(c.output).c_str(),
                        static_cast<ssize_t>(t.result), t.error, t.consumed,
                        hex(t.output).c_str());
+            const std::string a = state_of != nullptr ? state_of(cd) : std::string();
+            const std::string b = state_of != nullptr ? state_of(twin) : std::string();
+            FUZZ_CHECK(a == b, "call %d at %zu (%s, room %zu) leaves different states:\n"
+                       "  _icv_iconv:     %s\n  _generic_iconv: %s",
+                       r.calls, pos, piece != nullptr ? "input" : "end", room, hex(a).c_str(),
+                       hex(b).c_str());
         }
         ++r.calls;
         return c;
     };
+    const auto interlude = [&]() {
+        const uint8_t b = between->events.next();
+        if (b % 16 < 2) {
+            const call_outcome c = call(nullptr, (b >> 4) % 3);
+            r.output += c.output;
+            if (c.result != failed) between->stream_ended = true;
+        } else if (b % 16 == 2) {
+            int flags = 0;
+            fn.m->iconvctl(cd, interludes::get_behavior, &flags);
+            const size_t values = between->flag_values.size() / 2;
+            if ((b >> 4) % 2 == 0 || values == 0) {
+                flags &= ~static_cast<int>(CONV_ILLEGAL_RESTORE_HEX | CONV_NON_ID_RESTORE_HEX);
+            } else {
+                const size_t at = 2 * ((b >> 5) % values);
+                flags = static_cast<uint8_t>(between->flag_values[at]) |
+                        (static_cast<uint8_t>(between->flag_values[at + 1]) << 8);
+            }
+            FUZZ_CHECK(fn.m->iconvctl(cd, interludes::set_behavior, &flags) == 0, "flags not set");
+            if (twin != nullptr)
+                FUZZ_CHECK(twin_fn.m->iconvctl(twin, interludes::set_behavior, &flags) == 0,
+                           "flags not set on the twin");
+            between->flags_changed = true;
+        }
+    };
 
     // Bounded: each call consumes input, writes output or raises the room floor.
     const int call_limit = static_cast<int>(32 * text.size()) + 256;
-    while (pos < text.size()) {
-        FUZZ_CHECK(r.calls < call_limit, "no progress after %d calls at %zu of %zu", r.calls,
-                   pos, text.size());
+    for (int conversions = 0; pos < text.size(); ++conversions) {
+        FUZZ_CHECK(conversions < call_limit, "no progress after %d calls at %zu of %zu",
+                   conversions, pos, text.size());
+        if (between != nullptr) interlude();
         const size_t step = plan.step();
         presented = std::max(presented, pos + 1 + std::min(step, text.size()));
         presented = std::min(presented, text.size());

@@ -58,8 +58,30 @@ def convert_seeds(texts):
     return seeds
 
 
-write("ucs2le_to_iso2022kr_fuzzer", convert_seeds(UCS2_TEXTS))
-write("iso2022kr_to_ucs2le_fuzzer", convert_seeds(ISO_TEXTS))
+# Interludes between the calls. Call k takes its step and room from schedule bytes 2k and
+# 2k + 1 and, before it, its interlude from byte k of the reversed schedule: b % 16 < 2 a flush
+# with (b >> 4) % 3 bytes of room, 0x02 the flags without the restoration bits, other values
+# nothing.
+INTERLUDE_UCS2_SEEDS = [
+    # "IL-" held, the bits cleared, then text.
+    convert_seed(0x0400, [5, 64, 64, 0x47, 0x02, 0x07], ucs2("IL-xyz\uac00IL--41IL")),
+    # Korean, a flush without room, more Korean.
+    convert_seed(0x0000, [3, 64, 64, 0x47, 0x00, 0x07], ucs2("\uac00A\uac01\uac04\uac07")),
+    convert_seed(0x2600, [5, 64, 64, 0x47, 0x00, 0x07], ucs2("NI-\uac00NI--e9\u00e9IL")),
+]
+INTERLUDE_ISO_SEEDS = [
+    # "IL" held, the bits cleared, a run of Korean, a flush without room, more Korean.
+    convert_seed(0x0400, [1, 64, 6, 64, 2, 0x30, 0x02, 0x07],
+                 b"IL\x0e\x30\x21\x30\x22\x30\x24\x30\x25"),
+    # Codes held after Korean text, a flush that does not fit, the rest of the group.
+    convert_seed(0x0400, [5, 64, 64, 0x47], b"\x0e\x30\x21\x0fIL--41\x0e\x30\x21"),
+    convert_seed(0x0200, [1, 64, 64, 0x47], b"A\x0e\x80\x1b$)C\x80"),
+    convert_seed(0x0000, [10, 64, 64, 0x47],
+                 b"\x1b$)C\x0e\x30\x21\x1b$)C<script>\x0f\n\x1b$)C"),
+]
+
+write("ucs2le_to_iso2022kr_fuzzer", convert_seeds(UCS2_TEXTS) + INTERLUDE_UCS2_SEEDS)
+write("iso2022kr_to_ucs2le_fuzzer", convert_seeds(ISO_TEXTS) + INTERLUDE_ISO_SEEDS)
 
 script = [1, 0, 0, 0, 0, 4, 0, 9, 0, 0, 0xF1, 8, 5, 2, 0, 0, 0, 0, 0xFF, 3, 3, 0, 0, 0, 0, 6, 1,
           0, 0, 0, 7, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0xE3, 0x44, 0x33, 0x22, 0x11, 0, 0, 0, 0]

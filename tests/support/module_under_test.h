@@ -81,6 +81,20 @@ inline const module_under_test& iso2022kr_to_ucs2le() {
     return module;
 }
 
+// The two conversion functions of a module, over the same descriptor: its entry point
+// _icv_iconv, and the engine's _generic_iconv, which reaches the codecs through the descriptors'
+// slots. Both must behave the same.
+enum class conversion_function { icv_iconv, generic_iconv };
+
+inline size_t call_conversion(const module_under_test& m, conversion_function f, void* cd,
+                              const char** inbuf, size_t* inbytesleft, char** outbuf,
+                              size_t* outbytesleft) {
+    return f == conversion_function::icv_iconv
+               ? m.iconv(cd, inbuf, inbytesleft, outbuf, outbytesleft)
+               : m.generic_iconv(static_cast<iconv_state*>(cd), inbuf, inbytesleft, outbuf,
+                                 outbytesleft);
+}
+
 // What one call did: the bytes it wrote, its result and errno, and how far the pointers moved.
 struct call_record {
     std::string output;
@@ -90,10 +104,11 @@ struct call_record {
     size_t room_left = 0;
 };
 
-// One _icv_iconv call over `input` with `room` bytes of output. errno is poisoned beforehand so
-// that a call which should clear it is seen to.
+// One conversion call over `input` with `room` bytes of output, through _icv_iconv unless told
+// otherwise. errno is poisoned beforehand so that a call which should clear it is seen to.
 inline call_record convert(const module_under_test& m, void* cd, std::string_view input,
-                           size_t room) {
+                           size_t room,
+                           conversion_function f = conversion_function::icv_iconv) {
     std::vector<char> out(room + 1);
     const char* in = input.data();
     size_t in_left = input.size();
@@ -101,7 +116,7 @@ inline call_record convert(const module_under_test& m, void* cd, std::string_vie
     size_t o_left = room;
     errno = EDOM;
     call_record r;
-    r.result = m.iconv(cd, &in, &in_left, &o, &o_left);
+    r.result = call_conversion(m, f, cd, &in, &in_left, &o, &o_left);
     r.error = errno;
     r.consumed = input.size() - in_left;
     r.room_left = o_left;
@@ -112,13 +127,14 @@ inline call_record convert(const module_under_test& m, void* cd, std::string_vie
 }
 
 // The end-of-stream call (null input) with `room` bytes of output.
-inline call_record flush(const module_under_test& m, void* cd, size_t room) {
+inline call_record flush(const module_under_test& m, void* cd, size_t room,
+                         conversion_function f = conversion_function::icv_iconv) {
     std::vector<char> out(room + 1);
     char* o = out.data();
     size_t o_left = room;
     errno = EDOM;
     call_record r;
-    r.result = m.iconv(cd, nullptr, nullptr, &o, &o_left);
+    r.result = call_conversion(m, f, cd, nullptr, nullptr, &o, &o_left);
     r.error = errno;
     r.room_left = o_left;
     r.output.assign(out.data(), static_cast<size_t>(o - out.data()));
