@@ -17,6 +17,7 @@ namespace {
 constexpr size_t scalar_stretch = 32;
 
 ICV_AVX2 encode_result encode(const encode_job& job) {
+    if (job.units < 16 || job.room < 16) return scalar_kernel.encode(job);  // too short for a block
     encode_cursor c(job);
     const __m256i one = _mm256_set1_epi16(1);
     const __m256i last_ascii = _mm256_set1_epi16(0x7E);  // units - 1 above it leave the block
@@ -42,6 +43,7 @@ ICV_AVX2 encode_result encode(const encode_job& job) {
 }
 
 ICV_AVX2 decode_result decode(const decode_job& job) {
+    if (job.len < 32 || job.room < 64) return scalar_kernel.decode(job);  // too short for a block
     decode_cursor c(job);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i so = _mm256_set1_epi8(ISO2022KR_SO);

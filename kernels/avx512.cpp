@@ -38,6 +38,7 @@ namespace {
 
 constexpr size_t encode_block_units = 32;
 constexpr size_t encode_block_room = 3 * encode_block_units;
+constexpr size_t lead_in_units = 8;
 
 // Writes sixteen units' run codes (one per 32-bit lane, none 0 or RUN_UNMAPPABLE) with their
 // shifts; returns the bytes written.
@@ -132,7 +133,13 @@ ICV_AVX512 inline void encode_blocks(encode_cursor& c) {
 }
 
 ICV_AVX512 encode_result encode(const encode_job& job) {
+    // Too short for one block: no vector state to set up.
+    if (job.units < encode_block_units || job.room < encode_block_room)
+        return scalar_kernel.encode(job);
     encode_cursor c(job);
+    // A lead-in one by one: a run that ends early (text with many characters the loop decides
+    // on) is over before the vector state is set up.
+    if (!encode_scalar_until(c, c.in + 2 * lead_in_units)) return c.result(job);
     for (;;) {
         encode_blocks(c);
         // A block the vectors left, or the last units.
@@ -148,6 +155,7 @@ ICV_AVX512 encode_result encode(const encode_job& job) {
 // --- ISO-2022-KR to UCS-2LE --------------------------------------------------------------
 
 constexpr size_t decode_block = 64;
+constexpr size_t lead_in_bytes = 16;  // as in the other direction
 // Characters start in the first 63 bytes; the last is seen only as the second of a pair.
 constexpr uint64_t starts = ~uint64_t{0} >> 1;
 
@@ -284,7 +292,9 @@ ICV_AVX512 inline void decode_blocks(decode_cursor& c, const unsigned char* star
 }
 
 ICV_AVX512 decode_result decode(const decode_job& job) {
+    if (job.len < decode_block || job.room < 2 * decode_block) return scalar_kernel.decode(job);
     decode_cursor c(job);
+    if (!decode_scalar_until(c, c.in + lead_in_bytes, job.in)) return c.result(job);
     for (;;) {
         decode_blocks(c, job.in);
         // A block the vectors left, or the last bytes.

@@ -7,8 +7,9 @@
 // No kernel reads input past `len` / `units` nor writes past `room`, and none writes output
 // bytes beyond what it reports written.
 //
-// One implementation is chosen when the module is loaded, the best the CPU runs; select()
-// replaces it (tests and the benchmark run each one).
+// One implementation is chosen once, the best the CPU runs, at the first conversion long
+// enough for it to matter (kernels/dispatch.cpp); select() replaces it (tests and the benchmark
+// run each one).
 #ifndef ICV_KERNELS_KERNEL_H
 #define ICV_KERNELS_KERNEL_H
 
@@ -75,8 +76,12 @@ inline const kernel* const all_kernels[] = {&scalar_kernel, &sse2_kernel, &avx2_
 // Whether this CPU (and the operating system) runs the implementation.
 bool runs_here(const kernel& k);
 
-// The implementation in use.
+// The implementation in use, chosen now if it is not yet.
 const kernel& active();
+
+// The same for a conversion of `input_bytes`: before any choice, a short one takes the scalar
+// kernel and leaves the choice to a longer one.
+const kernel& active(size_t input_bytes);
 
 // Puts the named implementation in use. 1 when done, 0 when this CPU cannot run it, -1 for a
 // name that is none of them.

@@ -67,15 +67,17 @@ inline uint32_t run_code(encode_cursor& c, const unsigned char* in, size_t& repl
 // is written always and kept only when the state changes, and two character bytes, the second
 // of an ASCII character being a zero that the next unit writes over. After the last unit of a
 // chunk nothing does: the bytes the chunk may reach are kept first, and the one past the
-// output is put back. Then the last units that may not fit, one by one with the exact room.
+// output is put back. Then the last units that may not fit (and the few of a short stretch), one
+// by one with the exact room.
 // True when the units up to `stop` are all converted.
 inline bool encode_scalar_until(encode_cursor& c, const unsigned char* stop) {
     static constexpr size_t max_bytes_per_unit = 3;
     static constexpr size_t chunk_units = 32;
+    static constexpr size_t short_chunk = 8;
     for (;;) {
         const size_t count = std::min(static_cast<size_t>(stop - c.in) / 2,
                                       static_cast<size_t>(c.out_end - c.out) / max_bytes_per_unit);
-        if (count == 0) break;
+        if (count < short_chunk) break;  // one by one is quicker than a chunk this short
         const size_t chunk = std::min(count, chunk_units);
         unsigned char kept[chunk_units * max_bytes_per_unit];
         unsigned char* const chunk_out = c.out;

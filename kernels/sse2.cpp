@@ -17,6 +17,7 @@ namespace {
 constexpr size_t scalar_stretch = 32;
 
 encode_result encode(const encode_job& job) {
+    if (job.units < 8 || job.room < 8) return scalar_kernel.encode(job);  // too short for a block
     encode_cursor c(job);
     // As signed 16-bit values, the plain ASCII units are those above 0 and below 0x80.
     const __m128i zero = _mm_setzero_si128();
@@ -40,6 +41,7 @@ encode_result encode(const encode_job& job) {
 }
 
 decode_result decode(const decode_job& job) {
+    if (job.len < 16 || job.room < 32) return scalar_kernel.decode(job);  // too short for a block
     decode_cursor c(job);
     const __m128i zero = _mm_setzero_si128();
     const __m128i so = _mm_set1_epi8(ISO2022KR_SO);

@@ -47,7 +47,7 @@ struct iso2022kr_ucs2le_runs {
         const icv::kernels::decode_job job = {
             reinterpret_cast<const unsigned char*>(*inbuf), *inbytesleft,
             reinterpret_cast<unsigned char*>(*outbuf), *outbytesleft, shifted_out ? 1u : 0u};
-        const icv::kernels::decode_result run = icv::kernels::active().decode(job);
+        const icv::kernels::decode_result run = icv::kernels::active(*inbytesleft).decode(job);
 
         // Shift bytes after the last character stay for the reader, with that character's mode.
         const size_t consumed = run.consumed;

@@ -43,7 +43,7 @@ struct ucs2le_iso2022kr_runs {
             reinterpret_cast<unsigned char*>(*outbuf),      *outbytesleft,
             ust->curr_states._shift_state,                  designated,
             question_marks};
-        const icv::kernels::encode_result run = icv::kernels::active().encode(job);
+        const icv::kernels::encode_result run = icv::kernels::active(*inbytesleft).encode(job);
 
         const size_t consumed = 2 * run.units;
         if (consumed == 0) return false;

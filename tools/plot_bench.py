@@ -26,6 +26,10 @@ CONVERTERS = [
     ("icu", "ICU", "#3a9a3a"),
     ("python", "Python codecs", "#8a5bb5"),
     ("memcpy", "memcpy", "#9a9a9a"),
+    ("kernel_scalar", "run kernel: scalar", "#f2d16b"),
+    ("kernel_sse2", "run kernel: SSE2", "#e0a030"),
+    ("kernel_avx2", "run kernel: AVX2", "#c0602a"),
+    ("kernel_avx512", "run kernel: AVX-512", "#8a2a1a"),
 ]
 
 CASES = [
