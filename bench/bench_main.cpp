@@ -6,11 +6,13 @@
 //   2. converts each input once with every converter and checks that the output decodes to the
 //      expected text; a converter whose output differs is reported as such and not timed;
 //   3. runs bench/python_codecs.py on the same inputs (unless --no-python);
-//   4. measures icvconv's peak memory on 1 MiB, 100 MiB and 1 GiB of streamed input (unless
-//      --no-memory);
+//   4. measures icvconv's peak memory on 1 MiB, 100 MiB and 1 GiB of streamed input, and the
+//      time its --report and --unmappable=stop take on 100 MiB (unless --no-memory);
 //   5. times everything with Google Benchmark, several repetitions each, raw results in
 //      results.json;
-//   6. prints the summary: case x converter MB/s and our ratios, short strings, threads, memory.
+//   6. prints the summary: case x converter MB/s and our ratios, short strings, threads, memory;
+//   7. runs the case subject (bench/subject_case.h), each way in a process of its own, and
+//      prints its table.
 //
 // Own options (the --benchmark_* options of Google Benchmark pass through):
 //   --data-dir=DIR      the generated inputs (default: the build's bench/data)
@@ -19,6 +21,9 @@
 //   --no-python         skip Python's codecs
 //   --no-memory         skip icvconv's memory
 //   --memory-sizes=LIST sizes in MiB for the memory run, comma-separated (default 1,100,1024)
+//   --subject-cycles=N  cycles of each of our ways after timing the case subject, for the
+//                       memory check (default 10000000; 0 leaves it out)
+//   --subject-way=NAME  (used by icv_bench itself) time one process's ways of the case subject
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -39,6 +44,7 @@
 #include "icv.h"
 #include "icvconv_memory.h"
 #include "report.h"
+#include "subject_case.h"
 #include "text_check.h"
 
 namespace bench {
@@ -61,6 +67,8 @@ struct settings {
     bool run_memory = true;
     std::vector<std::size_t> memory_mib = {1, 100, 1024};
     module_paths modules;
+    std::string subject_way;  // run as one process of the case subject
+    long subject_cycles = 10'000'000;
 };
 
 struct input_text {
@@ -404,6 +412,10 @@ std::vector<std::string> parse_own_options(int argc, char** argv, settings* s) {
             s->run_python = false;
         } else if (arg == "--no-memory") {
             s->run_memory = false;
+        } else if (take_option(arg, "--subject-way", &value)) {
+            s->subject_way = value;
+        } else if (take_option(arg, "--subject-cycles", &value)) {
+            s->subject_cycles = std::stol(value);
         } else if (take_option(arg, "--memory-sizes", &value)) {
             s->memory_mib.clear();
             std::istringstream list(value);
@@ -471,17 +483,31 @@ int main(int argc, char** argv) {
     s.modules.reverse_kernels = ICV_BENCH_REVERSE_KERNELS;
     const std::vector<std::string> rest = parse_own_options(argc, argv, &s);
 
+    subject_settings subject;
+    subject.program = argv[0];
+    subject.gconv_directory = ICV_BENCH_GCONV_DIR;
+    subject.modules = s.modules;
+    subject.cycles = s.subject_cycles;
+    for (const std::string& arg : rest) {
+        if (arg.rfind("--benchmark_filter=", 0) == 0) subject.filter = arg.substr(19);
+        // Only this process writes the raw results.
+        if (arg.rfind("--benchmark_out", 0) != 0) subject.benchmark_arguments.push_back(arg);
+    }
+
     // Our defaults first, so that the same options given on the command line win.
     std::vector<std::string> args = {argv[0], "--benchmark_repetitions=5",
-                                     "--benchmark_min_time=0.2",
-                                     "--benchmark_out=" + s.out_dir + "/results.json",
-                                     "--benchmark_out_format=json"};
+                                     "--benchmark_min_time=0.2"};
+    if (s.subject_way.empty()) {
+        args.push_back("--benchmark_out=" + s.out_dir + "/results.json");
+        args.push_back("--benchmark_out_format=json");
+    }
     args.insert(args.end(), rest.begin(), rest.end());
     std::vector<char*> benchmark_argv;
     for (std::string& arg : args) benchmark_argv.push_back(arg.data());
     int benchmark_argc = static_cast<int>(benchmark_argv.size());
     benchmark::Initialize(&benchmark_argc, benchmark_argv.data());
     if (benchmark::ReportUnrecognizedArguments(benchmark_argc, benchmark_argv.data())) return 2;
+    if (!s.subject_way.empty()) return run_subject_way(s.subject_way, subject);
 
     // --- inputs ---
     const input_text prose = load(s, "prose");
@@ -586,8 +612,8 @@ int main(int argc, char** argv) {
         }
         if (how == mode::strings_held) c.kinds = {converter_kind::module};
     }
-    notes.push_back("short: icv_str loads the module for each call (dlopen, dlclose) and unloads "
-                    "it when nothing else holds it; short_held keeps a descriptor open meanwhile");
+    notes.push_back("short: icv_str finds the module the framework keeps and opens a descriptor "
+                    "of it per call; short_held holds another descriptor open meanwhile");
     {
         case_def& c = forward_case("prose_threads", "", prose);
         c.how = mode::threads;
@@ -666,6 +692,18 @@ int main(int argc, char** argv) {
                  << (i + 1 < summary.memory.size() ? "," : "") << "\n";
         }
         json << "  ]\n}\n";
+
+        // What icvconv's own options cost on text where nothing is lost: --report counts lines,
+        // --unmappable=stop converts every block twice (a probe ahead of the writer).
+        std::cout << "icvconv's options, 100 MiB streamed through a pipe, nothing lost:\n";
+        const std::vector<std::vector<std::string>> option_sets = {
+            {}, {"--report=/dev/null"}, {"--unmappable=stop"}};
+        for (const std::vector<std::string>& options : option_sets) {
+            const memory_figure figure = measure_icvconv(s.icvconv, prose.bytes, 100u << 20, options);
+            std::printf("  %-22s %s%.2f s\n", options.empty() ? "(none)" : options[0].c_str(),
+                        figure.ok ? "" : ("FAILED: " + figure.error + ", ").c_str(),
+                        figure.seconds);
+        }
     }
 
     // --- timing ---
@@ -727,6 +765,12 @@ int main(int argc, char** argv) {
     print_kernel_table(text, reporter, cases);
     std::cout << text.str();
     std::ofstream(s.out_dir + "/summary.txt") << text.str();
+    if (subject_selected(subject.filter)) {
+        std::ostringstream subject_text;
+        run_subject_case(subject, subject_text);
+        std::cout << subject_text.str();
+        std::ofstream(s.out_dir + "/summary.txt", std::ios::app) << subject_text.str();
+    }
     std::cout << "\nRaw results: " << s.out_dir << "/results.json" << (summary.python_ran ? ", python.json" : "")
               << (s.run_memory ? ", memory.json" : "") << "; this summary: " << s.out_dir
               << "/summary.txt\n";

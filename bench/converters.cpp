@@ -388,25 +388,60 @@ private:
 
 class libc_string_converter final : public string_converter {
 public:
+    explicit libc_string_converter(const char* target = "ISO-2022-KR") : target_(target) {}
     bool convert(const char* in, std::size_t in_size, char* out, std::size_t out_size,
                  std::size_t* written) override {
-        iconv_t cd = iconv_open("ISO-2022-KR", "UCS-2LE");
+        iconv_t cd = iconv_open(target_, "UCS-2LE");
         if (cd == reinterpret_cast<iconv_t>(-1)) {
             error_ = errno_text("iconv_open");
             return false;
         }
-        char* in_cursor = const_cast<char*>(in);
-        std::size_t in_left = in_size;
-        char* out_cursor = out;
-        std::size_t out_left = out_size;
-        const bool ok =
-            iconv(cd, &in_cursor, &in_left, &out_cursor, &out_left) != static_cast<size_t>(-1) &&
-            iconv(cd, nullptr, nullptr, &out_cursor, &out_left) != static_cast<size_t>(-1);
-        if (!ok) error_ = errno_text("iconv");
+        const bool ok = convert_whole(libc_call{cd}, in, in_size, out, out_size, written, &error_);
         iconv_close(cd);
-        *written = out_size - out_left;
         return ok;
     }
+
+private:
+    const char* target_;
+};
+
+// icv_open, icv, the end of the stream, icv_close, for every string.
+class framework_fresh_converter final : public string_converter {
+public:
+    bool convert(const char* in, std::size_t in_size, char* out, std::size_t out_size,
+                 std::size_t* written) override {
+        icv_t cd = icv_open("ISO-2022-KR", "UCS-2LE");
+        if (cd == reinterpret_cast<icv_t>(-1)) {
+            error_ = errno_text("icv_open");
+            return false;
+        }
+        const bool ok =
+            convert_whole(framework_call{cd}, in, in_size, out, out_size, written, &error_);
+        icv_close(cd);
+        return ok;
+    }
+};
+
+// _icv_open, _icv_iconv, the end of the stream, _icv_close, for every string.
+class direct_fresh_converter final : public string_converter {
+public:
+    explicit direct_fresh_converter(module_entries entries) : entries_(entries) {}
+    ~direct_fresh_converter() override { entries_.unload(); }
+    bool convert(const char* in, std::size_t in_size, char* out, std::size_t out_size,
+                 std::size_t* written) override {
+        void* cd = entries_.open();
+        if (cd == reinterpret_cast<void*>(-1) || cd == nullptr) {
+            error_ = errno_text("_icv_open");
+            return false;
+        }
+        const bool ok = convert_whole(module_call{entries_.iconv, cd}, in, in_size, out,
+                                      out_size, written, &error_);
+        entries_.close(cd);
+        return ok;
+    }
+
+private:
+    module_entries entries_;
 };
 
 class icu_string_converter final : public string_converter {
@@ -618,6 +653,31 @@ std::unique_ptr<string_converter> open_string_converter(converter_kind kind,
         case converter_kind::kernel_avx2:
         case converter_kind::kernel_avx512:
             break;
+    }
+    *error = "unknown converter";
+    return nullptr;
+}
+
+std::unique_ptr<string_converter> open_fresh_descriptor_converter(converter_kind kind,
+                                                                  const module_paths& modules,
+                                                                  const char* libc_target,
+                                                                  std::string* error) {
+    switch (kind) {
+        case converter_kind::module:
+            return std::make_unique<framework_fresh_converter>();
+        case converter_kind::module_direct: {
+            module_entries entries;
+            if (!entries.load(modules.forward, error)) {
+                entries.unload();
+                return nullptr;
+            }
+            return std::make_unique<direct_fresh_converter>(entries);
+        }
+        case converter_kind::libc:
+            return std::make_unique<libc_string_converter>(libc_target);
+        case converter_kind::icu:
+        case converter_kind::memcpy:
+            return open_string_converter(kind, modules, error);
     }
     *error = "unknown converter";
     return nullptr;

@@ -98,6 +98,17 @@ std::unique_ptr<string_converter> open_string_converter(converter_kind kind,
                                                         const module_paths& modules,
                                                         std::string* error);
 
+// A fresh descriptor for each string, as applications that convert one field at a time use
+// iconv: open, convert, end the stream, close. icv_open/icv/icv_close for the module,
+// _icv_open/_icv_iconv/_icv_close for the module called directly, and for the C library
+// iconv_open(`libc_target`, "UCS-2LE")/iconv/iconv_close, so that the same code times the C
+// library's own ISO-2022-KR and ours through the gconv bridge ("ICV-ISO-2022-KR"). ICU and
+// memcpy open nothing of their own beyond open_string_converter's.
+std::unique_ptr<string_converter> open_fresh_descriptor_converter(converter_kind kind,
+                                                                  const module_paths& modules,
+                                                                  const char* libc_target,
+                                                                  std::string* error);
+
 // The number of bytes drained by stream() without a sink; read so the draining is not optimised
 // away.
 std::size_t drained_bytes();

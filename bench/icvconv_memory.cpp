@@ -33,7 +33,7 @@ long peak_rss_kib(pid_t pid) {
 }  // namespace
 
 memory_figure measure_icvconv(const std::string& icvconv, const std::string& pattern,
-                              std::size_t total) {
+                              std::size_t total, const std::vector<std::string>& options) {
     memory_figure figure;
     figure.input_bytes = total;
     int fds[2];
@@ -49,11 +49,13 @@ memory_figure measure_icvconv(const std::string& icvconv, const std::string& pat
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, null_fd, STDOUT_FILENO);
-    const char* const args[] = {"icvconv", "-s", "-f", "UCS-2LE", "-t", "ISO-2022-KR", nullptr};
+    std::vector<const char*> args = {"icvconv", "-s", "-f", "UCS-2LE", "-t", "ISO-2022-KR"};
+    for (const std::string& option : options) args.push_back(option.c_str());
+    args.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, icvconv.c_str(), &actions, nullptr,
-                                    const_cast<char* const*>(args), environ);
+                                    const_cast<char* const*>(args.data()), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[0]);
     close(null_fd);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -16,10 +17,10 @@ struct memory_figure {
     std::string error;
 };
 
-// Runs `icvconv -s -f UCS-2LE -t ISO-2022-KR` with standard output on /dev/null and feeds it
-// `total` bytes: `pattern` over and over (its size must be even), cut at `total`.
+// Runs `icvconv -s -f UCS-2LE -t ISO-2022-KR [OPTIONS]` with standard output on /dev/null and
+// feeds it `total` bytes: `pattern` over and over (its size must be even), cut at `total`.
 memory_figure measure_icvconv(const std::string& icvconv, const std::string& pattern,
-                              std::size_t total);
+                              std::size_t total, const std::vector<std::string>& options = {});
 
 }  // namespace bench
 

@@ -1,8 +1,10 @@
-// UCS-2 little-endian: each character one 16-bit code unit of the Basic Multilingual Plane,
-// low byte first. The internal code is the code unit, which is also the code point.
+// UCS-2 little-endian (UCS-2LE) and big-endian (UCS-2BE): each character one 16-bit code unit
+// of the Basic Multilingual Plane, low byte first or high byte first. The internal code is the
+// code unit, which is also the code point.
 //
-// Decisions: U+FEFF is a byte-order mark wherever it stands and is consumed without output;
-// surrogates, U+FFFE and U+FFFF are illegal; big-endian input is not recognised; no mark is
+// Decisions, the same for both byte orders: U+FEFF is a byte-order mark wherever it stands and
+// is consumed without output; surrogates, U+FFFE and U+FFFF are illegal; the byte order is the
+// codec's, never taken from the input (FE FF in UCS-2LE reads as U+FFFE, illegal); no mark is
 // ever written; code points beyond the BMP and surrogates have no UCS-2 form.
 #ifndef ICV_ENCODINGS_UCS_2_H
 #define ICV_ENCODINGS_UCS_2_H
@@ -19,26 +21,35 @@
 
 extern "C" {
 ICV_EXPORT extern const encoding_desc ucs2le_desc;
+ICV_EXPORT extern const encoding_desc ucs2be_desc;
 }
 
-inline constexpr uint32_t UCS2_BYTE_ORDER_MARK = 0xFEFF;
+inline constexpr uint32_t UCS2_BYTE_ORDER_MARK = UCS_BYTE_ORDER_MARK;
 
 constexpr bool is_ucs2_noncharacter_or_surrogate(uint32_t c) {
     return c >= 0xFFFE || (c >= 0xD800 && c <= 0xDFFF);
 }
 
-inline int read_ucs2_char(iconv_state* st, const char* inbuf, size_t inbytesleft,
-                          uint32_t* inc_out) {
-    ICV_ASSERT(st != NULL && inbuf != NULL && inbytesleft != 0);
+// One code unit in the codec's byte order, fixed by the first read. Its callers assert the
+// engine's precondition, so that a report names the codec's own reader.
+template <unsigned ByteOrder>
+int read_ucs2_in_order(iconv_state* st, const char* inbuf, size_t inbytesleft,
+                       uint32_t* inc_out) {
     if (inbytesleft < 2) {
         st->_errno = EINVAL;
         return 0;
     }
     auto* word = static_cast<unicode_udata*>(st->from_enc_udata);
-    if (word->setup == 0) set_endianness(word, inbuf);
+    if (word->setup == 0) {
+        if constexpr (ByteOrder == UCS_LITTLE_ENDIAN) {
+            set_endianness(word, inbuf);
+        } else {
+            assign_byte_order(word, ByteOrder, false);
+        }
+    }
 
     const auto* bytes = reinterpret_cast<const unsigned char*>(inbuf);
-    const uint32_t c = bytes[0] | (static_cast<uint32_t>(bytes[1]) << 8);
+    const uint32_t c = load_unit16(bytes, ByteOrder);
     if (c == UCS2_BYTE_ORDER_MARK) {
         *inc_out = INC_NO_CHARACTER;
         return 2;
@@ -51,23 +62,47 @@ inline int read_ucs2_char(iconv_state* st, const char* inbuf, size_t inbytesleft
     return 2;
 }
 
-inline int ucs2_inc_to_ucs4(uint32_t* ucs4_out, size_t* ucs4_len_out, uint32_t inc) {
-    if (inc == INC_NO_CHARACTER) return -1;
-    *ucs4_out = inc;
-    *ucs4_len_out = sizeof(uint32_t);
-    return sizeof(uint32_t);
+inline int read_ucs2_char(iconv_state* st, const char* inbuf, size_t inbytesleft,
+                          uint32_t* inc_out) {
+    ICV_ASSERT(st != NULL && inbuf != NULL && inbytesleft != 0);
+    return read_ucs2_in_order<UCS_LITTLE_ENDIAN>(st, inbuf, inbytesleft, inc_out);
 }
 
-inline int output_ucs2_char(iconv_state* st, uint32_t inc, char* outbuf, size_t outbytesleft) {
+inline int read_ucs2be_char(iconv_state* st, const char* inbuf, size_t inbytesleft,
+                            uint32_t* inc_out) {
+    ICV_ASSERT(st != NULL && inbuf != NULL && inbytesleft != 0);
+    return read_ucs2_in_order<UCS_BIG_ENDIAN>(st, inbuf, inbytesleft, inc_out);
+}
+
+inline int ucs2_inc_to_ucs4(uint32_t* ucs4_out, size_t* ucs4_len_out, uint32_t inc) {
+    return unicode_inc_to_ucs4(ucs4_out, ucs4_len_out, inc);
+}
+
+// The byte order is fixed by the first write, even one that does not fit.
+template <unsigned ByteOrder>
+int output_ucs2_in_order(iconv_state* st, uint32_t inc, char* outbuf, size_t outbytesleft) {
     auto* word = static_cast<unicode_udata*>(st->to_enc_udata);
-    if (word->setup == 0) assign_endianness(word);
+    if (word->setup == 0) {
+        if constexpr (ByteOrder == UCS_LITTLE_ENDIAN) {
+            assign_endianness(word);
+        } else {
+            assign_byte_order(word, ByteOrder, false);
+        }
+    }
     if (outbytesleft < 2) {
         st->_errno = E2BIG;
         return 0;
     }
-    outbuf[0] = static_cast<char>(inc & 0xFF);
-    outbuf[1] = static_cast<char>((inc >> 8) & 0xFF);
+    store_unit16(outbuf, inc, ByteOrder);
     return 2;
+}
+
+inline int output_ucs2_char(iconv_state* st, uint32_t inc, char* outbuf, size_t outbytesleft) {
+    return output_ucs2_in_order<UCS_LITTLE_ENDIAN>(st, inc, outbuf, outbytesleft);
+}
+
+inline int output_ucs2be_char(iconv_state* st, uint32_t inc, char* outbuf, size_t outbytesleft) {
+    return output_ucs2_in_order<UCS_BIG_ENDIAN>(st, inc, outbuf, outbytesleft);
 }
 
 inline int ucs4_to_ucs2_inc(uint32_t* inc_out, const uint32_t* ucs4, size_t ucs4_len) {
@@ -79,24 +114,27 @@ inline int ucs4_to_ucs2_inc(uint32_t* inc_out, const uint32_t* ucs4, size_t ucs4
 
 // The descriptor's contents, visible at compile time so that a module's own conversion loop
 // calls the operations directly; ucs2le_desc, the exported descriptor, holds the same.
-inline constexpr encoding_desc ucs2le_descriptor = {
-    .non_id_chars = GENERIC_UCS4_NON_ID_CHARS,
-    .non_id_chars_len = sizeof(GENERIC_UCS4_NON_ID_CHARS),
-    .non_id_replace_prefix = GENERIC_NON_ID_UCS4_REPLACE_PREFIX,
-    .non_id_replace_prefix_len = sizeof(GENERIC_NON_ID_UCS4_REPLACE_PREFIX),
-    .illegal_replace_prefix = GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX,
-    .illegal_replace_prefix_len = sizeof(GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX),
-    .ascii_hex_to_int = ascii_hex_to_int,
+inline constexpr encoding_desc ucs2le_descriptor = make_encoding_desc({
     .init_udata = init_unicode_udata,
     .save_udata = nullptr,
     .restore_udata = nullptr,
     .read_char = read_ucs2_char,
-    .read_wchar = nullptr,
     .output_char = output_ucs2_char,
-    .output_wchar = nullptr,
     .reset_shift_state = nullptr,  // UCS-2 has no shift state
     .inc_to_ucs4 = ucs2_inc_to_ucs4,
     .ucs4_to_inc = ucs4_to_ucs2_inc,
-};
+});
+
+// UCS-2BE: the same codec, high byte first.
+inline constexpr encoding_desc ucs2be_descriptor = make_encoding_desc({
+    .init_udata = init_unicode_udata,
+    .save_udata = nullptr,
+    .restore_udata = nullptr,
+    .read_char = read_ucs2be_char,
+    .output_char = output_ucs2be_char,
+    .reset_shift_state = nullptr,
+    .inc_to_ucs4 = ucs2_inc_to_ucs4,
+    .ucs4_to_inc = ucs4_to_ucs2_inc,
+});
 
 #endif  // ICV_ENCODINGS_UCS_2_H

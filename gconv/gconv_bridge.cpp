@@ -12,7 +12,10 @@
 // - Each descriptor has its own __gconv_step_data, whose mbstate_t (__statep) is zero at
 //   iconv_open. Nothing is called when a descriptor is closed. So the state of a stream lives
 //   in that mbstate_t (the two codecs' words fit), and the engine descriptors that do the work
-//   are lent out per call from a pool kept with the step.
+//   are lent out per call from one pool for the whole process. An application that opens and
+//   closes a descriptor per string makes glibc run gconv_init and gconv_end each time, so
+//   neither allocates nor looks anything up: the pool outlives the steps, and the descriptors
+//   in it are closed only when the bridge itself is unloaded.
 // - The first step is called by iconv(); a step that is not the last calls the next one with
 //   what it wrote. Steps loaded from files carry their function pointers mangled; the C
 //   library's own steps (no __shlib_handle) carry them plain.
@@ -20,6 +23,7 @@
 #include <gconv.h>
 #include <pthread.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -107,25 +111,35 @@ void store_state(__gconv_step_data* data, const stream_state& s) {
     std::memcpy(data->__statep, &s, sizeof s);
 }
 
-// --- the step's own data: a pool of engine descriptors, the next step's function ---------
+// --- the engine descriptors lent to calls, and the next step's function -------------------
 
 struct pooled_descriptor {
     iconv_state* st;
     pooled_descriptor* next;
 };
 
-struct step_pool {
+// As many descriptors as calls ever ran at once; they stay until the bridge is unloaded.
+struct descriptor_pool {
     pthread_mutex_t lock;
     pooled_descriptor* idle;
-    bool next_resolved;
-    __gconv_fct next_fct;
 };
 
-pooled_descriptor* borrow(step_pool* pool) {
-    pthread_mutex_lock(&pool->lock);
-    pooled_descriptor* d = pool->idle;
-    if (d != nullptr) pool->idle = d->next;
-    pthread_mutex_unlock(&pool->lock);
+descriptor_pool pool = {PTHREAD_MUTEX_INITIALIZER, nullptr};
+
+__attribute__((destructor)) void close_pooled_descriptors() {
+    while (pool.idle != nullptr) {
+        pooled_descriptor* d = pool.idle;
+        pool.idle = d->next;
+        _icv_close(d->st);
+        std::free(d);
+    }
+}
+
+pooled_descriptor* borrow() {
+    pthread_mutex_lock(&pool.lock);
+    pooled_descriptor* d = pool.idle;
+    if (d != nullptr) pool.idle = d->next;
+    pthread_mutex_unlock(&pool.lock);
     if (d != nullptr) return d;
 
     d = static_cast<pooled_descriptor*>(std::malloc(sizeof(pooled_descriptor)));
@@ -140,35 +154,70 @@ pooled_descriptor* borrow(step_pool* pool) {
     return d;
 }
 
-void give_back(step_pool* pool, pooled_descriptor* d) {
-    pthread_mutex_lock(&pool->lock);
-    d->next = pool->idle;
-    pool->idle = d;
-    pthread_mutex_unlock(&pool->lock);
+void give_back(pooled_descriptor* d) {
+    pthread_mutex_lock(&pool.lock);
+    d->next = pool.idle;
+    pool.idle = d;
+    pthread_mutex_unlock(&pool.lock);
 }
 
-// The next step's conversion function. A step from a file has it mangled, so it is looked up
-// again in that file, which glibc keeps loaded while the step exists; the library's own steps
-// hold it plain, which is checked before it is trusted.
-__gconv_fct next_function(step_pool* pool, const __gconv_step* next) {
-    pthread_mutex_lock(&pool->lock);
-    if (!pool->next_resolved) {
-        __gconv_fct fct = nullptr;
-        if (next->__shlib_handle == nullptr) {
-            Dl_info info;
-            if (dladdr(reinterpret_cast<void*>(next->__fct), &info) != 0) fct = next->__fct;
-        } else if (next->__modname != nullptr) {
-            void* handle = dlopen(next->__modname, RTLD_LAZY | RTLD_NOLOAD);
-            if (handle != nullptr) {
-                fct = reinterpret_cast<__gconv_fct>(dlsym(handle, "gconv"));
-                dlclose(handle);
-            }
-        }
-        pool->next_fct = fct;
-        pool->next_resolved = true;
+// A step from a file has its function mangled, so it is looked up again in that file, which
+// glibc keeps loaded while the step exists; the library's own steps hold it plain, which is
+// checked before it is trusted. Null when neither works.
+__gconv_fct look_up_next_function(const __gconv_step* next) {
+    if (next->__shlib_handle == nullptr) {
+        Dl_info info;
+        if (dladdr(reinterpret_cast<void*>(next->__fct), &info) != 0) return next->__fct;
+        return nullptr;
     }
-    const __gconv_fct fct = pool->next_fct;
-    pthread_mutex_unlock(&pool->lock);
+    if (next->__modname == nullptr) return nullptr;
+    void* handle = dlopen(next->__modname, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle == nullptr) return nullptr;
+    const auto fct = reinterpret_cast<__gconv_fct>(dlsym(handle, "gconv"));
+    dlclose(handle);
+    return fct;
+}
+
+// The next steps' functions found so far, for the whole process: glibc runs gconv_init again
+// at every iconv_open of a program that opens and closes a descriptor per string, so a cache in
+// the step would be looked up anew each time. They are known by the function pointer as the
+// step holds it: the same stored value always stands for the function at the same address (the
+// mangling is fixed for the process), and a module that glibc loads again elsewhere holds
+// another value. Entries are only added, under the lock, and published by the count.
+struct known_next_function {
+    bool from_file;
+    __gconv_fct stored;
+    __gconv_fct fct;
+};
+constexpr size_t max_known_next_functions = 16;
+known_next_function known_next[max_known_next_functions];
+std::atomic<size_t> known_next_count{0};
+pthread_mutex_t known_next_lock = PTHREAD_MUTEX_INITIALIZER;
+
+__gconv_fct find_known_next(const __gconv_step* next, size_t count) {
+    const bool from_file = next->__shlib_handle != nullptr;
+    for (size_t i = 0; i < count; ++i)
+        if (known_next[i].from_file == from_file && known_next[i].stored == next->__fct)
+            return known_next[i].fct;
+    return nullptr;
+}
+
+// The conversion function of the step after `step`; null when there is none to be trusted.
+__gconv_fct next_function(const __gconv_step* step) {
+    const __gconv_step* next = step + 1;
+    const size_t published = known_next_count.load(std::memory_order_acquire);
+    if (const __gconv_fct fct = find_known_next(next, published)) return fct;
+    pthread_mutex_lock(&known_next_lock);
+    const size_t count = known_next_count.load(std::memory_order_relaxed);
+    __gconv_fct fct = find_known_next(next, count);
+    if (fct == nullptr) {
+        fct = look_up_next_function(next);
+        if (fct != nullptr && count < max_known_next_functions) {
+            known_next[count] = {next->__shlib_handle != nullptr, next->__fct, fct};
+            known_next_count.store(count + 1, std::memory_order_release);
+        }
+    }
+    pthread_mutex_unlock(&known_next_lock);
     return fct;
 }
 
@@ -177,18 +226,25 @@ __gconv_fct next_function(step_pool* pool, const __gconv_step* next) {
 struct call {
     iconv_state* st;
     bool ignore;           // __GCONV_IGNORE_ERRORS: step over what cannot be converted
+    bool strict;           // neither ignore nor __GCONV_TRANSLIT: a character ISO-2022-KR
+                           // lacks stops the conversion, as in the C library's own converters
     size_t irreversible;   // characters replaced, transliterated or left out
     bool dropped;          // something was left out under ignore
 };
 
-void set_behaviour(iconv_state* st, int data_flags) {
-    // Characters ISO-2022-KR lacks are dropped by the module; illegal input is stepped over
-    // here, one character at a time, so that each is counted.
-    int behaviour = (data_flags & __GCONV_IGNORE_ERRORS) ? static_cast<int>(CONV_NON_ID_DISCARD)
-                                                         : 0;
+// What iconv_open's suffixes asked for, from the step data's flags: //TRANSLIT sets
+// __GCONV_TRANSLIT, //IGNORE (and iconv -c) __GCONV_IGNORE_ERRORS.
+call call_for(iconv_state* st, int data_flags) {
+    const bool ignore = (data_flags & __GCONV_IGNORE_ERRORS) != 0;
+    const bool translit = (data_flags & __GCONV_TRANSLIT) != 0;
+    // Transliteration, when asked for, serves characters ISO-2022-KR lacks (the library's
+    // proposal, else "?"); under ignore alone the module drops them. Illegal input is stepped
+    // over here, one character at a time, so that each is counted.
+    int behaviour = translit ? static_cast<int>(CONV_NON_ID_TRANSLITERATE)
+                    : ignore ? static_cast<int>(CONV_NON_ID_DISCARD)
+                             : 0;
     _icv_iconvctl(st, CTL_SET_BEHAVIOR, &behaviour);
-    int translit = (data_flags & __GCONV_TRANSLIT) ? 1 : 0;
-    _icv_iconvctl(st, CTL_SET_TRANSLITERATE, &translit);
+    return call{st, ignore, !ignore && !translit, 0, false};
 }
 
 // Whether the module counts this code unit as a character ISO-2022-KR lacks: a character
@@ -198,6 +254,38 @@ bool lacked_by_iso2022kr(uint32_t unit) {
         return false;
     uint32_t code = 0;
     return iso2022kr_desc.ucs4_to_inc(&code, &unit, sizeof unit) <= 0;
+}
+
+// One call of the module on `n` staged code units. `done` becomes the units it took, `lacked`
+// the characters among them that ISO-2022-KR lacks; the result is the module's errno, or 0.
+int convert_units(iconv_state* st, const unsigned char* units, size_t n, unsigned char** out,
+                  unsigned char* outend, size_t* done, size_t* lacked) {
+    const char* u = reinterpret_cast<const char*>(units);
+    size_t u_left = n * unit_width;
+    char* o = reinterpret_cast<char*>(*out);
+    size_t o_left = static_cast<size_t>(outend - *out);
+    const size_t r = _icv_iconv(st, &u, &u_left, &o, &o_left);
+    const int error = r == failed ? errno : 0;
+    *done = static_cast<size_t>(u - reinterpret_cast<const char*>(units)) / unit_width;
+    *out = reinterpret_cast<unsigned char*>(o);
+    *lacked = st->non_id_count / unit_width;
+    if (error == E2BIG) {
+        // The module's count is its result, which a full output does not give; count what this
+        // call did convert.
+        *lacked = 0;
+        for (size_t i = 0; i < *done; ++i)
+            *lacked += lacked_by_iso2022kr(units[i * unit_width] |
+                                           (uint32_t{units[i * unit_width + 1]} << 8));
+    }
+    return error;
+}
+
+size_t first_lacked(const unsigned char* units, size_t n) {
+    size_t i = 0;
+    while (i < n && !lacked_by_iso2022kr(units[i * unit_width] |
+                                         (uint32_t{units[i * unit_width + 1]} << 8)))
+        ++i;
+    return i;
 }
 
 // INTERNAL -> ISO-2022-KR. Returns the status; *in and *out stand after what was converted.
@@ -223,27 +311,26 @@ int encode(call& c, const unsigned char** in, const unsigned char* inend, unsign
             ++n;
         }
 
+        bool unmappable = false;
         if (n != 0) {
-            const char* u = reinterpret_cast<const char*>(units);
-            size_t u_left = n * unit_width;
-            char* o = reinterpret_cast<char*>(*out);
-            size_t o_left = static_cast<size_t>(outend - *out);
-            const size_t r = _icv_iconv(c.st, &u, &u_left, &o, &o_left);
-            const int error = r == failed ? errno : 0;
-            const size_t done = static_cast<size_t>(u - reinterpret_cast<const char*>(units)) /
-                                unit_width;
-            *in += done * internal_width;
-            *out = reinterpret_cast<unsigned char*>(o);
-
-            size_t lacked = c.st->non_id_count / unit_width;
-            if (error == E2BIG) {
-                // The module's count is its result, which a full output does not give; count
-                // what this call did convert.
+            const stream_state before = capture(c.st);
+            unsigned char* const out_before = *out;
+            size_t done = 0;
+            size_t lacked = 0;
+            int error = convert_units(c.st, units, n, out, outend, &done, &lacked);
+            if (c.strict && lacked != 0) {
+                // Text seldom holds a character ISO-2022-KR lacks, so the chunk went to the
+                // module without a look for one. It held one: the conversion stops there, so
+                // convert again from the same state only what comes before it.
+                install(c.st, before);
+                *out = out_before;
+                n = first_lacked(units, done);
+                unmappable = true;
+                done = 0;
                 lacked = 0;
-                for (size_t i = 0; i < done; ++i)
-                    lacked += lacked_by_iso2022kr(units[i * unit_width] |
-                                                  (uint32_t{units[i * unit_width + 1]} << 8));
+                error = n == 0 ? 0 : convert_units(c.st, units, n, out, outend, &done, &lacked);
             }
+            *in += done * internal_width;
             c.irreversible += lacked;
             if (c.ignore && lacked != 0) c.dropped = true;
 
@@ -258,6 +345,8 @@ int encode(call& c, const unsigned char** in, const unsigned char* inend, unsign
             if (error != 0) return __GCONV_INTERNAL_ERROR;
             if (done != n) return __GCONV_INTERNAL_ERROR;
         }
+        // The conversion stops at it, with everything before it written.
+        if (unmappable) return __GCONV_ILLEGAL_INPUT;
         if (beyond_ucs2 && n == 0) {
             // UCS-2 has no form for it, so the module cannot take it.
             if (!c.ignore) return __GCONV_ILLEGAL_INPUT;
@@ -345,24 +434,24 @@ int final_status(const call& c, int status) {
 }
 
 // The end of the stream: the shift back (do_flush 1) or only the reset (do_flush 2).
-int flush(step_pool* pool, __gconv_step* step, __gconv_step_data* data, size_t* irreversible,
-          int do_flush, int consume_incomplete) {
+int flush(__gconv_step* step, __gconv_step_data* data, size_t* irreversible, int do_flush,
+          int consume_incomplete) {
     const bool last = (data->__flags & __GCONV_IS_LAST) != 0;
     if (do_flush == 1) {
-        pooled_descriptor* d = borrow(pool);
+        pooled_descriptor* d = borrow();
         if (d == nullptr) return __GCONV_NOMEM;
         install(d->st, stored_state(data));
         unsigned char* const start = data->__outbuf;
         char* o = reinterpret_cast<char*>(start);
         size_t o_left = static_cast<size_t>(data->__outbufend - start);
         const size_t r = _icv_iconv(d->st, nullptr, nullptr, &o, &o_left);
-        give_back(pool, d);
+        give_back(d);
         if (r == failed) return __GCONV_FULL_OUTPUT;  // the state stays as it was
         unsigned char* const end = reinterpret_cast<unsigned char*>(o);
         if (last) {
             data->__outbuf = end;
         } else if (end != start) {
-            const __gconv_fct fct = next_function(pool, step + 1);
+            const __gconv_fct fct = next_function(step);
             if (fct == nullptr) return __GCONV_INTERNAL_ERROR;
             const unsigned char* taken = start;
             const int status = fct(step + 1, data + 1, &taken, end, nullptr, irreversible, 0,
@@ -373,7 +462,7 @@ int flush(step_pool* pool, __gconv_step* step, __gconv_step_data* data, size_t* 
     store_state(data, stream_state{});
     data->__invocation_counter = 0;
     if (last) return __GCONV_EMPTY_INPUT;
-    const __gconv_fct fct = next_function(pool, step + 1);
+    const __gconv_fct fct = next_function(step);
     if (fct == nullptr) return __GCONV_INTERNAL_ERROR;
     return fct(step + 1, data + 1, nullptr, nullptr, nullptr, irreversible, do_flush,
                consume_incomplete);
@@ -399,10 +488,10 @@ unsigned char* round_end(const __gconv_step* step, const __gconv_step_data* data
 // A step that is not the last: convert into the step's buffer, let the next step take it, and
 // go on while it takes everything. When it stops short, convert this round again from its
 // start, up to what it took, so that the input stands exactly after the characters it took.
-int convert_through_next(step_pool* pool, call& c, __gconv_step* step, __gconv_step_data* data,
+int convert_through_next(call& c, __gconv_step* step, __gconv_step_data* data,
                          const unsigned char** in, const unsigned char* inend,
                          size_t* irreversible, int consume_incomplete) {
-    const __gconv_fct fct = next_function(pool, step + 1);
+    const __gconv_fct fct = next_function(step);
     if (fct == nullptr) return __GCONV_INTERNAL_ERROR;
     unsigned char* const start = data->__outbuf;
     for (;;) {
@@ -442,10 +531,7 @@ GCONV_EXPORT int gconv_init(__gconv_step* step) {
     const char* const own_side = writes_iso2022kr() ? step->__from_name : step->__to_name;
     if (own_side == nullptr || std::strcmp(own_side, "INTERNAL") != 0) return __GCONV_NOCONV;
 
-    auto* pool = static_cast<step_pool*>(std::calloc(1, sizeof(step_pool)));
-    if (pool == nullptr) return __GCONV_NOMEM;
-    pthread_mutex_init(&pool->lock, nullptr);
-    step->__data = pool;
+    step->__data = nullptr;  // the step keeps nothing of its own
     if (writes_iso2022kr()) {
         step->__min_needed_from = internal_width;
         step->__max_needed_from = internal_width;
@@ -461,36 +547,22 @@ GCONV_EXPORT int gconv_init(__gconv_step* step) {
     return __GCONV_OK;
 }
 
-GCONV_EXPORT void gconv_end(__gconv_step* step) {
-    auto* pool = static_cast<step_pool*>(step->__data);
-    if (pool == nullptr) return;
-    while (pool->idle != nullptr) {
-        pooled_descriptor* d = pool->idle;
-        pool->idle = d->next;
-        _icv_close(d->st);
-        std::free(d);
-    }
-    pthread_mutex_destroy(&pool->lock);
-    std::free(pool);
-    step->__data = nullptr;
-}
+// Nothing to release: the step holds nothing of its own, and the pool outlives the step.
+GCONV_EXPORT void gconv_end(__gconv_step* step) { step->__data = nullptr; }
 
 GCONV_EXPORT int gconv(__gconv_step* step, __gconv_step_data* data,
                        const unsigned char** inptrp, const unsigned char* inend,
                        unsigned char** outbufstart, size_t* irreversible, int do_flush,
                        int consume_incomplete) {
-    auto* pool = static_cast<step_pool*>(step->__data);
-    if (pool == nullptr) return __GCONV_INTERNAL_ERROR;
     size_t unused_count = 0;
     if (irreversible == nullptr) irreversible = &unused_count;
 
-    if (do_flush != 0) return flush(pool, step, data, irreversible, do_flush, consume_incomplete);
+    if (do_flush != 0) return flush(step, data, irreversible, do_flush, consume_incomplete);
 
-    pooled_descriptor* d = borrow(pool);
+    pooled_descriptor* d = borrow();
     if (d == nullptr) return __GCONV_NOMEM;
     install(d->st, stored_state(data));
-    set_behaviour(d->st, data->__flags);
-    call c{d->st, (data->__flags & __GCONV_IGNORE_ERRORS) != 0, 0, false};
+    call c = call_for(d->st, data->__flags);
 
     int status;
     if (outbufstart != nullptr) {
@@ -501,12 +573,12 @@ GCONV_EXPORT int gconv(__gconv_step* step, __gconv_step_data* data,
         status = final_status(c, convert(c, inptrp, inend, &out, data->__outbufend));
         data->__outbuf = out;
     } else {
-        status = convert_through_next(pool, c, step, data, inptrp, inend, irreversible,
+        status = convert_through_next(c, step, data, inptrp, inend, irreversible,
                                       consume_incomplete);
     }
     *irreversible += c.irreversible;
     store_state(data, capture(d->st));
-    give_back(pool, d);
+    give_back(d);
     ++data->__invocation_counter;
     return status;
 }

@@ -1,8 +1,6 @@
 // The engine's exported functions, over any pair of encoding descriptors.
 #include "generic_iconv/generic_iconv.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 
 #include "generic_iconv/conversion.h"
@@ -25,12 +23,11 @@ ICV_EXPORT int _generic_iconv_open(iconv_state* st) {
     if (st->to_enc->init_udata != nullptr && result == 1)
         result = st->to_enc->init_udata(&st->to_enc_udata) > 0 ? 1 : 0;
 
-    // Looked for even after a failure, so that the caller's close releases it the same way.
-    st->translit_handle = dlopen(icv::translit_library_path, RTLD_LAZY);
-    if (st->translit_handle != nullptr) {
-        st->translit_func =
-            reinterpret_cast<transliterate_fn>(dlsym(st->translit_handle, "transliterate"));
-    }
+    // The module's one load of the library, shared by every descriptor; set even after a
+    // failure, as the state of any opened descriptor is.
+    const icv::translit_library& library = icv::shared_translit_library();
+    st->translit_handle = library.handle;
+    st->translit_func = library.transliterate;
     return result;
 }
 
@@ -48,7 +45,7 @@ ICV_EXPORT void _generic_iconv_close(iconv_state* st) {
         std::free(st->to_enc_udata);
         st->to_enc_udata = nullptr;
     }
-    if (st->translit_handle != nullptr) dlclose(st->translit_handle);
+    // translit_handle refers to the module's own load, which outlives every descriptor.
 }
 
 }  // extern "C"

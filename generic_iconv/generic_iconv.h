@@ -98,7 +98,8 @@ struct iconv_state {
     transliterate_fn translit_func;  // null unless the library and its entry were found
     void* from_enc_udata;            // source codec's private data, owned by the state
     void* to_enc_udata;              // target codec's private data, owned by the state
-    void* translit_handle;           // dynamic-loader handle of the transliteration library
+    void* translit_handle;           // the module's one load of the transliteration library,
+                                     // shared by all descriptors; not owned by the state
     int via_iconvstr;                // serving a one-shot string conversion
     uint32_t restore_window[6];      // source codes held by hexadecimal restoration
     size_t restore_count;            // codes held in restore_window
@@ -109,8 +110,9 @@ struct iconv_state {
 extern "C" {
 
 // Completes a freshly allocated, zero-filled state whose from_enc and to_enc are set: creates
-// both codecs' private data and looks for the transliteration library. Returns 1, or 0 when a
-// codec could not create its private data (the caller must still call _generic_iconv_close).
+// both codecs' private data and takes the module's transliteration library, loaded at the
+// module's first open. Returns 1, or 0 when a codec could not create its private data (the
+// caller must still call _generic_iconv_close).
 int _generic_iconv_open(iconv_state* st);
 
 // The iconv call: converts whole characters, moves the caller's pointers and counts over what
@@ -119,7 +121,8 @@ int _generic_iconv_open(iconv_state* st);
 size_t _generic_iconv(iconv_state* st, const char** inbuf, size_t* inbytesleft, char** outbuf,
                       size_t* outbytesleft);
 
-// Releases the codecs' private data and the library handle; does not free st.
+// Releases the codecs' private data; does not free st. The transliteration library stays
+// loaded until the module is unloaded.
 void _generic_iconv_close(iconv_state* st);
 
 }  // extern "C"

@@ -1,4 +1,5 @@
-// What an icv_t points to: the loaded module and the module's own descriptor.
+// What an icv_t points to: the module, kept loaded by the module cache, and the module's own
+// descriptor.
 #ifndef ICV_HOST_DESCRIPTOR_H
 #define ICV_HOST_DESCRIPTOR_H
 
@@ -6,7 +7,7 @@
 #include "module_loader.h"
 
 struct icv_descriptor {
-    libicv::loaded_module module;
+    const libicv::loaded_module* module;
     void* module_cd;
 };
 

@@ -21,11 +21,19 @@
  * digits and "-_.:"; anything else is refused (EINVAL) before any file is looked for.
  *
  * The module for FROM to TO is the file "FROM%TO.so" (canonical names). It is looked for in
- * the directories of the environment variable ICV_MODULE_PATH (colon-separated; ignored by
- * set-user-ID and set-group-ID programs), then in the build tree's module directory when this
- * library runs from the build tree, then in the installed module directory.
+ * the directories of the environment variable ICV_MODULE_PATH (colon-separated; empty entries
+ * and entries that are not absolute paths, such as ".", are ignored; the whole variable is
+ * ignored by set-user-ID and set-group-ID programs), then in the build tree's module directory
+ * when this library runs from the build tree, then in the installed module directory.
+ *
+ * A module, once loaded, stays loaded until icv_release_modules() or the end of the process,
+ * and later opens of its pair find it without touching the file system. A pair found to have
+ * no module is remembered as well (the first 64 such pairs): a module installed afterwards is
+ * found after icv_release_modules(), or by a value of ICV_MODULE_PATH not used before (the
+ * modules are kept per value of the variable).
  *
  * Descriptors are independent: any number may be open, each used by one thread at a time.
+ * Threads may open, use and close descriptors concurrently, of the same pair or of others.
  */
 #ifndef ICV_H
 #define ICV_H
@@ -108,6 +116,14 @@ size_t icv_str(const char *tocode, const char *fromcode, const char *src, size_t
  */
 int icv_list(void (*fn)(const char *fromcode, const char *tocode, void *context),
              void *context);
+
+/*
+ * Unloads every module the library keeps and forgets the pairs it found without one, so that
+ * the next open searches the directories again. Call it only when no descriptor is open and no
+ * other thread is inside these functions: before unloading the library itself, after
+ * installing a module for a pair already asked for, or before checking for leaks.
+ */
+void icv_release_modules(void);
 
 #ifdef __cplusplus
 }

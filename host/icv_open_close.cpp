@@ -1,11 +1,11 @@
-// icv_open and icv_close: each descriptor loads its module and unloads it again, so the
-// dynamic loader's reference count keeps a module mapped exactly while some descriptor uses it.
+// icv_open and icv_close: a descriptor borrows its module from the module cache, which keeps
+// it loaded, so an open costs the module's own open and one allocation, and a close their undoing.
 #include <cerrno>
 #include <cstdlib>
 
 #include "codeset_name.h"
 #include "descriptor.h"
-#include "module_loader.h"
+#include "module_cache.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ icv_t failure(int error) {
 // The suffixes become control requests; a module that cannot take them cannot honour the name.
 bool apply_suffixes(const libicv::target_codeset& target, icv_descriptor* descriptor) {
     if (!target.discard && !target.transliterate) return true;
-    const libicv::module_control_fn control = descriptor->module.control;
+    const libicv::module_control_fn control = descriptor->module->control;
     if (control == nullptr) return false;
     int on = 1;
     if (target.discard && control(descriptor->module_cd, request_set_discard, &on) != 0)
@@ -40,26 +40,23 @@ icv_t icv_open(const char* tocode, const char* fromcode) {
     if (!libicv::parse_target_codeset(tocode, &target)) return failure(EINVAL);
     if (!libicv::parse_codeset_name(fromcode, &source)) return failure(EINVAL);
 
-    auto* descriptor = static_cast<icv_descriptor*>(std::calloc(1, sizeof(icv_descriptor)));
+    const libicv::loaded_module* module = libicv::find_module(source, target.name);
+    if (module == nullptr) return failure(errno);
+    auto* descriptor = static_cast<icv_descriptor*>(std::malloc(sizeof(icv_descriptor)));
     if (descriptor == nullptr) return failure(ENOMEM);
-    if (!libicv::load_module(source, target.name, &descriptor->module)) {
-        const int error = errno;
-        std::free(descriptor);
-        return failure(error);
-    }
+    descriptor->module = module;
 
-    void* module_cd = descriptor->module.open();
+    errno = 0;  // a module that fails without saying why has run out of memory
+    void* module_cd = module->open();
     if (module_cd == nullptr || module_cd == reinterpret_cast<void*>(-1)) {
         const int error = (module_cd == nullptr || errno == 0) ? ENOMEM : errno;
-        libicv::unload_module(&descriptor->module);
         std::free(descriptor);
         return failure(error);
     }
     descriptor->module_cd = module_cd;
 
     if (!apply_suffixes(target, descriptor)) {
-        descriptor->module.close(module_cd);
-        libicv::unload_module(&descriptor->module);
+        module->close(module_cd);
         std::free(descriptor);
         return failure(EINVAL);
     }
@@ -71,8 +68,7 @@ int icv_close(icv_t cd) {
         errno = EBADF;
         return -1;
     }
-    cd->module.close(cd->module_cd);
-    libicv::unload_module(&cd->module);
+    cd->module->close(cd->module_cd);
     std::free(cd);
     return 0;
 }

@@ -1,10 +1,10 @@
 // icv_str: a one-shot conversion through the module's own string entry, which also writes the
-// closing shift sequence. The module is loaded for the call only.
+// closing shift sequence, with the module the module cache keeps.
 #include <cerrno>
 
 #include "codeset_name.h"
 #include "exported_api.h"
-#include "module_loader.h"
+#include "module_cache.h"
 
 namespace {
 
@@ -25,14 +25,8 @@ size_t icv_str(const char* tocode, const char* fromcode, const char* src, size_t
     if (!libicv::parse_codeset_name(fromcode, &source)) return failure(EINVAL);
     if (srclen == nullptr || dstlen == nullptr) return failure(EINVAL);
 
-    libicv::loaded_module module{};
-    if (!libicv::load_module(source, target, &module)) return failure(errno);
-    if (module.convert_string == nullptr) {
-        libicv::unload_module(&module);
-        return failure(EINVAL);
-    }
-    const size_t result =
-        module.convert_string(src, srclen, dst, dstlen, attr & accepted_attributes);
-    libicv::unload_module(&module);
-    return result;
+    const libicv::loaded_module* module = libicv::find_module(source, target);
+    if (module == nullptr) return failure(errno);
+    if (module->convert_string == nullptr) return failure(EINVAL);
+    return module->convert_string(src, srclen, dst, dstlen, attr & accepted_attributes);
 }

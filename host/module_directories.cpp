@@ -55,9 +55,14 @@ const library_location& this_library() {
 
 }  // namespace
 
+// secure_getenv: a set-user-ID program must not load modules named by its caller.
+const char* module_path_environment() { return secure_getenv("ICV_MODULE_PATH"); }
+
 module_directory_cursor::module_directory_cursor()
-    // secure_getenv: a set-user-ID program must not load modules named by its caller.
-    : environment_rest_(secure_getenv("ICV_MODULE_PATH")), stage_(stage::environment) {}
+    : module_directory_cursor(module_path_environment()) {}
+
+module_directory_cursor::module_directory_cursor(const char* module_path)
+    : environment_rest_(module_path), stage_(stage::environment) {}
 
 bool module_directory_cursor::next(std::string_view* directory) {
     while (stage_ == stage::environment) {
@@ -70,7 +75,9 @@ bool module_directory_cursor::next(std::string_view* directory) {
         const std::string_view entry(environment_rest_,
                                      static_cast<std::size_t>(end - environment_rest_));
         environment_rest_ = (*end == ':') ? end + 1 : end;
-        if (!entry.empty()) {
+        // A relative entry ("." or "lib") would name whatever the current directory holds,
+        // which the program's caller chooses: only absolute ones are searched.
+        if (!entry.empty() && entry.front() == '/') {
             *directory = entry;
             return true;
         }

@@ -1,6 +1,6 @@
-// The directories searched for modules, in order: each entry of ICV_MODULE_PATH, the build
-// tree's module directory (only while this library itself runs from the build tree), and the
-// installed module directory, icv/modules beside the library.
+// The directories searched for modules, in order: each absolute entry of ICV_MODULE_PATH, the
+// build tree's module directory (only while this library itself runs from the build tree), and
+// the installed module directory, icv/modules beside the library.
 #ifndef ICV_HOST_MODULE_DIRECTORIES_H
 #define ICV_HOST_MODULE_DIRECTORIES_H
 
@@ -9,11 +9,15 @@
 
 namespace libicv {
 
+// ICV_MODULE_PATH, or null when it is unset or the program runs set-user-ID or set-group-ID.
+const char* module_path_environment();
+
 // Walks the search directories without allocating. The environment is read once, when the
-// cursor is made; a view stays valid while the environment is not changed.
+// cursor is made (or given to it); a view stays valid while that string is not changed.
 class module_directory_cursor {
 public:
     module_directory_cursor();
+    explicit module_directory_cursor(const char* module_path);
 
     // Stores the next directory and returns true, or returns false after the last.
     bool next(std::string_view* directory);

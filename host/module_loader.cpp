@@ -59,13 +59,14 @@ bool module_file_name(const char* from, const char* to, char* file, std::size_t 
 
 }  // namespace
 
-bool load_module(const codeset_name& from, const codeset_name& to, loaded_module* module) {
+bool load_module(const codeset_name& from, const codeset_name& to, const char* module_path,
+                 loaded_module* module) {
     char file[2 * ICV_MAX_CODESET_NAME + sizeof "%.so"];
     if (!module_file_name(from.text, to.text, file, sizeof file)) {
         errno = EINVAL;
         return false;
     }
-    module_directory_cursor directories;
+    module_directory_cursor directories(module_path);
     std::string_view directory;
     while (directories.next(&directory)) {
         char path[PATH_MAX];

@@ -26,10 +26,12 @@ struct loaded_module {
     module_string_fn convert_string;   // null when the module offers no one-shot conversion
 };
 
-// Loads "FROM%TO.so" from the first search directory that has it. A module without
-// _icv_open, _icv_iconv and _icv_close is refused. Fails with errno EINVAL (no such module, or
-// one that cannot be loaded), or EMFILE, ENFILE or ENOMEM when the loader ran out of them.
-bool load_module(const codeset_name& from, const codeset_name& to, loaded_module* module);
+// Loads "FROM%TO.so" from the first search directory that has it, with `module_path` standing
+// for ICV_MODULE_PATH. A module without _icv_open, _icv_iconv and _icv_close is refused. Fails
+// with errno EINVAL (no such module, or one that cannot be loaded), or EMFILE, ENFILE or ENOMEM
+// when the loader ran out of them.
+bool load_module(const codeset_name& from, const codeset_name& to, const char* module_path,
+                 loaded_module* module);
 
 // Releases a module from load_module; errno is kept, so that it can follow a failure.
 void unload_module(loaded_module* module);

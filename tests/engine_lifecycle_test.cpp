@@ -56,18 +56,32 @@ TEST(transliteration_library, absent_library_is_no_error) {
     EXPECT_EQ(d.state()->translit_func, nullptr);
 }
 
-TEST(transliteration_library, library_without_entry_is_loaded_and_released) {
-    const module_under_test m(ICV_TEST_MODULE_WITH_LIBRARY_WITHOUT_ENTRY);
+bool library_without_entry_is_loaded() {
+    void* loaded = dlopen(ICV_TEST_LIBRARY_WITHOUT_ENTRY, RTLD_LAZY | RTLD_NOLOAD);
+    if (loaded != nullptr) dlclose(loaded);
+    return loaded != nullptr;
+}
+
+// One load for the module, shared by its descriptors, kept until the module is unloaded.
+TEST(transliteration_library, library_without_entry_is_loaded_once_and_released_with_the_module) {
+    ASSERT_FALSE(library_without_entry_is_loaded()) << "something else holds the library";
     {
-        descriptor d(m);
-        EXPECT_NE(d.state()->translit_handle, nullptr);
-        EXPECT_EQ(d.state()->translit_func, nullptr);
-        void* loaded = dlopen(ICV_TEST_LIBRARY_WITHOUT_ENTRY, RTLD_LAZY | RTLD_NOLOAD);
-        EXPECT_NE(loaded, nullptr) << "loaded while the descriptor is open";
-        if (loaded != nullptr) dlclose(loaded);
+        const module_under_test m(ICV_TEST_MODULE_WITH_LIBRARY_WITHOUT_ENTRY);
+        void* first_handle = nullptr;
+        {
+            descriptor d(m);
+            first_handle = d.state()->translit_handle;
+            EXPECT_NE(first_handle, nullptr);
+            EXPECT_EQ(d.state()->translit_func, nullptr);
+            EXPECT_TRUE(library_without_entry_is_loaded()) << "loaded while a descriptor is open";
+        }
+        EXPECT_TRUE(library_without_entry_is_loaded()) << "kept while the module is loaded";
+        descriptor again(m);
+        descriptor beside(m);
+        EXPECT_EQ(again.state()->translit_handle, first_handle);
+        EXPECT_EQ(beside.state()->translit_handle, first_handle);
     }
-    EXPECT_EQ(dlopen(ICV_TEST_LIBRARY_WITHOUT_ENTRY, RTLD_LAZY | RTLD_NOLOAD), nullptr)
-        << "unloaded by the close";
+    EXPECT_FALSE(library_without_entry_is_loaded()) << "unloaded with the module";
 }
 
 // Codecs of a test's own around the module's engine, whose private data cannot be created.

@@ -192,7 +192,9 @@ TEST(FrameworkConversion, DescriptorsKeepTheirOwnStateAndTheModuleLoadedWhileOpe
     // `second` never saw the Hangul: plain ASCII, no designation, nothing to shift back.
     EXPECT_EQ(convert_and_flush(second, ucs2le(u"A")).output, "A");
     ASSERT_EQ(icv_close(second), 0);
-    EXPECT_FALSE(module_is_loaded()) << "the last close left the module loaded";
+    EXPECT_TRUE(module_is_loaded()) << "the framework keeps a module after the last close";
+    icv_release_modules();
+    EXPECT_FALSE(module_is_loaded()) << "the release left the module loaded";
 }
 
 TEST(FrameworkConversion, CHeaderCompilesAsCAndWorks) {
@@ -303,6 +305,129 @@ TEST_F(FrameworkWithModuleDirectory, ANameOfTheLongestAllowedLengthIsLookedFor) 
     EXPECT_EQ(convert_and_flush(cd, ucs2le(u"\uAC00")).output, hangul_ga_iso2022kr);
     icv_close(cd);
 }
+
+bool is_loaded(const std::string& path) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle != nullptr) dlclose(handle);
+    return handle != nullptr;
+}
+
+TEST_F(FrameworkWithModuleDirectory, KeepsALoadedModuleUntilTheRelease) {
+    const std::string planted = modules_ + "/TEST-FROM%TEST-TO.so";
+    copy_file_to(built_module, planted);
+    icv_t cd = icv_open("TEST-TO", "TEST-FROM");
+    ASSERT_NE(cd, failed_open) << std::strerror(errno);
+    icv_close(cd);
+    EXPECT_TRUE(is_loaded(planted));
+
+    // Gone from the disk, still served: later opens do not look for the file.
+    fs::remove(planted);
+    cd = icv_open("TEST-TO", "TEST-FROM");
+    ASSERT_NE(cd, failed_open) << "the kept module was searched for again";
+    EXPECT_EQ(convert_and_flush(cd, ucs2le(u"\uAC00")).output, hangul_ga_iso2022kr);
+    icv_close(cd);
+    const std::string hangul = ucs2le(u"\uAC00");
+    char out[16];
+    size_t src_left = hangul.size();
+    size_t dst_left = sizeof out;
+    EXPECT_EQ(icv_str("TEST-TO", "TEST-FROM", hangul.data(), &src_left, out, &dst_left, 0), 0u);
+    EXPECT_EQ(std::string(out, sizeof out - dst_left), hangul_ga_iso2022kr);
+
+    icv_release_modules();
+    EXPECT_FALSE(is_loaded(planted)) << "the release left the module loaded";
+    errno = 0;
+    EXPECT_EQ(icv_open("TEST-TO", "TEST-FROM"), failed_open);
+    EXPECT_EQ(errno, EINVAL);
+}
+
+TEST_F(FrameworkWithModuleDirectory, RemembersAPairWithoutAModuleUntilTheReleaseOrAnotherPath) {
+    errno = 0;
+    EXPECT_EQ(icv_open("TEST-TO", "TEST-FROM"), failed_open);
+    EXPECT_EQ(errno, EINVAL);
+    copy_file_to(built_module, modules_ + "/TEST-FROM%TEST-TO.so");
+
+    errno = 0;
+    EXPECT_EQ(icv_open("TEST-TO", "TEST-FROM"), failed_open) << "the miss was not remembered";
+    EXPECT_EQ(errno, EINVAL);
+    size_t src_left = 0;
+    char out[8];
+    size_t dst_left = sizeof out;
+    EXPECT_EQ(icv_str("TEST-TO", "TEST-FROM", "", &src_left, out, &dst_left, 0), failed);
+
+    // Another value of the search path is a search of its own.
+    module_path_.set(modules_ + ":");
+    icv_t cd = icv_open("TEST-TO", "TEST-FROM");
+    EXPECT_NE(cd, failed_open) << std::strerror(errno);
+    if (cd != failed_open) icv_close(cd);
+
+    module_path_.set(modules_);
+    icv_release_modules();
+    cd = icv_open("TEST-TO", "TEST-FROM");
+    EXPECT_NE(cd, failed_open) << "the release did not forget the miss";
+    if (cd != failed_open) icv_close(cd);
+}
+
+// Only absolute entries of ICV_MODULE_PATH are searched: a module planted in the current
+// directory (or below it) is never loaded through a relative one.
+struct module_path_case {
+    const char* entries;  // "@" stands for the absolute path of the module directory
+    bool opens;
+};
+
+void PrintTo(const module_path_case& c, std::ostream* os) { *os << '"' << c.entries << '"'; }
+
+class ModulePathEntries : public ::testing::TestWithParam<module_path_case> {
+protected:
+    void SetUp() override {
+        fs::create_directories(scratch_.path() / "lib");
+        fs::create_directories(scratch_.path() / "modules");
+        for (const char* place : {"TEST-FROM%TEST-TO.so", "lib/TEST-FROM%TEST-TO.so"})
+            copy_file_to(built_module, (scratch_.path() / place).string());
+        previous_directory_ = fs::current_path();
+        fs::current_path(scratch_.path());
+    }
+    void TearDown() override {
+        fs::current_path(previous_directory_);
+        icv_release_modules();
+    }
+
+    scratch_directory scratch_{"framework_test_path"};
+    module_path_setting module_path_;
+    fs::path previous_directory_;
+};
+
+TEST_P(ModulePathEntries, OnlyAbsoluteEntriesAreSearched) {
+    const fs::path absolute = scratch_.path() / "lib";
+    std::string entries = GetParam().entries;
+    for (size_t at = entries.find('@'); at != std::string::npos; at = entries.find('@'))
+        entries.replace(at, 1, absolute.string());
+    module_path_.set(entries);
+    errno = 0;
+    icv_t cd = icv_open("TEST-TO", "TEST-FROM");
+    EXPECT_EQ(cd != failed_open, GetParam().opens) << std::strerror(errno);
+    if (cd != failed_open) {
+        EXPECT_EQ(convert_and_flush(cd, ucs2le(u"\uAC00")).output, hangul_ga_iso2022kr);
+        icv_close(cd);
+        EXPECT_TRUE(is_loaded((absolute / "TEST-FROM%TEST-TO.so").string()));
+    } else {
+        EXPECT_EQ(errno, EINVAL);
+    }
+    EXPECT_FALSE(is_loaded((scratch_.path() / "TEST-FROM%TEST-TO.so").string()))
+        << "loaded the module of the current directory";
+    if (!GetParam().opens) {
+        EXPECT_FALSE(is_loaded((absolute / "TEST-FROM%TEST-TO.so").string()))
+            << "loaded lib/ through a relative entry";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RelativeAndAbsolute, ModulePathEntries,
+    ::testing::Values(module_path_case{".", false}, module_path_case{"./", false},
+                      module_path_case{"lib", false}, module_path_case{"./lib", false},
+                      module_path_case{"modules/../lib", false},
+                      module_path_case{".:lib::./lib", false}, module_path_case{"@", true},
+                      module_path_case{".:@", true}, module_path_case{"lib:@:.", true},
+                      module_path_case{"@/../lib", true}));
 
 // ------------------------------------------------------------------------------------------
 
@@ -442,6 +567,11 @@ TEST_F(FrameworkWithModuleDirectory, OnlyTheLibraryInTheBuildTreeSearchesTheBuil
     icv_t cd = copied_open("ISO-2022-KR", "UCS-2LE");
     EXPECT_NE(cd, failed_open) << "the copy searches ICV_MODULE_PATH";
     if (cd != failed_open) copied_close(cd);
+    // What the copy keeps is released before the copy is unloaded, as icv.h asks.
+    using release_fn = void (*)();
+    const auto copied_release = reinterpret_cast<release_fn>(dlsym(library, "icv_release_modules"));
+    ASSERT_NE(copied_release, nullptr);
+    copied_release();
     dlclose(library);
 }
 

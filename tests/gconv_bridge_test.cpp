@@ -101,8 +101,32 @@ framework_result framework(const char* to, const char* from, const std::string& 
     return r;
 }
 
+// Characters ISO-2022-KR lacks stop the bridge, as they stop the C library's own converters,
+// unless the target's suffix says what to do with them. The tests of everything else ask for
+// //TRANSLIT: the transliteration library's proposal, else "?", as the framework writes them
+// under the same suffix (both find the same library, or none).
+const char* const replacing_encoder = "ICV-ISO-2022-KR//TRANSLIT";
+const char* const replacing_framework = "ISO-2022-KR//TRANSLIT";
+
 std::string encoded(const std::string& ucs2) {
-    return framework("ISO-2022-KR", "UCS-2LE", ucs2).output;
+    return framework(replacing_framework, "UCS-2LE", ucs2).output;
+}
+
+// What the framework writes for `ucs2` without the end of the stream: what a conversion that
+// stops with an error has written.
+std::string encoded_unflushed(const std::string& ucs2, const char* to = "ISO-2022-KR") {
+    icv_t cd = icv_open(to, "UCS-2LE");
+    EXPECT_NE(cd, reinterpret_cast<icv_t>(-1));
+    if (cd == reinterpret_cast<icv_t>(-1)) return {};
+    std::string in = ucs2;
+    std::string out(8 * ucs2.size() + 16, '\0');
+    char* ip = in.data();
+    size_t in_left = in.size();
+    char* op = out.data();
+    size_t out_left = out.size();
+    EXPECT_NE(icv(cd, &ip, &in_left, &op, &out_left), failed);
+    icv_close(cd);
+    return std::string(out.data(), op);
 }
 std::string decoded(const std::string& iso2022kr) {
     return framework("UCS-2LE", "ISO-2022-KR", iso2022kr).output;
@@ -222,8 +246,9 @@ protected:
         return run_process(request);
     }
 
-    process_result encode(const std::string& ucs2, std::vector<std::string> options = {}) const {
-        std::vector<std::string> arguments = {"-f", "UCS-2LE", "-t", "ICV-ISO-2022-KR"};
+    process_result encode(const std::string& ucs2, std::vector<std::string> options = {},
+                          const char* target = "ICV-ISO-2022-KR") const {
+        std::vector<std::string> arguments = {"-f", "UCS-2LE", "-t", target};
         arguments.insert(arguments.begin(), options.begin(), options.end());
         return iconv_program(arguments, ucs2);
     }
@@ -266,15 +291,36 @@ const text_case text_cases[] = {
 class GconvEncoding : public GconvIconvProgram,
                       public ::testing::WithParamInterface<text_case> {};
 
+// Asked to replace what ISO-2022-KR lacks, the bridge writes the framework's bytes; asked for
+// nothing, it writes the same up to the first such character and stops there.
 TEST_P(GconvEncoding, GivesTheFrameworksBytesAndBack) {
     const std::string input = ucs2le(GetParam().text);
-    const framework_result expected = framework("ISO-2022-KR", "UCS-2LE", input);
+    const framework_result expected = framework(replacing_framework, "UCS-2LE", input);
     ASSERT_NE(expected.result, failed);
 
-    const process_result forward = encode(input);
+    const process_result forward = encode(input, {}, replacing_encoder);
     EXPECT_EQ(forward.exit_status, 0);
     EXPECT_EQ(forward.standard_error, "");
     EXPECT_EQ(hex(forward.standard_output), hex(expected.output));
+
+    const process_result strict = encode(input);
+    if (expected.result == 0) {
+        EXPECT_EQ(strict.exit_status, 0);
+        EXPECT_EQ(strict.standard_error, "");
+        EXPECT_EQ(hex(strict.standard_output), hex(expected.output));
+    } else {
+        const framework_result plain = framework("ISO-2022-KR", "UCS-2LE", input);
+        size_t first_lacking = 0;
+        while (framework("ISO-2022-KR", "UCS-2LE", input.substr(first_lacking, 2)).result == 0)
+            first_lacking += 2;
+        EXPECT_EQ(strict.exit_status, 1);
+        EXPECT_EQ(strict.standard_error,
+                  program_message("illegal input sequence at position " +
+                                  std::to_string(first_lacking)));
+        EXPECT_EQ(hex(strict.standard_output),
+                  hex(encoded_unflushed(input.substr(0, first_lacking))));
+        EXPECT_NE(plain.output, strict.standard_output);
+    }
 
     const process_result back = decode(forward.standard_output);
     EXPECT_EQ(back.exit_status, 0);
@@ -317,22 +363,64 @@ INSTANTIATE_TEST_SUITE_P(
         bytes_case{"Generated", encoded(ucs2le(mixed_text(3000, 11)))}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GconvIconvProgram, WritesQuestionMarksForCharactersTheTargetLacks) {
+// A character ISO-2022-KR lacks, through the system's iconv program: the same exit status and
+// message as the C library's own ISO-2022-KR gives for it, with each way of asking. Stopped,
+// the output holds what came before; //TRANSLIT writes the library's proposal, else "?" (U+0E01
+// has none in any library); //IGNORE and -c leave it out.
+TEST_F(GconvIconvProgram, ACharacterTheTargetLacksIsTreatedAsTheLibrarysOwnConvertersTreatIt) {
     const struct {
         std::u16string text;
-        std::string expected;
-    } cases[] = {
-        {u"\u00E9", "?"},
-        {u"A\u0E01B", "A?B"},
-        // Shifted in before the "?", and back out for the next Korean character.
-        {u"\uAC00\u00E9\uAC00", designator + bytes("0E 30 21 0F 3F 0E 30 21 0F")},
+        std::string stopped;  // what the program writes before it stops
+    } texts[] = {
+        {u"\u0E01", ""},
+        {u"A\u0E01B", "A"},
+        // Stopped while shifted out: the program writes no shift-in after an error.
+        {u"\uAC00\u0E01\uAC00", designator + bytes("0E 30 21")},
+        {u"ab\uB620\u0E01c\n", "ab"},
     };
-    for (const auto& c : cases) {
-        const process_result result = encode(ucs2le(c.text));
-        EXPECT_EQ(result.exit_status, 0);
-        EXPECT_EQ(result.standard_error, "");
-        EXPECT_EQ(hex(result.standard_output), hex(c.expected));
-        EXPECT_EQ(hex(result.standard_output), hex(encoded(ucs2le(c.text))));
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        const char* suffix;
+    } ways[] = {
+        {"plain", {}, ""},
+        {"translit", {}, "//TRANSLIT"},
+        {"ignore", {}, "//IGNORE"},
+        {"-c", {"-c"}, ""},
+        {"translit and -c", {"-c"}, "//TRANSLIT"},
+    };
+    for (const auto& t : texts) {
+        const std::string input = ucs2le(t.text);
+        for (const auto& w : ways) {
+            SCOPED_TRACE(hex(input) + " " + w.name);
+            const bool replaced = std::strcmp(w.suffix, "//TRANSLIT") == 0;
+            const bool ignored = std::strcmp(w.suffix, "//IGNORE") == 0;
+            const bool dropped = !replaced && (w.options.size() == 1 || ignored);
+            std::string expected = t.stopped;
+            if (replaced) expected = encoded(input);
+            // Under //IGNORE the program stops on the error reported at the end, without
+            // ending the stream; -c goes on and ends it.
+            if (dropped)
+                expected = ignored ? encoded_unflushed(input, "ISO-2022-KR//IGNORE")
+                                   : framework("ISO-2022-KR//IGNORE", "UCS-2LE", input).output;
+
+            // The C library's ISO-2022-KR always writes the designator first; when nothing at
+            // all comes out, iconv -c answers as for the library's converters that write
+            // nothing of their own, such as ISO-8859-1 (which lacks U+0E01 too).
+            const char* libc_target = expected.empty() && dropped ? "ISO-8859-1" : "ISO-2022-KR";
+            std::vector<std::string> libc_arguments = w.options;
+            for (const char* a : {"-f", "UCS-2LE", "-t"}) libc_arguments.push_back(a);
+            libc_arguments.push_back(std::string(libc_target) + w.suffix);
+            const process_result libc = iconv_program(libc_arguments, input);
+            const std::string ours_target = std::string("ICV-ISO-2022-KR") + w.suffix;
+            const process_result ours = encode(input, w.options, ours_target.c_str());
+            EXPECT_EQ(ours.exit_status, libc.exit_status);
+            EXPECT_EQ(ours.standard_error, libc.standard_error);
+            EXPECT_EQ(hex(ours.standard_output), hex(expected));
+            if (!replaced && !dropped) {
+                EXPECT_EQ(ours.exit_status, 1);
+            }
+        }
     }
 }
 
@@ -441,7 +529,7 @@ TEST_F(GconvIconvProgram, LargeInputGivesTheFrameworksBytes) {
     const std::string expected = encoded(input);
     ASSERT_GT(expected.size(), 1'000'000u);
 
-    const process_result forward = encode(input);
+    const process_result forward = encode(input, {}, replacing_encoder);
     EXPECT_EQ(forward.exit_status, 0);
     EXPECT_EQ(forward.standard_error, "");
     ASSERT_EQ(forward.standard_output.size(), expected.size());
@@ -476,11 +564,12 @@ TEST_F(GconvIconvProgram, TransliteratesThroughTheLibrary) {
                       ICV_TEST_GCONV_WITH_TRANSLIT_DIR);
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(hex(result.standard_output), hex(expected.output));
-    // Without the suffix the same bridge writes "?".
+    // Without the suffix the same bridge stops at the first character ISO-2022-KR lacks.
     const process_result plain =
         iconv_program({"-f", "UCS-2LE", "-t", "ICV-ISO-2022-KR"}, input,
                       ICV_TEST_GCONV_WITH_TRANSLIT_DIR);
-    EXPECT_EQ(hex(plain.standard_output), hex(encoded(input)));
+    EXPECT_EQ(plain.exit_status, 1);
+    EXPECT_EQ(hex(plain.standard_output), hex("caf"));
 }
 
 // cmake --install puts the objects and gconv-modules into a directory of their own, which
@@ -521,10 +610,10 @@ class GconvIrreversibleCount : public ::testing::TestWithParam<count_case> {};
 TEST_P(GconvIrreversibleCount, IsTheNumberOfCharactersReplaced) {
     const count_case& c = GetParam();
     const std::string input = ucs2le(c.text);
-    const framework_result expected = framework("ISO-2022-KR", "UCS-2LE", input);
+    const framework_result expected = framework(replacing_framework, "UCS-2LE", input);
     ASSERT_EQ(expected.result, 2 * c.lacking);
 
-    glibc_cd cd("ICV-ISO-2022-KR", "UCS-2LE");
+    glibc_cd cd(replacing_encoder, "UCS-2LE");
     ASSERT_TRUE(cd.ok());
     std::string out;
     size_t at = 0;
@@ -561,7 +650,7 @@ TEST(GconvSmallBuffers, GiveE2bigAndContinueExactly) {
         const std::string& expected;
         std::vector<size_t> rooms;  // each at least the longest character's output
     } cases[] = {
-        {{"ICV-ISO-2022-KR", "UCS-2LE"}, text, iso, {7, 8, 9, 10, 16, 33}},
+        {{replacing_encoder, "UCS-2LE"}, text, iso, {7, 8, 9, 10, 16, 33}},
         {{"UCS-2LE", "ICV-ISO-2022-KR"}, iso, back, {2, 3, 4, 6, 10}},
         {{"UTF-8", "ICV-ISO-2022-KR"}, iso, utf8, {3, 4, 5, 7, 11}},
     };
@@ -656,7 +745,7 @@ TEST(GconvPiecewiseInput, GivesTheSameBytesAsOneCall) {
         const std::string& input;
         std::string expected;
     } cases[] = {
-        {{"ICV-ISO-2022-KR", "UCS-2LE"}, text, iso},
+        {{replacing_encoder, "UCS-2LE"}, text, iso},
         {{"UCS-2LE", "ICV-ISO-2022-KR"}, iso, decoded(iso)},
     };
     for (const auto& c : cases) {
@@ -794,7 +883,7 @@ TEST(GconvDescriptors, ThreadsConvertAtOnce) {
     constexpr int thread_count = 8;
     std::vector<std::unique_ptr<glibc_cd>> encoders, decoders;
     for (int t = 0; t < thread_count; ++t) {
-        encoders.push_back(std::make_unique<glibc_cd>("ICV-ISO-2022-KR", "UCS-2LE"));
+        encoders.push_back(std::make_unique<glibc_cd>(replacing_encoder, "UCS-2LE"));
         decoders.push_back(std::make_unique<glibc_cd>("UCS-2LE", "ICV-ISO-2022-KR"));
         ASSERT_TRUE(encoders.back()->ok() && decoders.back()->ok());
     }
@@ -812,6 +901,20 @@ TEST(GconvDescriptors, ThreadsConvertAtOnce) {
     for (int t = 0; t < thread_count; ++t) {
         EXPECT_TRUE(forward[t] == iso) << "thread " << t;
         EXPECT_TRUE(reverse[t] == back) << "thread " << t;
+    }
+}
+
+// Descriptors opened and closed one after another, the bridge's reader followed by a step of
+// the C library's own (UCS-2LE, UTF-8) and by one it loads from a file (EUC-KR): each gives
+// what the C library's own ISO-2022-KR reader gives before the same step.
+TEST(GconvDescriptors, OpenedAgainAndAgainBeforeEveryKindOfNextStep) {
+    const std::string iso = encoded(ucs2le(u"\uD55C\uAE00 text \uAC00\uB098\uB2E4\n\uC11C\uC6B8."));
+    for (const char* to : {"UCS-2LE", "UTF-8", "EUC-KR"}) {
+        SCOPED_TRACE(to);
+        const std::string expected = through_glibc(to, "ISO-2022-KR", iso, 4096);
+        ASSERT_FALSE(expected.empty());
+        for (int cycle = 0; cycle < 5; ++cycle)
+            EXPECT_EQ(hex(through_glibc(to, "ICV-ISO-2022-KR", iso, 7)), hex(expected));
     }
 }
 
@@ -852,6 +955,47 @@ TEST(GconvIgnore, DropsAndReportsAsTheLibrarysOwnModules) {
         ours.flush(&ours_out, 16, &ours_error);
         EXPECT_EQ(hex(ours_out), hex(expected.output));
     }
+}
+
+// A character ISO-2022-KR lacks through iconv() in this process: the result, errno and input
+// position of the C library's own ISO-2022-KR, with each suffix; the output the framework's.
+TEST(GconvUnmappable, IconvAnswersAsTheLibrarysOwnConverter) {
+    const std::string input = ucs2le(u"A\uAC00\u0E01B\u0E01.");
+    const struct {
+        const char* suffix;
+        std::string expected;  // before the end of the stream
+    } cases[] = {
+        {"", "A" + designator + bytes("0E 30 21")},
+        {"//TRANSLIT", framework("ISO-2022-KR//TRANSLIT", "UCS-2LE", input).output},
+        {"//IGNORE", framework("ISO-2022-KR//IGNORE", "UCS-2LE", input).output},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.suffix[0] != '\0' ? c.suffix : "no suffix");
+        glibc_cd ours((std::string("ICV-ISO-2022-KR") + c.suffix).c_str(), "UCS-2LE");
+        glibc_cd libc((std::string("ISO-2022-KR") + c.suffix).c_str(), "UCS-2LE");
+        ASSERT_TRUE(ours.ok() && libc.ok());
+        std::string ours_out, libc_out;
+        size_t ours_at = 0, libc_at = 0;
+        int ours_error = 0, libc_error = 0;
+        const size_t ours_r = ours.convert(input, &ours_at, &ours_out, 256, &ours_error);
+        const size_t libc_r = libc.convert(input, &libc_at, &libc_out, 256, &libc_error);
+        EXPECT_EQ(ours_r, libc_r);
+        EXPECT_EQ(ours_error, libc_error);
+        EXPECT_EQ(ours_at, libc_at);
+        if (ours_error == 0 || ours_at == input.size()) ours.flush(&ours_out, 16, &ours_error);
+        EXPECT_EQ(hex(ours_out), hex(c.expected));
+    }
+    // Stopped at the character, the descriptor goes on after it when the caller steps over it.
+    glibc_cd ours("ICV-ISO-2022-KR", "UCS-2LE");
+    std::string out;
+    size_t at = 0;
+    int error = 0;
+    EXPECT_EQ(ours.convert(input, &at, &out, 256, &error), failed);
+    EXPECT_EQ(error, EILSEQ);
+    EXPECT_EQ(at, 4u);
+    at += 2;
+    EXPECT_EQ(ours.convert(input, &at, &out, 256, &error), failed);
+    EXPECT_EQ(at, 8u);
 }
 
 // --- the step functions called directly ----------------------------------------------------
@@ -914,7 +1058,7 @@ TEST(GconvObjects, InitAcceptsOnlyItsOwnDirection) {
         step.__to_name = c.to;
         EXPECT_EQ(object.init(&step), c.expected) << c.path << ": " << c.from;
         if (c.expected == __GCONV_OK) {
-            EXPECT_NE(step.__data, nullptr);
+            EXPECT_EQ(step.__data, nullptr) << "the step allocates nothing of its own";
             EXPECT_EQ(step.__stateful, 1);
             object.end(&step);
             EXPECT_EQ(step.__data, nullptr);
@@ -968,7 +1112,7 @@ TEST(GconvEncoderStep, CountsWhatEachFullOutputCallConverted) {
                 const auto* const before = in;
                 s.data[0].__outbuf = buffer.data();
                 s.data[0].__outbufend = buffer.data() + room;
-                s.data[0].__flags = __GCONV_IS_LAST;
+                s.data[0].__flags = __GCONV_IS_LAST | __GCONV_TRANSLIT;
                 size_t irreversible = 0;
                 const int status = object.fct(&s.steps[0], &s.data[0], &in, end, nullptr,
                                               &irreversible, 0, 0);
@@ -982,7 +1126,7 @@ TEST(GconvEncoderStep, CountsWhatEachFullOutputCallConverted) {
                 const std::u16string converted(text.begin() + (before - begin) / 4,
                                                text.begin() + (in - begin) / 4);
                 const size_t lacking_bytes =
-                    framework("ISO-2022-KR", "UCS-2LE", ucs2le(converted)).result;
+                    framework(replacing_framework, "UCS-2LE", ucs2le(converted)).result;
                 EXPECT_EQ(irreversible, lacking_bytes / 2);
                 if (status == __GCONV_EMPTY_INPUT) break;
                 ASSERT_NE(in, before) << "no progress";

@@ -25,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tests/support/scratch_directory.h"
@@ -334,6 +335,55 @@ TEST_F(IcvconvFault, ClosedStandardOutput) {
     const child_result r = run(request);
     EXPECT_EQ(r.exit_status, 0) << r.standard_error;
     EXPECT_EQ(read_file(path("out.iso2022kr")), convert(text).output);
+}
+
+// A signal that ends a conversion into -o removes the temporary files (the output's and the
+// report's) and still ends the process by that signal; the old file stays as it was. The
+// input comes through a pipe, so the signal finds the tool in the middle of a long
+// conversion, with output written.
+TEST_F(IcvconvFault, SignalDuringAConversionLeavesNoTemporaryFile) {
+    const std::string text = korean_text(8'000'000);  // 16 MB
+    const std::string target = write_file("out.iso2022kr", "old contents\n");
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        // The child starts with the signal at its default (SIGPIPE: see start()).
+        if (signal_number != SIGPIPE) signal(signal_number, SIG_DFL);
+        int pipe_fds[2];
+        ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+        child_request request;
+        request.arguments = to_iso({"-o", target, "--report=" + path("report.txt"), "-"});
+        request.stdin_fd = pipe_fds[0];
+        const pid_t pid = start(request);
+        close(pipe_fds[0]);
+        std::thread feeder([&] {
+            for (size_t at = 0; at < text.size();) {
+                const ssize_t n = write(pipe_fds[1], text.data() + at, text.size() - at);
+                if (n <= 0) break;  // the tool is gone: EPIPE
+                at += static_cast<size_t>(n);
+            }
+        });
+        // Wait until the temporary file holds output: the conversion is under way.
+        fs::path temporary;
+        for (int tries = 0; tries < 10'000 && temporary.empty(); ++tries) {
+            for (const auto& entry : fs::directory_iterator(scratch_))
+                if (entry.path().filename().string().rfind(".icvconv-", 0) == 0 &&
+                    fs::file_size(entry.path()) > 0)
+                    temporary = entry.path();
+            if (temporary.empty()) usleep(1000);
+        }
+        ASSERT_FALSE(temporary.empty()) << "no temporary file with output appeared";
+        ASSERT_EQ(kill(pid, signal_number), 0);
+        const child_result r = wait_for(pid);
+        feeder.join();  // its next write fails with EPIPE: the tool is gone
+        close(pipe_fds[1]);
+        EXPECT_EQ(r.signal, signal_number) << "exit status " << r.exit_status;
+        EXPECT_FALSE(fs::exists(temporary)) << temporary << " was left behind";
+        for (const auto& entry : fs::directory_iterator(scratch_))
+            EXPECT_NE(entry.path().filename().string().rfind(".icvconv-", 0), 0u)
+                << entry.path() << " was left behind";
+        EXPECT_FALSE(fs::exists(path("report.txt")));
+        EXPECT_EQ(read_file(target), "old contents\n");
+    }
 }
 
 // The reader takes some of the output and goes away: the tool reports the broken pipe, and

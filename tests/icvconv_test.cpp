@@ -3,6 +3,7 @@
 // call with ample room: whatever the tool's blocks, reads and buffers, the bytes must be those.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -176,7 +177,15 @@ INSTANTIATE_TEST_SUITE_P(
         form_case{"OptionsAfterTheFile", {"{in}", "-f", "UCS-2LE", "-t", "ISO-2022-KR"}, false,
                   false},
         form_case{"AfterDoubleDash", {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--", "{in}"}, false,
-                  false}),
+                  false},
+        form_case{"AbbreviatedLongOptions",
+                  {"--from=UCS-2LE", "--to=ISO-2022-KR", "--out={out}", "--sil", "{in}"}, false,
+                  true},
+        form_case{"AbbreviationsWithSeparateValues",
+                  {"--fr", "UCS-2LE", "--to", "ISO-2022-KR", "--ou", "{out}", "{in}"}, false,
+                  true},
+        form_case{"OptionsAndFilesMixed",
+                  {"-f", "UCS-2LE", "{in}", "-t", "ISO-2022-KR", "-s"}, false, false}),
     [](const ::testing::TestParamInfo<form_case>& info) { return info.param.name; });
 
 // ------------------------------------------------------------------------------------------
@@ -401,9 +410,9 @@ INSTANTIATE_TEST_SUITE_P(
         trouble_case{"FullDisk",
                      {CONVERT, "-o", "/dev/full", "{in}"},
                      "icvconv: cannot write to /dev/full: {ENOSPC}\n"},
-        trouble_case{"OutputIsAnInput",
-                     {CONVERT, "-o", "{in}", "{in}"},
-                     "icvconv: output file {in} is also an input\n"},
+        trouble_case{"OutputIsAnInputAndNotARegularFile",
+                     {CONVERT, "-o", "/dev/stdin"},
+                     "icvconv: output file /dev/stdin is also an input\n"},
         trouble_case{"NoSource", {"-t", "ISO-2022-KR", "{in}"},
                      "icvconv: no source codeset given (use -f FROM)\n" HINT},
         trouble_case{"NoTarget", {"-f", "UCS-2LE", "{in}"},
@@ -417,7 +426,17 @@ INSTANTIATE_TEST_SUITE_P(
         trouble_case{"MissingLongValue", {"-f", "UCS-2LE", "--to-code"},
                      "icvconv: option '--to-code' requires an argument\n" HINT},
         trouble_case{"ValueForAFlag", {CONVERT, "--silent=yes", "{in}"},
-                     "icvconv: option '--silent' doesn't allow an argument\n" HINT}),
+                     "icvconv: option '--silent' doesn't allow an argument\n" HINT},
+        trouble_case{"AmbiguousAbbreviation", {CONVERT, "--ver", "{in}"},
+                     "icvconv: option '--ver' is ambiguous; possibilities: '--version' "
+                     "'--verbose'\n" HINT},
+        trouble_case{"AbbreviationWithABadValue", {CONVERT, "--unm=stopp", "{in}"},
+                     "icvconv: invalid --unmappable 'stopp' (replace, discard, hex, translit "
+                     "or stop)\n" HINT},
+        trouble_case{"ValueForAnAbbreviatedFlag", {CONVERT, "--sil=1", "{in}"},
+                     "icvconv: option '--silent' doesn't allow an argument\n" HINT},
+        trouble_case{"UnknownOptionAfterQuestionMark", {"-?", "--frobnicate"},
+                     "icvconv: unrecognized option '--frobnicate'\n" HINT}),
     [](const ::testing::TestParamInfo<trouble_case>& info) { return info.param.name; });
 
 #undef CONVERT
@@ -517,6 +536,13 @@ TEST_F(IcvconvTest, HelpAndVersionGoToStandardOutput) {
         {{"--help"}, "Usage: icvconv -f FROM -t TO [-o OUTFILE] [-s] [-c] [POLICY...] [FILE...]\n"},
         {{"--help", "-f", "UCS-2LE"}, "Usage: icvconv"},
         {{"--version"}, "icvconv (icv) "},
+        {{"-V"}, "icvconv (icv) "},
+        {{"-?"}, "Usage: icvconv -f FROM -t TO [-o OUTFILE] [-s] [-c] [POLICY...] [FILE...]\n"},
+        {{"--verbose", "-s?"}, "Usage: icvconv -f FROM -t TO"},
+        {{"--verbose", "-?s"}, "Usage: icvconv -f FROM -t TO"},
+        {{"--he"}, "Usage: icvconv -f FROM -t TO"},
+        {{"--usage"}, "Usage: icvconv [-cslV?] [-f FROM] [-t TO] [-o OUTFILE] [--from-code=FROM]\n"},
+        {{"--us", "-f", "UCS-2LE"}, "Usage: icvconv [-cslV?]"},
     };
     for (const case_row& row : rows) {
         SCOPED_TRACE(row.arguments.front());
@@ -607,8 +633,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "icvconv: invalid --illegal 'skip' (stop, discard, replace or hex)\n"
                            "Try 'icvconv --help' for more information.\n"},
         policy_option_case{"BadUnmappableValue", {"--unmappable="}, "", 2,
-                           "icvconv: invalid --unmappable '' (replace, discard, hex or "
-                           "translit)\nTry 'icvconv --help' for more information.\n"},
+                           "icvconv: invalid --unmappable '' (replace, discard, hex, translit "
+                           "or stop)\nTry 'icvconv --help' for more information.\n"},
         policy_option_case{"BadRestoreValue", {"--restore-hex=all"}, "", 2,
                            "icvconv: invalid --restore-hex 'all' (illegal, unmappable or both)\n"
                            "Try 'icvconv --help' for more information.\n"}),
@@ -634,6 +660,433 @@ TEST_F(IcvconvTest, ReadsIso2022KrDesignatorsAsOtherDecodersDo) {
         EXPECT_EQ(result.exit_status, 0) << c.name << ": " << result.standard_error;
         EXPECT_TRUE(result.standard_output == c.expected) << c.name;
         EXPECT_EQ(result.standard_error, "") << c.name;
+    }
+}
+
+// --unmappable=stop: the conversion stops before the first character ISO-2022-KR lacks, with
+// exit status 1 and a message naming it, its byte offset and its file; what came before is
+// written exactly as a conversion of that text alone would write it.
+
+struct stop_case {
+    const char* name;
+    std::vector<std::string> files;  // contents, converted in order
+    std::vector<std::string> options;
+    size_t feed_chunk;        // not 0: the single file through a pipe in writes of this size
+    std::string before;       // the input whose conversion is the output
+    std::string expected_output;  // used instead of `before` when not empty
+    int exit_status;
+    std::string expected_error;  // "{0}", "{1}" stand for the files' paths
+};
+
+void PrintTo(const stop_case& c, std::ostream* os) { *os << c.name; }
+
+class StopAtUnmappable : public IcvconvTest, public ::testing::WithParamInterface<stop_case> {};
+
+TEST_P(StopAtUnmappable, WritesWhatCameBeforeAndNamesTheCharacter) {
+    const stop_case& c = GetParam();
+    process_request request;
+    request.program = icvconv_program;
+    request.arguments = {"-f", "UCS-2LE", "-t", "ISO-2022-KR"};
+    request.arguments.insert(request.arguments.end(), c.options.begin(), c.options.end());
+    if (!c.options.empty() && c.options[0] == "-f") request.arguments = c.options;
+    if (std::find(c.options.begin(), c.options.end(), "TEST-FROM") != c.options.end())
+        request.environment = test_pair_environment();
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < c.files.size(); ++i)
+        paths.push_back(write_file("input" + std::to_string(i), c.files[i]));
+    if (c.feed_chunk != 0) {
+        request.stdin_data = c.files[0];
+        request.feed_chunk = c.feed_chunk;
+    } else {
+        request.arguments.insert(request.arguments.end(), paths.begin(), paths.end());
+    }
+    const process_result result = run_process(request);
+    EXPECT_EQ(result.exit_status, c.exit_status);
+    const std::string expected =
+        !c.expected_output.empty() ? c.expected_output : reference_conversion(c.before).output;
+    EXPECT_TRUE(result.standard_output == expected)
+        << "output " << testing::PrintToString(result.standard_output.substr(0, 80)) << " of "
+        << result.standard_output.size() << " bytes, expected " << expected.size();
+    std::string expected_error = c.expected_error;
+    for (size_t i = 0; i < paths.size(); ++i)
+        for (size_t at; (at = expected_error.find("{" + std::to_string(i) + "}")) != std::string::npos;)
+            expected_error.replace(at, 3, paths[i]);
+    EXPECT_EQ(result.standard_error, expected_error);
+}
+
+const std::string stop_long_text = mixed_text(400'001, false);
+const std::string lacking_b584 = ucs2le(u"\uB584");
+
+std::string stopped(const std::string& what, size_t offset, const std::string& file) {
+    return "icvconv: cannot convert: " + what + " at byte " + std::to_string(offset) + " of " +
+           file + " cannot be represented in ISO-2022-KR\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StopAtUnmappable,
+    ::testing::Values(
+        // Stopped while shifted out: the output still ends shifted in, with nothing of the
+        // character or what follows.
+        stop_case{"AfterKorean", {ucs2le(u"A\uAC00") + lacking_b584 + ucs2le(u"\uAC00B")},
+                  {"--unmappable=stop"}, 0, ucs2le(u"A\uAC00"), "", 1,
+                  stopped("U+B584", 4, "{0}")},
+        stop_case{"First", {lacking_b584 + ucs2le(u"A")}, {"--unmappable=stop"}, 0, "",
+                  std::string(), 1, stopped("U+B584", 0, "{0}")},
+        stop_case{"FarIntoTheInput", {stop_long_text + ucs2le(u"\u00E9") + stop_long_text},
+                  {"--unmappable=stop"}, 0, stop_long_text, "", 1,
+                  stopped("U+00E9", stop_long_text.size(), "{0}")},
+        stop_case{"ThroughAPipeInSmallWrites", {ucs2le(u"\uAC00\uB098 text") + lacking_b584},
+                  {"--unmappable=stop"}, 3, ucs2le(u"\uAC00\uB098 text"), "", 1,
+                  stopped("U+B584", 14, "standard input")},
+        stop_case{"InTheSecondFile", {ucs2le(u"\uAC00"), ucs2le(u"AB\u00E9")},
+                  {"--unmappable=stop"}, 0, ucs2le(u"\uAC00AB"), "", 1,
+                  stopped("U+00E9", 4, "{1}")},
+        stop_case{"NothingLacking", {ucs2le(u"A\uAC00B")}, {"--unmappable=stop"}, 0,
+                  ucs2le(u"A\uAC00B"), "", 0, ""},
+        stop_case{"IllegalInputFirst", {ucs2le(u"A") + unpaired_surrogate + lacking_b584},
+                  {"--unmappable=stop"}, 0, ucs2le(u"A"), "", 1,
+                  "icvconv: cannot convert: illegal input at byte 2 of {0}\n"},
+        stop_case{"IllegalInputReplacedBefore", {ucs2le(u"A") + unpaired_surrogate + lacking_b584},
+                  {"--illegal=replace", "--unmappable=stop"}, 0, "", "A?", 1,
+                  stopped("U+B584", 4, "{0}")},
+        stop_case{"LaterOptionWins", {ucs2le(u"A") + lacking_b584 + ucs2le(u"B")},
+                  {"--unmappable=stop", "-c"}, 0, "", "AB", 0,
+                  "icvconv: warning: 1 character could not be represented in ISO-2022-KR and "
+                  "was left out\n"},
+        stop_case{"UnknownSourceShowsTheBytes",
+                  {ucs2le(u"A") + lacking_b584},
+                  {"-f", "TEST-FROM", "-t", "TEST-TO", "--unmappable=stop"}, 0, "", "A", 1,
+                  "icvconv: cannot convert: bytes 84 B5 at byte 2 of {0} cannot be represented "
+                  "in TEST-TO\n"}),
+    [](const ::testing::TestParamInfo<stop_case>& info) { return info.param.name; });
+
+// ------------------------------------------------------------------------------------------
+// Transliteration asked for where the module has no library: one warning that names the path
+// looked for, whatever the number of inputs; none when the library serves or -s is given.
+
+TEST_F(IcvconvTest, TransliterationWithoutTheLibraryIsSaidOnce) {
+    if (access(ICV_TRANSLIT_LIBRARY, F_OK) == 0)
+        GTEST_SKIP() << ICV_TRANSLIT_LIBRARY << " is installed on this machine";
+    const std::string in = write_file("in.ucs2", ucs2le(u"\u00E9A"));
+    const std::string missing =
+        "icvconv: warning: the transliteration library " ICV_TRANSLIT_LIBRARY
+        " cannot be used (cannot open shared object file: No such file or directory); "
+        "characters that ISO-2022-KR lacks become \"?\"\n";
+    const auto count = [](int characters) {
+        return "icvconv: warning: " + std::to_string(characters) +
+               (characters == 1 ? " character" : " characters") +
+               " could not be represented in ISO-2022-KR and " +
+               (characters == 1 ? "was" : "were") + " transliterated or replaced by \"?\"\n";
+    };
+    const std::string modules_without_entry =
+        fs::path(ICV_TEST_MODULE_WITH_LIBRARY_WITHOUT_ENTRY).parent_path().string();
+    const std::string modules_with_library =
+        fs::path(ICV_TEST_MODULE_WITH_TRANSLIT).parent_path().string();
+    struct case_row {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string module_path;  // ICV_MODULE_PATH, or empty for the build's modules
+        std::string expected_output;
+        std::string expected_error;
+    };
+    const case_row rows[] = {
+        {"Option", {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--unmappable=translit", in}, "", "?A",
+         missing + count(1)},
+        {"Suffix", {"-f", "UCS-2LE", "-t", "ISO-2022-KR//TRANSLIT", in, in}, "", "?A?A",
+         missing + count(2)},
+        // That module loads a library of its own, which lacks the entry: the build's path is
+        // the one named.
+        {"LibraryWithoutTheEntry",
+         {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--unmappable=translit", in},
+         modules_without_entry, "?A", missing + count(1)},
+        {"LibraryFound", {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--unmappable=translit", in},
+         modules_with_library, "eA", count(1)},
+        {"Silent", {"-s", "-f", "UCS-2LE", "-t", "ISO-2022-KR", "--unmappable=translit", in}, "",
+         "?A", ""},
+        {"OtherPolicy",
+         {"-f", "UCS-2LE", "-t", "ISO-2022-KR//TRANSLIT", "--unmappable=replace", in}, "", "?A",
+         "icvconv: warning: 1 character could not be represented in ISO-2022-KR and was "
+         "replaced by \"?\"\n"},
+    };
+    for (const case_row& row : rows) {
+        SCOPED_TRACE(row.name);
+        process_request request;
+        request.program = icvconv_program;
+        request.arguments = row.arguments;
+        if (!row.module_path.empty()) request.environment = {{"ICV_MODULE_PATH", row.module_path}};
+        const process_result result = run_process(request);
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.standard_output, row.expected_output);
+        EXPECT_EQ(result.standard_error, row.expected_error);
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+// --report: one line for every character that did not come out as itself, as the module
+// decided it; --verbose shows the first ten.
+
+// Line 1 is whole; line 2 holds three characters ISO-2022-KR lacks; line 3 starts with an
+// unpaired surrogate.
+const std::string report_text = ucs2le(u"Line one \uAC00\n\u00E9t\u00E9 \uB584 x\n") +
+                                ucs2le(u"\xD800") + ucs2le(u"ok\n");
+
+std::string lines_about(const std::string& file, const std::vector<std::string>& fates) {
+    const char* where[] = {":2:1: byte 22: U+00E9 \"\u00E9\" ", ":2:3: byte 26: U+00E9 \"\u00E9\" ",
+                           ":2:5: byte 30: U+B584 \"\uB584\" ", ":3:1: byte 38: illegal bytes 00 D8 "};
+    std::string text;
+    for (size_t i = 0; i < fates.size(); ++i)
+        if (!fates[i].empty()) text += file + where[i] + fates[i] + "\n";
+    return text;
+}
+
+struct report_case {
+    const char* name;
+    std::vector<std::string> options;  // "{report}" stands for the report file
+    bool with_library;                 // the module built against this build's library
+    int exit_status;
+    std::string expected_report;       // the file's contents; "{in}" stands for the input
+    std::string expected_error;        // the same placeholders
+    std::string expected_output;
+};
+
+void PrintTo(const report_case& c, std::ostream* os) { *os << c.name; }
+
+class Report : public IcvconvTest, public ::testing::WithParamInterface<report_case> {};
+
+TEST_P(Report, NamesEveryCharacterThatDidNotComeOutAsItself) {
+    const report_case& c = GetParam();
+    const std::string in = write_file("in.ucs2", report_text);
+    const std::string report = scratch_path("report.txt");
+    const auto substitute = [&](std::string text) {
+        for (const auto& [placeholder, value] :
+             {std::pair<std::string, std::string>{"{in}", in}, {"{report}", report}})
+            for (size_t at; (at = text.find(placeholder)) != std::string::npos;)
+                text.replace(at, placeholder.size(), value);
+        return text;
+    };
+    process_request request;
+    request.program = icvconv_program;
+    request.arguments = {"-f", "UCS-2LE", "-t", "ISO-2022-KR"};
+    for (const std::string& option : c.options) request.arguments.push_back(substitute(option));
+    request.arguments.push_back(in);
+    if (c.with_library)
+        request.environment = {
+            {"ICV_MODULE_PATH", fs::path(ICV_TEST_MODULE_WITH_TRANSLIT).parent_path().string()}};
+    const process_result result = run_process(request);
+    EXPECT_EQ(result.exit_status, c.exit_status);
+    EXPECT_EQ(result.standard_error, substitute(c.expected_error));
+    EXPECT_EQ(result.standard_output, c.expected_output);
+    if (std::find(c.options.begin(), c.options.end(), "--report={report}") != c.options.end()) {
+        ASSERT_TRUE(fs::exists(report));
+        EXPECT_EQ(read_file(report), substitute(c.expected_report));
+    } else {
+        EXPECT_FALSE(fs::exists(report));
+    }
+}
+
+const std::string lines_one_two = "Line one " + korean_ga + "\n";
+const std::string three_replaced =
+    "icvconv: warning: 3 characters could not be represented in ISO-2022-KR and were replaced "
+    "by \"?\"\n";
+const std::string replaced_q = "replaced by \"?\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Report,
+    ::testing::Values(
+        report_case{"DefaultPolicies", {"--report={report}"}, false, 1,
+                    lines_about("{in}", {replaced_q, replaced_q, replaced_q}) +
+                        "{in}:3:1: byte 38: illegal bytes 00 D8: the conversion stopped here\n",
+                    "icvconv: cannot convert: illegal input at byte 38 of {in}\n" + three_replaced,
+                    lines_one_two + "?t? ? x\n"},
+        report_case{"ToStandardError", {"--illegal=replace", "--report=-"}, false, 0, "",
+                    lines_about("{in}", {replaced_q, replaced_q, replaced_q, replaced_q}) +
+                        three_replaced,
+                    lines_one_two + "?t? ? x\n?ok\n"},
+        report_case{"HexadecimalText", {"--illegal=hex", "--unmappable=hex", "--report={report}"},
+                    false, 0,
+                    lines_about("{in}", {"written as \"NI--E9NI--00\"", "written as \"NI--E9NI--00\"",
+                                         "written as \"NI--84NI--B5\"",
+                                         "written as \"IL--00IL--D8\""}),
+                    "icvconv: warning: 3 characters could not be represented in ISO-2022-KR and "
+                    "were written as hexadecimal text\n",
+                    lines_one_two + "NI--E9NI--00tNI--E9NI--00 NI--84NI--B5 x\nIL--00IL--D8ok\n"},
+        report_case{"Dropped", {"-c", "--report={report}"}, false, 0,
+                    lines_about("{in}", {"dropped", "dropped", "dropped", "dropped"}),
+                    "icvconv: warning: 3 characters could not be represented in ISO-2022-KR and "
+                    "were left out\n",
+                    lines_one_two + "t  x\nok\n"},
+        report_case{"Transliterated", {"--illegal=discard", "--unmappable=translit",
+                                       "--report={report}"},
+                    true, 0,
+                    lines_about("{in}", {"transliterated to \"e\"", "transliterated to \"e\"",
+                                         "transliterated to \"\u3164\u3138\u3152\u3164\"",
+                                         "dropped"}),
+                    "icvconv: warning: 3 characters could not be represented in ISO-2022-KR and "
+                    "were transliterated or replaced by \"?\"\n",
+                    lines_one_two + "ete " + icv_test::bytes("0E 24 54 24 28 24 42 24 54 0F") +
+                        " x\nok\n"},
+        report_case{"StopAtTheFirst", {"--unmappable=stop", "--report={report}"}, false, 1,
+                    "{in}:2:1: byte 22: U+00E9 \"\u00E9\": the conversion stopped here\n",
+                    "icvconv: cannot convert: U+00E9 at byte 22 of {in} cannot be represented in "
+                    "ISO-2022-KR\n",
+                    lines_one_two},
+        report_case{"VerboseShowsThem", {"--illegal=replace", "--verbose"}, false, 0, "",
+                    "icvconv: {in}:\n" +
+                        [] {
+                            std::string notes;
+                            const std::string lines = lines_about(
+                                "{in}", {replaced_q, replaced_q, replaced_q, replaced_q});
+                            for (size_t start = 0, end; (end = lines.find('\n', start)) !=
+                                                        std::string::npos;
+                                 start = end + 1)
+                                notes += "icvconv: " + lines.substr(start, end - start + 1);
+                            return notes;
+                        }() + three_replaced,
+                    lines_one_two + "?t? ? x\n?ok\n"}),
+    [](const ::testing::TestParamInfo<report_case>& info) { return info.param.name; });
+
+// Far into a large input, through a pipe in small writes, from a source the tool does not
+// know, with more than ten, with nothing lost, and into a file that cannot be written.
+TEST_F(IcvconvTest, ReportAcrossBlocksPipesAndSources) {
+    std::u16string text;
+    for (int line = 0; line < 60'000; ++line) text += u"Korean \uD55C\uAD6D\uC5B4 text\n";
+    const size_t lines_before = 60'000;
+    text += u"ab\u00E9\n";
+    for (int i = 0; i < 11; ++i) text += u"\u0E01";
+    const std::string input = ucs2le(text);
+    const std::string in = write_file("large.ucs2", input);
+    const size_t e_acute_at = (text.size() - 13) * 2;  // "é" is 13 units from the end
+
+    std::string expected_lines = in + ":" + std::to_string(lines_before + 1) + ":3: byte " +
+                                 std::to_string(e_acute_at) + ": U+00E9 \"\u00E9\" replaced by \"?\"\n";
+    for (int i = 0; i < 11; ++i)
+        expected_lines += in + ":" + std::to_string(lines_before + 2) + ":" + std::to_string(i + 1) +
+                          ": byte " + std::to_string(e_acute_at + 4 + 2 * i) +
+                          ": U+0E01 \"\u0E01\" replaced by \"?\"\n";
+    const std::string twelve_replaced =
+        "icvconv: warning: 12 characters could not be represented in ISO-2022-KR and were "
+        "replaced by \"?\"\n";
+
+    const process_result from_file = icvconv({"-f", "UCS-2LE", "-t", "ISO-2022-KR",
+                                              "--report=-", in});
+    EXPECT_EQ(from_file.exit_status, 0);
+    EXPECT_EQ(from_file.standard_error, expected_lines + twelve_replaced);
+    EXPECT_TRUE(from_file.standard_output == reference_conversion(input).output);
+
+    process_request piped;
+    piped.program = icvconv_program;
+    piped.arguments = {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--report=-"};
+    piped.stdin_data = input.substr(input.size() - 200'000);
+    piped.feed_chunk = 7;
+    const process_result from_pipe = run_process(piped);
+    EXPECT_EQ(from_pipe.exit_status, 0);
+    EXPECT_NE(from_pipe.standard_error.find("standard input:"), std::string::npos);
+    size_t piped_lines = std::count(from_pipe.standard_error.begin(),
+                                    from_pipe.standard_error.end(), '\n');
+    EXPECT_EQ(piped_lines, 13u) << from_pipe.standard_error;
+
+    // --verbose: ten of the twelve, then how many more.
+    const process_result verbose =
+        icvconv({"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--verbose", in});
+    std::string expected_notes = "icvconv: " + in + ":\n";
+    size_t start = 0;
+    for (int i = 0; i < 10; ++i) {
+        const size_t end = expected_lines.find('\n', start);
+        expected_notes += "icvconv: " + expected_lines.substr(start, end - start + 1);
+        start = end + 1;
+    }
+    expected_notes += "icvconv: ... 2 more not shown (--report=FILE lists them all)\n";
+    EXPECT_EQ(verbose.standard_error, expected_notes + twelve_replaced);
+
+    // A pair the tool does not know: the input's bytes, columns in bytes, and the output's
+    // bytes, since no conversion from TEST-TO reads them back.
+    process_request unknown;
+    unknown.program = icvconv_program;
+    unknown.arguments = {"-f", "TEST-FROM", "-t", "TEST-TO", "--report=-",
+                         write_file("short.ucs2", ucs2le(u"a\nb\u00E9"))};
+    unknown.environment = test_pair_environment();
+    const process_result unknown_source = run_process(unknown);
+    EXPECT_EQ(unknown_source.standard_error,
+              scratch_path("short.ucs2") + ":2:4: byte 6: bytes E9 00 written as bytes 3F\n"
+              "icvconv: warning: 2 input bytes could not be represented in TEST-TO and were "
+              "replaced by \"?\"\n");
+
+    // Nothing lost: an empty report.
+    const std::string clean = write_file("clean.ucs2", ucs2le(u"a\uAC00"));
+    const process_result nothing =
+        icvconv({"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--report=" + scratch_path("r.txt"), clean});
+    EXPECT_EQ(nothing.exit_status, 0);
+    EXPECT_EQ(nothing.standard_error, "");
+    EXPECT_TRUE(fs::exists(scratch_path("r.txt")));
+    EXPECT_EQ(read_file(scratch_path("r.txt")), "");
+
+    const process_result unwritable = icvconv(
+        {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--report=" + scratch_path("no/such/r"), clean});
+    EXPECT_EQ(unwritable.exit_status, 2);
+    EXPECT_EQ(unwritable.standard_error, "icvconv: cannot open " + scratch_path("no/such/r") +
+                                             ": " + std::strerror(ENOENT) + "\n");
+    EXPECT_EQ(unwritable.standard_output, "");
+}
+
+// The report changes no byte of the output and misses nothing: megabytes of text with
+// characters the target lacks and illegal input among them, under every illegal policy that
+// goes on, with the report and without.
+TEST_F(IcvconvTest, ReportChangesNoOutputByteAndMissesNothing) {
+    std::string input = mixed_text(600'001, true);
+    size_t illegal = 0;
+    for (size_t at = 14'002; at < input.size(); at += 14'002, ++illegal)
+        input.insert(at, unpaired_surrogate);
+    const std::string in = write_file("mixed.ucs2", input);
+    const std::string report = scratch_path("report.txt");
+    for (const char* policy : {"--illegal=replace", "--illegal=discard", "--illegal=hex"}) {
+        SCOPED_TRACE(policy);
+        const process_result plain =
+            icvconv({"-f", "UCS-2LE", "-t", "ISO-2022-KR", policy, in});
+        const process_result reported = icvconv(
+            {"-f", "UCS-2LE", "-t", "ISO-2022-KR", policy, "--report=" + report, in});
+        EXPECT_EQ(plain.exit_status, 0);
+        EXPECT_EQ(reported.exit_status, 0);
+        EXPECT_TRUE(plain.standard_output == reported.standard_output)
+            << "the report changed the output";
+        EXPECT_EQ(plain.standard_error, reported.standard_error);
+        // "icvconv: warning: N characters ..." gives the module's count.
+        const size_t lost = std::stoul(plain.standard_error.substr(std::strlen("icvconv: warning: ")));
+        ASSERT_GT(lost, 100u);
+        const std::string lines = read_file(report);
+        EXPECT_EQ(static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n')), lost + illegal);
+        size_t illegal_lines = 0;
+        for (size_t at = 0; (at = lines.find(": illegal bytes 00 DC ", at)) != std::string::npos;
+             ++at)
+            ++illegal_lines;
+        EXPECT_EQ(illegal_lines, illegal);
+    }
+}
+
+// Illegal input ends the conversion; the characters the target lacked before it are still
+// counted, also those converted by the very call that met the illegal input.
+TEST_F(IcvconvTest, CountBeforeIllegalInputIsKept) {
+    const std::string long_text = mixed_text(200'001, true);
+    struct case_row {
+        const char* name;
+        std::string before;  // the text before the unpaired surrogate
+    };
+    const case_row rows[] = {
+        {"InTheSameCall", ucs2le(u"\u00E9")},
+        {"NoneLacking", ucs2le(u"A\uAC00")},
+        {"ManyCallsBefore", long_text},
+    };
+    for (const case_row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string in = write_file("in.ucs2", row.before + unpaired_surrogate + ucs2le(u"A"));
+        const reference_result reference = reference_conversion(row.before);
+        const process_result result = icvconv({"-f", "UCS-2LE", "-t", "ISO-2022-KR", in});
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_TRUE(result.standard_output == reference.output);
+        std::string expected = error_line("cannot convert: illegal input at byte " +
+                                          std::to_string(row.before.size()) + " of " + in);
+        if (reference.non_identical_bytes > 0)
+            expected += unmappable_warning(reference.non_identical_bytes / 2);
+        EXPECT_EQ(result.standard_error, expected);
     }
 }
 

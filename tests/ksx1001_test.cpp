@@ -3,12 +3,11 @@
 // with this codec's rules applied here independently of the table generator.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 
 #include "support/module_under_test.h"
+#include "support/published_mappings.h"
 
 namespace icv_test {
 namespace {
@@ -93,36 +92,14 @@ TEST(ksx1001, shared_codes_decode_to_the_modern_code_point) {
     }
 }
 
-// The published mapping: every two-byte entry of the C library's EUC-KR charmap, with the one
-// code that KS X 1001:1998 does not have taken out.
-std::map<uint32_t, uint32_t> published_ksx1001() {
-    std::ifstream in(ICV_SOURCE_DIR "/data/EUC-KR.charmap");
-    EXPECT_TRUE(in) << "data/EUC-KR.charmap";
-    const std::regex entry(R"(^<U([0-9A-F]{4})>\s+/x([0-9a-f]{2})/x([0-9a-f]{2})\s)");
-    std::map<uint32_t, uint32_t> code_to_cp;
-    for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (!std::regex_search(line, m, entry)) continue;
-        const uint32_t code = std::stoul(m[2].str() + m[3].str(), nullptr, 16);
-        code_to_cp[code] = std::stoul(m[1].str(), nullptr, 16);
-    }
-    code_to_cp.erase(0xA2E8);
-    return code_to_cp;
-}
-
 // Every BMP code point, encoded and decoded, against the mapping and the codec's own rules.
 TEST(ksx1001, whole_repertoire_matches_the_published_mapping) {
     const std::map<uint32_t, uint32_t> code_to_cp = published_ksx1001();
     ASSERT_EQ(code_to_cp.size(), 8226u);
+    const ksx1001_repertoire repertoire = expected_ksx1001_repertoire();
 
     std::map<uint32_t, uint32_t> expected_inc;  // code point -> internal code
-    for (const auto& [code, cp] : code_to_cp) expected_inc[cp] = code & 0x7F7F;
-    for (uint32_t n = 0; n < 2350; ++n)
-        expected_inc[0x3400 + n] = ((0x30 + n / 94) << 8) | (0x21 + n % 94);
-    const uint32_t extras[] = {0xB894, 0xC330, 0xC3BC, 0xC4D4, 0xCB2C};
-    for (uint32_t k = 0; k < 5; ++k) expected_inc[extras[k]] = 0x497A + k;
-    for (uint32_t k = 0; k < 188; ++k)
-        expected_inc[0xF700 + k] = k < 94 ? 0x4921 + k : 0x7E21 + (k - 94);
+    for (const auto& [cp, code] : repertoire.encode) expected_inc[cp] = code & 0x7F7F;
     for (uint32_t cp = 0; cp < 0x80; ++cp) expected_inc[cp] = cp;
 
     size_t representable = 0;
@@ -144,10 +121,8 @@ TEST(ksx1001, whole_repertoire_matches_the_published_mapping) {
         for (uint32_t cell = 0x21; cell <= 0x7E; ++cell) {
             const uint32_t inc = (row << 8) | cell;
             uint32_t want = 0;
-            const auto it = code_to_cp.find(inc | 0x8080);
-            if (it != code_to_cp.end()) want = it->second;
-            if (row == 0x49) want = cell >= 0x7A ? extras[cell - 0x7A] : 0xF700 + (cell - 0x21);
-            if (row == 0x7E) want = 0xF700 + 94 + (cell - 0x21);
+            const auto it = repertoire.decode.find(inc | 0x8080);
+            if (it != repertoire.decode.end()) want = it->second;
             const uint32_t got = decode(inc);
             if (got != want) {
                 ADD_FAILURE() << std::hex << "code " << inc << " decodes to U+" << got

@@ -24,7 +24,8 @@ TEST(module_symbols, both_modules_export_exactly_the_entry_points) {
 
 TEST(module_symbols, framework_exports_exactly_its_api) {
     const std::set<std::string> expected = {"icv_open", "icv",     "icv_close",
-                                            "icv_ctl",  "icv_str", "icv_list"};
+                                            "icv_ctl",  "icv_str", "icv_list",
+                                            "icv_release_modules"};
     EXPECT_EQ(exported_symbols(ICV_BUILD_DIR "/lib/libicv.so.0"), expected);
 }
 

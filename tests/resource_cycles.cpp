@@ -2,8 +2,10 @@
 // Opens, conversions and closes through the framework and through the modules, failed opens
 // (an unknown pair, refused names, a module directory full of files that are no modules), the
 // one-shot conversion, the listing, and modules that load a transliteration library, each many
-// times over. After the last close nothing of it may still be loaded (dlopen with RTLD_NOLOAD)
-// and the process holds the descriptors it started with. Run under valgrind, or under
+// times over. The framework keeps the modules it loaded until icv_release_modules, and a module
+// keeps its transliteration library until it is unloaded itself: after the release, and after
+// the module's own unload, nothing of it may still be loaded (dlopen with RTLD_NOLOAD), and the
+// process holds the descriptors it started with. Run under valgrind, or under
 // LeakSanitizer in the preset asan: a block left behind is a failure too.
 //
 //   resource_cycles SCRATCH_DIRECTORY
@@ -109,7 +111,8 @@ struct module {
     }
 };
 
-// A module whose descriptors load `library`: loaded while one is open, unloaded by the close.
+// A module whose descriptors use `library`: loaded by the first open, kept until the module
+// itself is unloaded.
 void module_cycles(const std::string& module_path, const std::string& library) {
     {
         module m(module_path);
@@ -128,7 +131,7 @@ void module_cycles(const std::string& module_path, const std::string& library) {
             m.iconv(cd, nullptr, nullptr, &op, &room);
             m.close(cd);
             if (!library.empty())
-                check(!is_loaded(library), library + " still loaded after the close");
+                check(is_loaded(library), library + " not kept after the close");
             size_t src = mixed.size();
             size_t dst = sizeof out;
             m.iconvstr(mixed.data(), &src, out, &dst, flags & 3);
@@ -138,6 +141,8 @@ void module_cycles(const std::string& module_path, const std::string& library) {
         }
     }
     check(!is_loaded(module_path), module_path + " still loaded after dlclose");
+    if (!library.empty())
+        check(!is_loaded(library), library + " still loaded after the module's unload");
 }
 
 void write_file(const std::string& path, const std::string& bytes) {
@@ -201,10 +206,13 @@ int main(int argc, char** argv) {
               "one-shot through a garbage module");
         int pairs = 0;
         check(icv_list(count_pair, &pairs) >= 2 && pairs >= 2, "icv_list");
+        // Every other round the kept modules are released, so the next round loads them anew.
+        if (round % 2 == 1) icv_release_modules();
     }
+    icv_release_modules();
     for (const std::string& path : {forward_module, reverse_module, junk + "/NO-ENTRY%UCS-2LE.so",
                                     junk + "/COPY%UCS-2LE.so"})
-        check(!is_loaded(path), path + " still loaded after the last close");
+        check(!is_loaded(path), path + " still loaded after the release");
     check(open_descriptor_count() == descriptors_at_start,
           "file descriptors: " + std::to_string(descriptors_at_start) + " at the start, " +
               std::to_string(open_descriptor_count()) + " at the end");

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <latch>
 #include <mutex>
 #include <stdexcept>
@@ -24,6 +25,7 @@
 #include "support/bytes.h"
 #include "support/mixed_text.h"
 #include "support/module_under_test.h"
+#include "support/scratch_directory.h"
 
 namespace icv_test {
 namespace {
@@ -334,8 +336,8 @@ TEST(thread_stress, one_shot_conversions_in_parallel) {
 }
 
 // Opens and closes race with each other and with conversions on descriptors that stay open:
-// the framework loads and unloads the module as descriptors come and go, and a module must
-// stay usable for every descriptor still open.
+// the framework finds its kept module (or the pair it remembers as having none) while other
+// threads do the same, and a module must stay usable for every descriptor still open.
 TEST(thread_stress, opens_and_closes_in_parallel) {
     const std::string text = mixed_ucs2(5, 400, false);
     const job long_lived{way::framework, true, ICV_NON_ID_REPLACE_HEX, text, 13, 64};
@@ -385,6 +387,69 @@ TEST(thread_stress, opens_and_closes_in_parallel) {
     });
     EXPECT_EQ(seen.count(), 0) << "first: " << seen.first();
     EXPECT_EQ(opened.load(), static_cast<int>((threads - (threads + 3) / 4) * 60 * 3 / 5));
+}
+
+// First opens race: every round starts with nothing kept (icv_release_modules between rounds,
+// when no thread is inside the library), and all threads at once open pairs none of them has
+// loaded yet, some the same, some different, some without a module, through icv_open and
+// icv_str. Each module is a copy of one that loads the transliteration library, so its one
+// load of the library races too.
+TEST(thread_stress, first_opens_of_the_same_and_different_pairs_in_parallel) {
+    namespace fs = std::filesystem;
+    const scratch_directory scratch("thread_stress_modules");
+    constexpr int pairs_with_module = 4;
+    for (int p = 0; p < pairs_with_module; ++p)
+        fs::copy_file(ICV_TEST_MODULE_WITH_TRANSLIT,
+                      scratch.path() / ("P" + std::to_string(p) + "%ISO2022-KR.so"));
+    const char* const previous = getenv("ICV_MODULE_PATH");
+    const std::string previous_path = previous != nullptr ? previous : "";
+    setenv("ICV_MODULE_PATH", scratch.path().c_str(), 1);
+
+    // "e" for U+00E9 is the library's proposal: transliteration reached the library.
+    const std::string text = ucs2le(u"\uAC00\u00E9A");
+    const std::string expected = bytes("1B 24 29 43 0E 30 21 0F 65 41");
+    const unsigned threads = thread_count();
+    mismatches seen;
+    for (int round = 0; round < 8; ++round) {
+        icv_release_modules();
+        run_in_parallel(threads, [&](unsigned t) {
+            for (int i = 0; i < 12; ++i) {
+                const int p = static_cast<int>((t + i) % (pairs_with_module + 2));
+                const std::string from = "P" + std::to_string(p);
+                const bool has_module = p < pairs_with_module;
+                icv_t cd = icv_open("ISO-2022-KR//TRANSLIT", from.c_str());
+                if ((cd != reinterpret_cast<icv_t>(-1)) != has_module) {
+                    seen.report("icv_open from " + from);
+                    continue;
+                }
+                if (!has_module) continue;
+                std::string in = text;
+                char* ip = in.data();
+                size_t in_left = in.size();
+                char out[32];
+                char* op = out;
+                size_t out_left = sizeof out;
+                icv(cd, &ip, &in_left, &op, &out_left);
+                icv(cd, nullptr, nullptr, &op, &out_left);
+                if (std::string(out, op) != expected) seen.report("conversion from " + from);
+                if (icv_close(cd) != 0) seen.report("icv_close");
+
+                size_t src_left = text.size();
+                size_t dst_left = sizeof out;
+                const size_t r = icv_str("ISO-2022-KR", from.c_str(), text.data(), &src_left,
+                                         out, &dst_left, 0);
+                if (r != 2 || std::string(out, sizeof out - dst_left) !=
+                                  bytes("1B 24 29 43 0E 30 21 0F 3F 41"))
+                    seen.report("icv_str from " + from);
+            }
+        });
+    }
+    icv_release_modules();
+    if (previous != nullptr)
+        setenv("ICV_MODULE_PATH", previous_path.c_str(), 1);
+    else
+        unsetenv("ICV_MODULE_PATH");
+    EXPECT_EQ(seen.count(), 0) << "first: " << seen.first();
 }
 
 }  // namespace

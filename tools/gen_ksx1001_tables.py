@@ -432,12 +432,31 @@ def write_atomically(path, text):
         raise
 
 
+# Runs `build`, which checks everything and returns the header's text with a summary of it,
+# and writes the header; on a failed check or write, a message and 1, and nothing written.
+def generate(prog, output_path, build):
+    try:
+        text, summary = build()
+    except TableError as e:
+        print("%s: error: %s" % (prog, e), file=sys.stderr)
+        print("%s: nothing written to %s" % (prog, output_path), file=sys.stderr)
+        return 1
+    try:
+        write_atomically(output_path, text)
+    except OSError as e:
+        print("%s: error: cannot write %s: %s" % (prog, output_path, e), file=sys.stderr)
+        return 1
+    print("%s: wrote %s: %s" % (prog, output_path, summary), file=sys.stderr)
+    return 0
+
+
 def main(argv):
     if len(argv) != 3:
         print("usage: %s CHARMAP OUTPUT" % os.path.basename(argv[0]), file=sys.stderr)
         return 2
     charmap_path, output_path = argv[1], argv[2]
-    try:
+
+    def build():
         charmap = read_two_byte_entries(charmap_path)
         group1 = drop_codes_absent_from_1998_standard(charmap)
         group1 = require_variant_rows(group1)
@@ -448,20 +467,10 @@ def main(argv):
         uni2euc = build_uni2euc(group1, aliases, extras)
         euc2uni = build_euc2uni(group1, extras)
         check_tables(uni2euc, euc2uni)
-        text = render_header(uni2euc, euc2uni)
-    except TableError as e:
-        print("%s: error: %s" % (PROG, e), file=sys.stderr)
-        print("%s: nothing written to %s" % (PROG, output_path), file=sys.stderr)
-        return 1
-    try:
-        write_atomically(output_path, text)
-    except OSError as e:
-        print("%s: error: cannot write %s: %s" % (PROG, output_path, e), file=sys.stderr)
-        return 1
-    print("%s: wrote %s: uni2euc_tbl %d pairs, euc2uni_tbl %d pairs"
-          % (PROG, output_path, len(uni2euc), len(euc2uni)), file=sys.stderr)
-    return 0
+        return (render_header(uni2euc, euc2uni),
+                "uni2euc_tbl %d pairs, euc2uni_tbl %d pairs" % (len(uni2euc), len(euc2uni)))
 
+    return generate(PROG, output_path, build)
 
 if __name__ == "__main__":
     sys.exit(main(sys.argv))

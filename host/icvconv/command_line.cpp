@@ -1,161 +1,139 @@
 #include "command_line.h"
 
+#include <getopt.h>
+
 #include <string_view>
+#include <vector>
 
 namespace icvconv {
 namespace {
 
-// Applies one option to the options; returns an error text, or an empty string when the value
-// is accepted. Options that take no value get an empty view.
-using option_handler = std::string (*)(options& opts, std::string_view value);
-
-struct option_definition {
-    char short_name;
-    std::string_view long_name;
-    bool takes_value;
-    option_handler apply;
+// Values getopt_long returns for the options that have no short form.
+enum long_only : int {
+    illegal_option = 256,
+    unmappable_option,
+    restore_hex_option,
+    verbose_option,
+    help_option,
+    usage_option,
+    report_option,
 };
 
-// Every option is one row: a new one (a policy option, say) is a row and its handler.
-const option_definition option_table[] = {
-    {'f', "from-code", true,
-     [](options& o, std::string_view v) { o.from_code = v; return std::string(); }},
-    {'t', "to-code", true,
-     [](options& o, std::string_view v) { o.to_code = v; return std::string(); }},
-    {'o', "output", true,
-     [](options& o, std::string_view v) { o.output_path = v; return std::string(); }},
-    {'s', "silent", false,
-     [](options& o, std::string_view) { o.silent = true; return std::string(); }},
-    {'c', "", false,
-     [](options& o, std::string_view) {
-         o.policies.illegal = illegal_policy::discard;
-         o.policies.unmappable = unmappable_policy::discard;
-         return std::string();
-     }},
-    {'\0', "illegal", true,
-     [](options& o, std::string_view v) {
-         o.policies.illegal = parse_illegal_policy(v);
-         return o.policies.illegal ? std::string()
-                                   : "invalid --illegal '" + std::string(v) +
-                                         "' (stop, discard, replace or hex)";
-     }},
-    {'\0', "unmappable", true,
-     [](options& o, std::string_view v) {
-         o.policies.unmappable = parse_unmappable_policy(v);
-         return o.policies.unmappable ? std::string()
-                                      : "invalid --unmappable '" + std::string(v) +
-                                            "' (replace, discard, hex or translit)";
-     }},
-    {'\0', "restore-hex", true,
-     [](options& o, std::string_view v) {
-         return parse_restore_hex(v, &o.policies)
-                    ? std::string()
-                    : "invalid --restore-hex '" + std::string(v) +
-                          "' (illegal, unmappable or both)";
-     }},
-    {'l', "list", false,
-     [](options& o, std::string_view) { o.what = command::list; return std::string(); }},
-    {'\0', "help", false,
-     [](options& o, std::string_view) { o.what = command::help; return std::string(); }},
-    {'\0', "verbose", false,
-     [](options& o, std::string_view) { o.verbose = true; return std::string(); }},
-    {'V', "version", false,
-     [](options& o, std::string_view) { o.what = command::version; return std::string(); }},
+// Every short form is also a long option, so that --help and the usage agree with the parser.
+const char short_options[] = "f:t:o:sclV?";
+const struct option long_options[] = {
+    {"from-code", required_argument, nullptr, 'f'},
+    {"to-code", required_argument, nullptr, 't'},
+    {"output", required_argument, nullptr, 'o'},
+    {"silent", no_argument, nullptr, 's'},
+    {"list", no_argument, nullptr, 'l'},
+    {"version", no_argument, nullptr, 'V'},
+    {"illegal", required_argument, nullptr, illegal_option},
+    {"unmappable", required_argument, nullptr, unmappable_option},
+    {"restore-hex", required_argument, nullptr, restore_hex_option},
+    {"verbose", no_argument, nullptr, verbose_option},
+    {"help", no_argument, nullptr, help_option},
+    {"usage", no_argument, nullptr, usage_option},
+    {"report", required_argument, nullptr, report_option},
+    {nullptr, 0, nullptr, 0},
 };
 
-const option_definition* find_short(char name) {
-    for (const option_definition& definition : option_table)
-        if (definition.short_name != '\0' && definition.short_name == name) return &definition;
-    return nullptr;
+// Applies one option; returns an error text, or an empty string when the value is accepted.
+std::string apply(int option, std::string_view value, options& o) {
+    switch (option) {
+    case 'f':
+        o.from_code = value;
+        break;
+    case 't':
+        o.to_code = value;
+        break;
+    case 'o':
+        o.output_path = value;
+        break;
+    case 's':
+        o.silent = true;
+        break;
+    case 'c':
+        o.policies.illegal = illegal_policy::discard;
+        o.policies.unmappable = unmappable_policy::discard;
+        break;
+    case 'l':
+        o.what = command::list;
+        break;
+    case 'V':
+        o.what = command::version;
+        break;
+    case verbose_option:
+        o.verbose = true;
+        break;
+    case '?':
+    case help_option:
+        o.what = command::help;
+        break;
+    case usage_option:
+        o.what = command::usage;
+        break;
+    case report_option:
+        if (value.empty()) return "--report needs a file name, or - for standard error";
+        o.report_path = value;
+        break;
+    case illegal_option:
+        o.policies.illegal = parse_illegal_policy(value);
+        if (!o.policies.illegal)
+            return "invalid --illegal '" + std::string(value) + "' (stop, discard, replace or hex)";
+        break;
+    case unmappable_option:
+        o.policies.unmappable = parse_unmappable_policy(value);
+        if (!o.policies.unmappable)
+            return "invalid --unmappable '" + std::string(value) +
+                   "' (replace, discard, hex, translit or stop)";
+        break;
+    case restore_hex_option:
+        if (!parse_restore_hex(value, &o.policies))
+            return "invalid --restore-hex '" + std::string(value) +
+                   "' (illegal, unmappable or both)";
+        break;
+    }
+    return {};
 }
 
-const option_definition* find_long(std::string_view name) {
-    for (const option_definition& definition : option_table)
-        if (!definition.long_name.empty() && definition.long_name == name) return &definition;
-    return nullptr;
+std::string missing_codeset(const options& o) {
+    if (o.what != command::convert) return {};
+    if (o.from_code.empty()) return "no source codeset given (use -f FROM)";
+    if (o.to_code.empty()) return "no target codeset given (use -t TO)";
+    return {};
 }
-
-class parser {
-public:
-    parser(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
-
-    parsed_command_line run() {
-        bool options_ended = false;
-        for (index_ = 1; index_ < argc_ && result_.error.empty(); ++index_) {
-            const std::string_view argument = argv_[index_];
-            if (options_ended || argument == "-" || argument.empty() || argument[0] != '-')
-                result_.parsed.inputs.emplace_back(argument);
-            else if (argument == "--")
-                options_ended = true;
-            else if (argument.substr(0, 2) == "--")
-                long_option(argument.substr(2));
-            else
-                short_options(argument.substr(1));
-        }
-        if (result_.error.empty()) check_complete();
-        result_.ok = result_.error.empty();
-        return std::move(result_);
-    }
-
-private:
-    // "--name=value", "--name value" or "--name".
-    void long_option(std::string_view text) {
-        const std::size_t equals = text.find('=');
-        const std::string_view name = text.substr(0, equals);
-        const option_definition* definition = find_long(name);
-        if (definition == nullptr) return fail("unrecognized option '--" + std::string(name) + "'");
-        if (equals != std::string_view::npos) {
-            if (!definition->takes_value)
-                return fail("option '--" + std::string(name) + "' doesn't allow an argument");
-            return apply(*definition, text.substr(equals + 1));
-        }
-        if (!definition->takes_value) return apply(*definition, {});
-        if (index_ + 1 >= argc_)
-            return fail("option '--" + std::string(name) + "' requires an argument");
-        apply(*definition, argv_[++index_]);
-    }
-
-    // "-sl", "-fVALUE", "-f VALUE": flags may be grouped, a value ends the group.
-    void short_options(std::string_view group) {
-        for (std::size_t i = 0; i < group.size(); ++i) {
-            const option_definition* definition = find_short(group[i]);
-            if (definition == nullptr) return fail(std::string("invalid option -- '") + group[i] + "'");
-            if (!definition->takes_value) {
-                apply(*definition, {});
-                if (!result_.error.empty()) return;
-                continue;
-            }
-            if (i + 1 < group.size()) return apply(*definition, group.substr(i + 1));
-            if (index_ + 1 >= argc_)
-                return fail(std::string("option requires an argument -- '") + group[i] + "'");
-            return apply(*definition, argv_[++index_]);
-        }
-    }
-
-    void apply(const option_definition& definition, std::string_view value) {
-        std::string error = definition.apply(result_.parsed, value);
-        if (!error.empty()) fail(std::move(error));
-    }
-
-    void check_complete() {
-        const options& o = result_.parsed;
-        if (o.what != command::convert) return;
-        if (o.from_code.empty()) return fail("no source codeset given (use -f FROM)");
-        if (o.to_code.empty()) return fail("no target codeset given (use -t TO)");
-    }
-
-    void fail(std::string error) { result_.error = std::move(error); }
-
-    int argc_;
-    const char* const* argv_;
-    int index_ = 1;
-    parsed_command_line result_;
-};
 
 }  // namespace
 
 parsed_command_line parse_command_line(int argc, const char* const* argv) {
-    return parser(argc, argv).run();
+    // getopt_long permutes what it is given and names the program by argv[0] in its messages:
+    // a copy, with the program's own name.
+    std::vector<char*> arguments{const_cast<char*>("icvconv")};
+    for (int i = 1; i < argc; ++i) arguments.push_back(const_cast<char*>(argv[i]));
+    arguments.push_back(nullptr);
+    const int count = static_cast<int>(arguments.size()) - 1;
+
+    parsed_command_line result;
+    optind = 0;  // a fresh scan
+    opterr = 1;  // getopt_long reports unknown, ambiguous and incomplete options itself
+    for (int before = 1;; before = optind) {
+        const int option = getopt_long(count, arguments.data(), short_options, long_options, nullptr);
+        if (option == -1) break;
+        // '?' is both -? and getopt's "reported an error": an error names the option in
+        // optopt, except for a long option that is unknown or ambiguous, which is the last
+        // argument taken and starts with "--". -? in a group of short options takes none.
+        if (option == '?' &&
+            (optopt != 0 ||
+             (optind > before && std::string_view(arguments[optind - 1]).substr(0, 2) == "--")))
+            return result;  // reported by getopt_long
+        result.error = apply(option, optarg != nullptr ? optarg : "", result.parsed);
+        if (!result.error.empty()) return result;
+    }
+    for (int i = optind; i < count; ++i) result.parsed.inputs.emplace_back(arguments[i]);
+    result.error = missing_codeset(result.parsed);
+    result.ok = result.error.empty();
+    return result;
 }
 
 std::string usage_text() {
@@ -169,9 +147,15 @@ std::string usage_text() {
            "  -t, --to-code=TO      codeset of the output; may end in //IGNORE (drop what\n"
            "                        cannot be converted) and //TRANSLIT (transliterate)\n"
            "  -o, --output=OUTFILE  write to OUTFILE instead of standard output; OUTFILE is\n"
-           "                        replaced only when the whole conversion succeeds\n"
+           "                        replaced only when the whole conversion succeeds, and\n"
+           "                        may be one of the FILEs\n"
            "  -s, --silent          print no warnings and no progress line\n"
-           "      --verbose         name each input file as it is converted\n"
+           "      --verbose         name each input file as it is converted, and show the\n"
+           "                        first ten lines of the report\n"
+           "      --report=FILE     write to FILE (- for standard error) one line for each\n"
+           "                        character that did not come out as itself: input,\n"
+           "                        line:column, byte offset, the character and what became\n"
+           "                        of it\n"
            "\n"
            "What to do with trouble in the text (the last option for each kind wins):\n"
            "  -c                    drop what cannot be converted, illegal input and\n"
@@ -182,18 +166,30 @@ std::string usage_text() {
            "      --unmappable=POLICY  characters the target lacks: replace (the default:\n"
            "                        write \"?\"), discard, hex (write \"NI--XX\" for each input\n"
            "                        byte), translit (the transliteration library's proposal,\n"
-           "                        else \"?\")\n"
+           "                        else \"?\"; a warning names the library's path when it\n"
+           "                        cannot be loaded), stop (stop before the first, exit\n"
+           "                        status 1; with -o no file is replaced)\n"
            "      --restore-hex=KIND  turn \"IL--XX\" (illegal), \"NI--XX\" (unmappable) or\n"
            "                        both kinds of hexadecimal text in the input back into\n"
            "                        the byte XX\n"
            "\n"
            "  -l, --list            list the conversions that can be loaded\n"
-           "      --help            print this help\n"
+           "  -?, --help            print this help\n"
+           "      --usage           print a short usage message\n"
            "  -V, --version         print the version\n"
            "\n"
            "Characters the target lacks are counted in one warning line. Exit status: 0 on\n"
            "success, 1 when the input holds illegal or incomplete characters that no policy\n"
-           "handles, 2 on any other trouble.\n";
+           "handles or, with --unmappable=stop, a character the target lacks, 2 on any other\n"
+           "trouble.\n"
+           "Long options may be abbreviated while they stay unambiguous (--from=, --to=).\n";
+}
+
+std::string short_usage_text() {
+    return "Usage: icvconv [-cslV?] [-f FROM] [-t TO] [-o OUTFILE] [--from-code=FROM]\n"
+           "            [--to-code=TO] [--output=OUTFILE] [--silent] [--verbose] [--list]\n"
+           "            [--illegal=POLICY] [--unmappable=POLICY] [--restore-hex=KIND]\n"
+           "            [--report=FILE] [--help] [--usage] [--version] [FILE...]\n";
 }
 
 }  // namespace icvconv

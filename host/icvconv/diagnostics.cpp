@@ -38,6 +38,7 @@ std::string_view policy_outcome(unmappable_policy policy) {
     case unmappable_policy::transliterate:
         return "transliterated or replaced by \"?\"";
     case unmappable_policy::replace:
+    case unmappable_policy::stop:  // the conversion stops at the first: no count to tell
         break;
     }
     return "replaced by \"?\"";
@@ -48,13 +49,15 @@ std::string_view policy_outcome(unmappable_policy policy) {
 void report_error(std::string_view message) { write_line(prefixed(": ", message)); }
 
 void report_usage_error(std::string_view message) {
-    report_error(message);
+    if (!message.empty()) report_error(message);
     write_line("Try '" + std::string(program_name) + " --help' for more information.");
 }
 
 void report_warning(std::string_view message) { write_line(prefixed(": warning: ", message)); }
 
 void report_note(std::string_view message) { write_line(prefixed(": ", message)); }
+
+void report_line(std::string_view line) { write_line(std::string(line)); }
 
 std::string error_text(int error_number) { return std::strerror(error_number); }
 

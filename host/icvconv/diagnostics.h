@@ -17,7 +17,8 @@ inline constexpr int exit_trouble = 2;    // usage, unsupported conversion, file
 // "icvconv: MESSAGE" on standard error, as one line.
 void report_error(std::string_view message);
 
-// "icvconv: MESSAGE" followed by the hint that points to --help.
+// "icvconv: MESSAGE" followed by the hint that points to --help; the hint alone when MESSAGE
+// is empty (the option parser has printed the message).
 void report_usage_error(std::string_view message);
 
 // "icvconv: warning: MESSAGE".
@@ -25,6 +26,9 @@ void report_warning(std::string_view message);
 
 // "icvconv: MESSAGE", for what --verbose tells.
 void report_note(std::string_view message);
+
+// LINE as it stands, for --report=- (the lines name their input first, as compilers do).
+void report_line(std::string_view line);
 
 // The text of an errno value.
 std::string error_text(int error_number);

@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "convert_command.h"
 #include "diagnostics.h"
+#include "fatal_signals.h"
 #include "list_command.h"
 #include "output_file.h"
 
@@ -31,6 +32,8 @@ int run(int argc, char** argv) {
     switch (command_line.parsed.what) {
     case icvconv::command::help:
         return print_to_standard_output(icvconv::usage_text());
+    case icvconv::command::usage:
+        return print_to_standard_output(icvconv::short_usage_text());
     case icvconv::command::version:
         return print_to_standard_output("icvconv (icv) " ICV_VERSION "\n");
     case icvconv::command::list:
@@ -46,7 +49,13 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
     // A reader that goes away (icvconv ... | head) is an output error to report, not a signal
     // that kills the process silently.
-    std::signal(SIGPIPE, SIG_IGN);
+    // (While -o has a temporary file, SIGPIPE removes it and ends the process: fatal_signals.h.)
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction initial {};
+    sigaction(SIGPIPE, &ignore, &initial);
+    icvconv::record_initial_sigpipe_action(initial);
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {

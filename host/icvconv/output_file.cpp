@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <climits>
 
+#include "diagnostics.h"
+#include "fatal_signals.h"
+
 namespace icvconv {
 namespace {
 
@@ -18,14 +21,29 @@ mode_t new_file_mode() {
     return 0666 & ~mask;
 }
 
+std::string directory_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
 
 output_file::~output_file() {
     if (owned_ && fd_ >= 0) ::close(fd_);
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) {
+        fatal_signals_blocked blocked;
+        ::unlink(temporary_.c_str());
+        forget_fatal_signal_file(signal_handle_);
+    }
 }
 
-bool output_file::open(const std::string& path) {
+bool output_file::fail(std::string message) {
+    error_ = std::move(message);
+    return false;
+}
+
+bool output_file::open(const std::string& path, bool in_place_allowed) {
     if (path.empty()) {
         fd_ = STDOUT_FILENO;
         owned_ = false;
@@ -38,28 +56,73 @@ bool output_file::open(const std::string& path) {
     if (exists && !S_ISREG(status.st_mode)) {
         fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         owned_ = fd_ >= 0;
-        return owned_;
+        return owned_ || fail("cannot open " + path + ": " + error_text(errno));
     }
+    if (!exists) {
+        if (!open_temporary_beside(path)) return fail("cannot open " + path + ": " + error_text(errno));
+        if (::fchmod(fd_, new_file_mode()) != 0)
+            return fail("cannot set the permissions of " + path + ": " + error_text(errno));
+        return true;
+    }
+
     // Through a symbolic link to the file it names, so that the link stays a link.
     char resolved[PATH_MAX];
-    if (exists && ::realpath(path.c_str(), resolved) == nullptr) return false;
-    if (!open_temporary_beside(exists ? std::string(resolved) : path)) return false;
-    const mode_t mode = exists ? (status.st_mode & 07777) : new_file_mode();
-    if (::fchmod(fd_, mode) != 0) return false;
+    if (::realpath(path.c_str(), resolved) == nullptr)
+        return fail("cannot open " + path + ": " + error_text(errno));
+    const std::string target = resolved;
+    if (status.st_nlink > 1) {
+        const std::string why = "it has " + std::to_string(status.st_nlink) + " hard links";
+        if (!in_place_allowed)
+            return fail("cannot write " + path + " in place (" + why + "): it is also an input");
+        return open_directly(target, why.c_str());
+    }
+    if (!open_temporary_beside(target)) {
+        const int temporary_error = errno;
+        const std::string why = "no temporary file can be made in " + directory_of(target) +
+                                ": " + error_text(temporary_error);
+        if (!in_place_allowed)
+            return fail("cannot write " + path + " in place (" + why + "): it is also an input");
+        if (open_directly(target, why.c_str())) return true;
+        return fail("cannot write " + path + ": " + why + ", and the file itself cannot be "
+                    "opened for writing: " + error_text(errno));
+    }
+    return take_over_owner_and_mode(status);
+}
+
+bool output_file::open_directly(const std::string& target, const char* why) {
+    fd_ = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd_ < 0) return fail("cannot open " + name_ + ": " + error_text(errno));
+    owned_ = true;
+    notes_.push_back(name_ + ": written in place (" + why +
+                     "); a failed conversion leaves it incomplete");
     return true;
 }
 
 bool output_file::open_temporary_beside(const std::string& target) {
-    const std::size_t slash = target.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string pattern = directory + "/." + base + ".icvconv-XXXXXX";
+    std::string pattern = directory_of(target) + "/.icvconv-XXXXXX";
+    fatal_signals_blocked blocked;
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) return false;
     owned_ = true;
     target_ = target;
     temporary_ = pattern;
+    signal_handle_ = remove_on_fatal_signal(temporary_.c_str());
     return true;
+}
+
+// The owner first: changing it clears the set-user-ID and set-group-ID bits.
+bool output_file::take_over_owner_and_mode(const struct stat& old_status) {
+    mode_t mode = old_status.st_mode & 07777;
+    if (::fchown(fd_, old_status.st_uid, old_status.st_gid) != 0) {
+        const int chown_error = errno;
+        if (mode & (S_ISUID | S_ISGID))
+            notes_.push_back(name_ + ": its owner and group cannot be kept (" +
+                             error_text(chown_error) +
+                             "): the set-user-ID and set-group-ID bits are dropped");
+        mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    }
+    if (::fchmod(fd_, mode) == 0) return true;
+    return fail("cannot set the permissions of " + name_ + ": " + error_text(errno));
 }
 
 bool output_file::write_all(const char* data, std::size_t size) {
@@ -86,8 +149,10 @@ bool output_file::commit() {
     fd_ = -1;
     if (::close(fd) != 0) return false;
     if (temporary_.empty()) return true;
+    fatal_signals_blocked blocked;
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) return false;
     temporary_.clear();
+    forget_fatal_signal_file(signal_handle_);
     return true;
 }
 

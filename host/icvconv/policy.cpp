@@ -26,6 +26,7 @@ int bits_of(illegal_policy policy) {
 int bits_of(unmappable_policy policy) {
     switch (policy) {
     case unmappable_policy::discard:
+    case unmappable_policy::stop:
         return ICV_NON_ID_DISCARD;
     case unmappable_policy::hex:
         return ICV_NON_ID_REPLACE_HEX;
@@ -52,6 +53,7 @@ std::optional<unmappable_policy> parse_unmappable_policy(std::string_view value)
     if (value == "discard") return unmappable_policy::discard;
     if (value == "hex") return unmappable_policy::hex;
     if (value == "translit") return unmappable_policy::transliterate;
+    if (value == "stop") return unmappable_policy::stop;
     return std::nullopt;
 }
 
@@ -79,5 +81,15 @@ unmappable_policy unmappable_policy_of(int flags) {
     if (flags & ICV_NON_ID_TRANSLITERATE) return unmappable_policy::transliterate;
     return unmappable_policy::replace;
 }
+
+// The engine's order for illegal input: discard, "?", hexadecimal text.
+illegal_policy illegal_policy_of(int flags) {
+    if (flags & ICV_ILLEGAL_DISCARD) return illegal_policy::discard;
+    if (flags & ICV_STR_REPLACE_INVALID) return illegal_policy::replace;
+    if (flags & ICV_ILLEGAL_REPLACE_HEX) return illegal_policy::hex;
+    return illegal_policy::stop;
+}
+
+int with_illegal_stopping(int flags) { return flags & ~illegal_bits; }
 
 }  // namespace icvconv

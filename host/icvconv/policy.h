@@ -10,8 +10,9 @@ namespace icvconv {
 
 // Illegal input: a code unit that is no character.
 enum class illegal_policy { stop, discard, replace, hex };
-// A character that the target cannot represent.
-enum class unmappable_policy { replace, discard, hex, transliterate };
+// A character that the target cannot represent. `stop` is the tool's own: the module drops
+// such characters and the tool stops before the first (stream_converter.h).
+enum class unmappable_policy { replace, discard, hex, transliterate, stop };
 
 struct policy_choice {
     std::optional<illegal_policy> illegal;         // unset: as the target's suffixes say
@@ -31,6 +32,10 @@ int apply_policies(int flags, const policy_choice& choice);
 
 // What the conversion does with unmappable characters under `flags`.
 unmappable_policy unmappable_policy_of(int flags);
+// What it does with illegal input under `flags`.
+illegal_policy illegal_policy_of(int flags);
+// `flags` with illegal input stopping the conversion.
+int with_illegal_stopping(int flags);
 
 }  // namespace icvconv
 

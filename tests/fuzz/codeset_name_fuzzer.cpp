@@ -7,7 +7,8 @@
 // inside a module directory (or the transliteration library a module loads), so no name can
 // reach a file elsewhere; icv_open accepts exactly the names a model of the rules accepts and
 // loads the file the model expects; the suffixes set the behaviour they name; and after the
-// last close the module is no longer loaded.
+// last close and the release of the modules the framework keeps, the module is no longer
+// loaded. The release also makes every run search the directories afresh.
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -269,6 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(icv(cd, nullptr, nullptr, &op, &out_left) == 0, "%s: end of stream failed",
                    context.c_str());
         FUZZ_CHECK(icv_close(cd) == 0, "%s: close failed", context.c_str());
+        icv_release_modules();
         for (const std::string& file : loaded)
             FUZZ_CHECK(!is_loaded(file), "%s: %s still loaded after the last close",
                        context.c_str(), file.c_str());
@@ -285,6 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              &dst_left, 0);
     const int str_errno = errno;
     watching = false;
+    icv_release_modules();
     if (known(x) && (!x.opens || x.has_suffix))
         FUZZ_CHECK(r == failed && str_errno == EINVAL && src_left == text.size() &&
                        dst_left == dst.size(),

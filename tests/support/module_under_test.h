@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -155,6 +157,18 @@ public:
         : m_(m), cd_(attr ? m.open_attr(*attr, nullptr) : m.open()) {
         if (cd_ == failed_open) throw std::runtime_error("open failed");
     }
+    // A state of the module's engine for another pair of codecs, set up as the module's open
+    // sets up its own; _icv_iconv serves it through the engine's general path.
+    descriptor(const module_under_test& m, const encoding_desc& from, const encoding_desc& to)
+        : m_(m), cd_(std::calloc(1, sizeof(iconv_state))) {
+        if (cd_ == nullptr) throw std::bad_alloc();
+        state()->from_enc = &from;
+        state()->to_enc = &to;
+        if (m.generic_open(state()) == 0) {
+            m.close(cd_);
+            throw std::runtime_error("open failed");
+        }
+    }
     descriptor(const descriptor&) = delete;
     descriptor& operator=(const descriptor&) = delete;
     ~descriptor() { m_.close(cd_); }
@@ -171,9 +185,9 @@ private:
     void* cd_;
 };
 
-inline std::string convert_in_pieces(const module_under_test& m, std::string_view input,
-                                     size_t chunk, size_t room) {
-    descriptor d(m);
+// The same on a descriptor the caller opened.
+inline std::string convert_in_pieces(const descriptor& d, std::string_view input, size_t chunk,
+                                     size_t room) {
     std::string out;
     size_t pos = 0;
     size_t presented = 0;
@@ -193,6 +207,12 @@ inline std::string convert_in_pieces(const module_under_test& m, std::string_vie
         if (r.error != E2BIG) throw std::runtime_error("flush failed");
     }
     return out;
+}
+
+inline std::string convert_in_pieces(const module_under_test& m, std::string_view input,
+                                     size_t chunk, size_t room) {
+    descriptor d(m);
+    return convert_in_pieces(d, input, chunk, room);
 }
 
 }  // namespace icv_test

@@ -1,0 +1,69 @@
+// codec_convert FROM TO [FLAGS]: standard input converted between two of the codecs by the
+// engine of a built module, for tools/compare_codecs_with_python.py while the codecs have no
+// modules of their own. One conversion call over the whole input with the behaviour flags
+// given (a number), then the end of the stream; the output goes to standard output. On failure
+// it writes what was converted, reports "errno N at byte K" on standard error and exits 1.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "encodings/CP949.h"
+#include "encodings/EUC-KR.h"
+#include "encodings/UCS-2.h"
+#include "encodings/UTF-16.h"
+#include "encodings/UTF-8.h"
+#include "support/module_under_test.h"
+
+namespace {
+
+struct named_codec {
+    const char* name;
+    const encoding_desc* desc;
+};
+
+// The module's own ISO-2022-KR codec is taken from the module; the rest are linked in.
+const encoding_desc* codec_named(const std::string& name, const icv_test::module_under_test& m) {
+    static const named_codec codecs[] = {
+        {"UTF-8", &utf8_desc},       {"UTF-16", &utf16_desc},   {"UTF-16LE", &utf16le_desc},
+        {"UTF-16BE", &utf16be_desc}, {"UCS-2LE", &ucs2le_desc}, {"UCS-2BE", &ucs2be_desc},
+        {"EUC-KR", &euckr_desc},     {"CP949", &cp949_desc},
+    };
+    if (name == "ISO-2022-KR") return m.iso2022kr;
+    for (const named_codec& c : codecs)
+        if (name == c.name) return c.desc;
+    return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3 || argc > 4) {
+        std::fprintf(stderr, "usage: codec_convert FROM TO [FLAGS]\n");
+        return 2;
+    }
+    const icv_test::module_under_test& m = icv_test::ucs2le_to_iso2022kr();
+    const encoding_desc* from = codec_named(argv[1], m);
+    const encoding_desc* to = codec_named(argv[2], m);
+    if (from == nullptr || to == nullptr) {
+        std::fprintf(stderr, "codec_convert: unknown codec\n");
+        return 2;
+    }
+    const std::string input((std::istreambuf_iterator<char>(std::cin)),
+                            std::istreambuf_iterator<char>());
+    icv_test::descriptor d(m, *from, *to);
+    d.state()->flags = argc == 4 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 0)) : 0;
+    const icv_test::call_record r = d.convert(input, input.size() * 32 + 64);
+    std::fwrite(r.output.data(), 1, r.output.size(), stdout);
+    if (r.result == icv_test::failed) {
+        std::fprintf(stderr, "errno %d at byte %zu\n", r.error, r.consumed);
+        return 1;
+    }
+    const icv_test::call_record end = d.flush();
+    std::fwrite(end.output.data(), 1, end.output.size(), stdout);
+    return 0;
+}

@@ -1,0 +1,89 @@
+// Whole-repertoire checks of a double-byte codec whose single bytes are ASCII (EUC-KR, CP949)
+// against an expected repertoire built by the test from the published mapping.
+#ifndef ICV_TESTS_SUPPORT_DOUBLE_BYTE_REPERTOIRE_H
+#define ICV_TESTS_SUPPORT_DOUBLE_BYTE_REPERTOIRE_H
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "generic_iconv/generic_iconv.h"
+#include "bytes.h"
+#include "codec_steps.h"
+#include "published_mappings.h"
+
+namespace icv_test {
+
+inline std::string two_bytes(uint32_t code) {
+    return std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+}
+
+// Every byte with every byte after it, read once: ASCII is itself; a byte that is no lead is
+// illegal alone; a code of the repertoire is its code, reading as its code point; any other
+// pair is illegal, over both bytes unless the second is ASCII. Returns the characters read.
+inline size_t check_every_byte_pair(const encoding_desc& d, const ksx1001_repertoire& repertoire,
+                                    bool (*is_lead)(uint32_t)) {
+    codec_state s(d);
+    size_t characters = 0;
+    for (uint32_t lead = 0; lead <= 0xFF; ++lead) {
+        for (uint32_t trail = 0; trail <= 0xFF; ++trail) {
+            const uint32_t code = (lead << 8) | trail;
+            char want[16];
+            const auto it = repertoire.decode.find(code);
+            if (lead < 0x80) {
+                std::snprintf(want, sizeof want, "1:%X", lead);
+            } else if (!is_lead(lead)) {
+                std::snprintf(want, sizeof want, "1:EILSEQ");
+            } else if (it != repertoire.decode.end()) {
+                std::snprintf(want, sizeof want, "2:%X", code);
+                ++characters;
+            } else {
+                std::snprintf(want, sizeof want, trail < 0x80 ? "1:EILSEQ" : "2:EILSEQ");
+            }
+            const std::string pair = two_bytes(code);
+            uint32_t inc = 0;
+            s.st._errno = 0;
+            const int len = d.read_char(&s.st, pair.data(), 2, &inc);
+            char got[16];
+            if (s.st._errno == EILSEQ) {
+                std::snprintf(got, sizeof got, "%d:EILSEQ", len);
+            } else {
+                std::snprintf(got, sizeof got, "%d:%X", len, inc);
+            }
+            EXPECT_STREQ(got, want) << hex(pair);
+            if (s.st._errno == 0 && len == 2 && it != repertoire.decode.end()) {
+                EXPECT_EQ(s.read_code_points(pair), std::vector<uint32_t>{it->second}) << hex(pair);
+            }
+        }
+    }
+    return characters;
+}
+
+// Every BMP code point written: ASCII as itself, the repertoire as its code, nothing else has
+// a form. Returns the code points that have one.
+inline size_t check_every_code_point(const encoding_desc& d, const ksx1001_repertoire& repertoire) {
+    codec_state s(d);
+    size_t representable = 0;
+    for (uint32_t cp = 0; cp <= 0x10000; ++cp) {
+        bool has_form = false;
+        const std::string written = s.write(cp, 2, &has_form);
+        const auto it = repertoire.encode.find(cp);
+        if (cp < 0x80) {
+            EXPECT_EQ(written, std::string(1, static_cast<char>(cp))) << std::hex << cp;
+        } else if (it != repertoire.encode.end()) {
+            EXPECT_EQ(hex(written), hex(two_bytes(it->second))) << std::hex << cp;
+        } else {
+            EXPECT_FALSE(has_form) << std::hex << cp;
+        }
+        representable += has_form;
+    }
+    return representable;
+}
+
+}  // namespace icv_test
+
+#endif  // ICV_TESTS_SUPPORT_DOUBLE_BYTE_REPERTOIRE_H
