@@ -333,5 +333,21 @@ TEST_P(dispatch_equivalence, long_runs_with_every_room) {
 
 ICV_INSTANTIATE_FOR_EACH_KERNEL(dispatch_equivalence);
 
+// Left to itself, a module puts in use the best kernel this CPU runs (kernels are listed from
+// the plainest to the best). This case runs in a process of its own, before any selection.
+TEST(kernel_choice, a_module_takes_the_best_kernel_this_cpu_runs) {
+    std::string best;
+    for (const std::string& name : kernel_names())
+        if (cpu_runs_kernel(name)) best = name;
+    for (const module_under_test* m :
+         {&forward_with_kernel_selection(), &reverse_with_kernel_selection()}) {
+        ASSERT_NE(m->select_kernel, nullptr);
+        const char* in_use = nullptr;
+        EXPECT_EQ(m->select_kernel(nullptr, &in_use), 1);
+        ASSERT_NE(in_use, nullptr);
+        EXPECT_EQ(std::string(in_use), best);
+    }
+}
+
 }  // namespace
 }  // namespace icv_test
