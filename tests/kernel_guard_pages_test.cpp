@@ -2,7 +2,8 @@
 // either buffer: the input and the output of each call stand right against inaccessible
 // (PROT_NONE) pages, at every length near the ends of a page and of the kernels' blocks, for
 // every kernel this CPU runs. A stray access kills the test with SIGSEGV; what the calls do
-// must also be what the engine's general path does with ordinary buffers.
+// must also be what the engine's general path does with ordinary buffers, and the room past
+// what a call reports written must hold what it held.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -58,6 +59,9 @@ struct one_call {
 
 using conversion = size_t (*)(void*, const char**, size_t*, char**, size_t*);
 
+// What the room holds before a call; past what the call reports written it must stay.
+constexpr unsigned char untouched = 0xA5;
+
 one_call call_at(conversion convert, void* cd, const unsigned char* in, size_t in_size,
                  unsigned char* out, size_t room) {
     const char* in_cursor = reinterpret_cast<const char*>(in);
@@ -101,6 +105,7 @@ void check_against_guards(const module_under_test& m, const std::string& text) {
                 std::memcpy(in, text.data(), len);
                 unsigned char* out =
                     at_end ? output.ending_at_guard(room) : output.starting_at_guard();
+                std::memset(out, untouched, room);
                 descriptor fast(m);
                 descriptor general(m);
                 const one_call a = call_at(m.iconv, fast.cd(), in, len, out, room);
@@ -120,6 +125,8 @@ void check_against_guards(const module_under_test& m, const std::string& text) {
                 ASSERT_TRUE(a.output == std::string(reinterpret_cast<char*>(plain_out.data()),
                                                     room - out_left))
                     << where << "\n  kernel:  " << hex(a.output);
+                for (size_t i = a.output.size(); i < room; ++i)
+                    ASSERT_EQ(out[i], untouched) << where << ": room byte " << i << " written";
             }
         }
     }
