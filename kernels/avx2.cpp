@@ -33,6 +33,7 @@ ICV_AVX2 encode_result encode(const encode_job& job) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(c.out), packed);
             c.in += 32;
             c.out += 16;
+            c.shift_before_last = 0;
         }
         const unsigned char* const stop =
             c.in_end - c.in > static_cast<ptrdiff_t>(2 * scalar_stretch) ? c.in + 2 * scalar_stretch

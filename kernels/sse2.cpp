@@ -31,6 +31,7 @@ encode_result encode(const encode_job& job) {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(c.out), _mm_packus_epi16(units, units));
             c.in += 16;
             c.out += 8;
+            c.shift_before_last = 0;
         }
         const unsigned char* const stop =
             c.in_end - c.in > static_cast<ptrdiff_t>(2 * scalar_stretch) ? c.in + 2 * scalar_stretch
