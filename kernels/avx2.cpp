@@ -4,13 +4,13 @@
 #include "kernels/kernel.h"
 #include "kernels/scalar_steps.h"
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(ICV_NO_SIMD)
 #include <immintrin.h>
 #endif
 
 namespace icv::kernels {
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(ICV_NO_SIMD)
 namespace {
 
 #define ICV_AVX2 __attribute__((target("avx2")))

@@ -16,7 +16,7 @@
 #include "kernels/kernel.h"
 #include "kernels/scalar_steps.h"
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(ICV_NO_SIMD)
 #include <immintrin.h>
 #endif
 
@@ -28,7 +28,7 @@
 
 namespace icv::kernels {
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(ICV_NO_SIMD)
 namespace {
 
 #define ICV_AVX512 \

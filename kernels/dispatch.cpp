@@ -22,9 +22,10 @@ struct cpu_features {
     bool avx512 = false;  // F, BW, VL, VBMI, VBMI2, with BMI1, BMI2 and POPCNT
 };
 
+// A build without SIMD (ICV_NO_SIMD) has the scalar kernel only.
 cpu_features ask_cpu() {
     cpu_features f;
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(ICV_NO_SIMD)
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return f;
     f.sse2 = (edx >> 26) & 1;

@@ -4,13 +4,13 @@
 #include "kernels/kernel.h"
 #include "kernels/scalar_steps.h"
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(ICV_NO_SIMD)
 #include <emmintrin.h>
 #endif
 
 namespace icv::kernels {
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(ICV_NO_SIMD)
 namespace {
 
 // Characters per scalar stretch between two tries of a vector block.

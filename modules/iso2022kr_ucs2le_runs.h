@@ -22,27 +22,15 @@
 struct iso2022kr_ucs2le_runs {
     static constexpr bool available = true;
 
-    // The reader's state after a character read in the given mode.
-    static iso2022kr_states boundary_states(iso2022kr_states states, bool shifted_out) {
-        const unsigned mode_state = shifted_out ? G2 : G0;
-        states._gstate = mode_state;
-        states._recover_gstate = mode_state;
-        states._shift_state = shifted_out ? 1 : 0;
-        return states;
-    }
-
     static bool convert_run(iconv_state* st, const char** inbuf, size_t* inbytesleft,
                             char** outbuf, size_t* outbytesleft) {
         // The first write of a stream assigns the byte order: leave it to the writer.
-        if (static_cast<const unicode_udata*>(st->to_enc_udata)->setup == 0) return false;
-        auto* ust = static_cast<iso2022kr_udata*>(st->from_enc_udata);
-        const iso2022kr_states states = ust->curr_states;
-        // Only where the parse state and the shift state agree, as the reader leaves them
-        // between characters.
-        const bool shifted_out = states._gstate == G2;
-        if (!((states._gstate == G0 && states._shift_state == 0) ||
-              (shifted_out && states._shift_state == 1)))
-            return false;
+        if (!unicode_byte_order_assigned(st->to_enc_udata)) return false;
+        // Only where the reader's parse state and shift state agree.
+        const int boundary_mode = iso2022kr_reader_boundary_mode(st->from_enc_udata);
+        if (boundary_mode < 0) return false;
+        const bool shifted_out = boundary_mode == 1;
+        const uint32_t states = iso2022kr_pack_state(st->from_enc_udata);
 
         const icv::kernels::decode_job job = {
             reinterpret_cast<const unsigned char*>(*inbuf), *inbytesleft,
@@ -53,9 +41,12 @@ struct iso2022kr_ucs2le_runs {
         const size_t consumed = run.consumed;
         if (consumed == 0) return false;
         // The last character's read began where the one before it ended, or where this run did.
-        ust->saved_states =
-            run.previous ? boundary_states(states, run.previous_shifted_out != 0) : states;
-        ust->curr_states = boundary_states(states, run.shifted_out != 0);
+        const uint32_t last_began =
+            run.previous ? iso2022kr_reader_after_character(states, run.previous_shifted_out != 0)
+                         : states;
+        iso2022kr_set_state(st->from_enc_udata,
+                            iso2022kr_reader_after_character(states, run.shifted_out != 0),
+                            last_began);
         st->raw_len = 0;  // as the loop leaves it after each character
         const size_t written = run.written;  // shifts write nothing
         *inbuf += consumed;

@@ -26,11 +26,10 @@ struct ucs2le_iso2022kr_runs {
     static bool convert_run(iconv_state* st, const char** inbuf, size_t* inbytesleft,
                             char** outbuf, size_t* outbytesleft) {
         // The first read of a stream assigns the byte order: leave it to the reader.
-        if (static_cast<const unicode_udata*>(st->from_enc_udata)->setup == 0) return false;
-        auto* ust = static_cast<iso2022kr_udata*>(st->to_enc_udata);
+        if (!unicode_byte_order_assigned(st->from_enc_udata)) return false;
         // Before the designator the first Korean character goes the ordinary way, which
         // writes it; ASCII runs on.
-        const uint32_t designated = ust->curr_states._designated;
+        const unsigned designated = iso2022kr_writer_designated(st->to_enc_udata) ? 1 : 0;
 
         // Characters the codec lacks become "?" here only when nothing else would be done
         // with them: no discard, no hexadecimal text, no transliteration library to ask.
@@ -41,15 +40,14 @@ struct ucs2le_iso2022kr_runs {
         const icv::kernels::encode_job job = {
             reinterpret_cast<const unsigned char*>(*inbuf), *inbytesleft / 2,
             reinterpret_cast<unsigned char*>(*outbuf),      *outbytesleft,
-            ust->curr_states._shift_state,                  designated,
+            iso2022kr_writer_shift(st->to_enc_udata),       designated,
             question_marks};
         const icv::kernels::encode_result run = icv::kernels::active(*inbytesleft).encode(job);
 
         const size_t consumed = 2 * run.units;
         if (consumed == 0) return false;
-        ust->saved_states = ust->curr_states;
-        ust->saved_states._shift_state = run.shifted_out_before;
-        ust->curr_states._shift_state = run.shifted_out;
+        iso2022kr_writer_after_characters(st->to_enc_udata, run.shifted_out_before,
+                                          run.shifted_out);
         st->non_id_count += run.replaced * 2;  // counted by the bytes each one took
         st->raw_len = 0;  // as the loop leaves it after each character
         const size_t written = run.written;

@@ -32,9 +32,13 @@ inline const std::set<std::string>& cpu_flags() {
     return flags;
 }
 
+// A build without SIMD (ICV_NO_SIMD) runs the scalar kernel only, whatever the CPU.
 inline bool cpu_runs_kernel(const std::string& name) {
     auto has = [](const char* flag) { return cpu_flags().count(flag) != 0; };
     if (name == "scalar") return true;
+#ifdef ICV_NO_SIMD
+    return false;
+#endif
     if (name == "sse2") return has("sse2");
     if (name == "avx2") return has("avx2");
     if (name == "avx512")
