@@ -461,6 +461,7 @@ void print_kernel_table(std::ostream& out, const collecting_reporter& results,
             best = std::max(best, figure(kind));
             cells += " " + cell(figure(kind));
         }
+        if (best == 0) continue;  // not timed in this run (a filter left it out)
         const double memcpy_figure = figure(converter_kind::memcpy);
         std::snprintf(line, sizeof line, "  %-34s%s %s %s  %.2fx\n", c->key.c_str(), cells.c_str(),
                       cell(figure(converter_kind::module_direct)).c_str(),
