@@ -44,6 +44,9 @@ public:
         iso2022kr = static_cast<const encoding_desc*>(dlsym(handle_, "iso2022kr_desc"));
         if (ucs2le == nullptr || iso2022kr == nullptr)
             throw std::runtime_error("module lacks an encoding descriptor");
+        // Only in the copies built with KERNEL_SELECTION.
+        select_kernel = reinterpret_cast<decltype(select_kernel)>(
+            dlsym(handle_, "_icv_select_kernel"));
     }
     module_under_test(const module_under_test&) = delete;
     module_under_test& operator=(const module_under_test&) = delete;
@@ -60,6 +63,7 @@ public:
     icv_module_generic_close_fn generic_close = nullptr;
     const encoding_desc* ucs2le = nullptr;
     const encoding_desc* iso2022kr = nullptr;
+    int (*select_kernel)(const char* name, const char** in_use) = nullptr;
 
 private:
     template <class F>
