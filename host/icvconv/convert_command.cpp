@@ -133,10 +133,15 @@ int report_outcome(const conversion_outcome& outcome, const std::string& input,
                      " at byte " + std::to_string(outcome.offset) + " of " + input +
                      " cannot be represented in " + std::string(context.target));
         return exit_bad_input;
-    case status::illegal_input:
-        report_error("cannot convert: illegal input at byte " + std::to_string(outcome.offset) +
-                     " of " + input);
+    case status::illegal_input: {
+        std::string message = "cannot convert: illegal input at byte " +
+                              std::to_string(outcome.offset) + " of " + input;
+        if (outcome.sequence < outcome.offset)
+            message += " (in the sequence that begins at byte " +
+                       std::to_string(outcome.sequence) + ")";
+        report_error(message);
         return exit_bad_input;
+    }
     case status::incomplete_input:
         report_error("cannot convert: incomplete character at byte " +
                      std::to_string(outcome.offset) + " of " + input);
