@@ -1,9 +1,10 @@
 # The two commands that do everything on a fresh clone:
 #   make demo   configure, build, convert the bundled sample and show the result
 #   make test   configure, build and run every test
+# and make deb, the Debian package build-deb/icv_<version>_<arch>.deb (see packaging/build-deb).
 PRESET ?= dev
 
-.PHONY: all build demo test bench clean
+.PHONY: all build demo test bench deb clean
 
 all: build
 
@@ -29,5 +30,8 @@ bench:
 	cmake --build build-release --target icv_bench
 	build-release/bench/icv_bench $(BENCH_ARGS)
 
+deb:
+	packaging/build-deb
+
 clean:
-	rm -rf build
+	rm -rf build build-deb

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "icv.h"
+#include "module_interface/icv_module.h"
 
 namespace bench {
 namespace {
@@ -133,11 +134,11 @@ public:
 // The entry points of one module file, looked up the way a framework does.
 struct module_entries {
     void* handle = nullptr;
-    void* (*open)() = nullptr;
-    std::size_t (*iconv)(void*, const char**, std::size_t*, char**, std::size_t*) = nullptr;
-    void (*close)(void*) = nullptr;
-    int (*control)(void*, int, int*) = nullptr;
-    std::size_t (*convert_string)(const char*, std::size_t*, char*, std::size_t*, int) = nullptr;
+    icv_module_open_fn open = nullptr;
+    icv_module_iconv_fn iconv = nullptr;
+    icv_module_close_fn close = nullptr;
+    icv_module_iconvctl_fn control = nullptr;
+    icv_module_iconvstr_fn convert_string = nullptr;
 
     bool load(const std::string& path, std::string* error) {
         handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -145,11 +146,13 @@ struct module_entries {
             *error = std::string("dlopen: ") + dlerror();
             return false;
         }
-        open = reinterpret_cast<decltype(open)>(dlsym(handle, "_icv_open"));
-        iconv = reinterpret_cast<decltype(iconv)>(dlsym(handle, "_icv_iconv"));
-        close = reinterpret_cast<decltype(close)>(dlsym(handle, "_icv_close"));
-        control = reinterpret_cast<decltype(control)>(dlsym(handle, "_icv_iconvctl"));
-        convert_string = reinterpret_cast<decltype(convert_string)>(dlsym(handle, "_icv_iconvstr"));
+        icv_module_entries entries;
+        icv_module_bind(handle, &entries);
+        open = entries.open;
+        iconv = entries.iconv;
+        close = entries.close;
+        control = entries.iconvctl;
+        convert_string = entries.iconvstr;
         if (open == nullptr || iconv == nullptr || close == nullptr || control == nullptr ||
             convert_string == nullptr) {
             *error = path + ": an entry point is missing";

@@ -83,6 +83,71 @@ inline void restore_iso2022kr_udata(void* udata) {
     ust->curr_states = ust->saved_states;
 }
 
+// --- the state as the rest of the tree may see it ----------------------------------------
+// The run converters (modules/*_runs.h) and the gconv bridge ask these; nothing outside this
+// header knows the fields or their bit layout.
+
+// The reader's shift mode where it stands between characters with its parse state and its
+// shift state agreeing, as after every character but a designator read while shifted out:
+// 0 shifted in, 1 shifted out; -1 anywhere else.
+inline int iso2022kr_reader_boundary_mode(const void* udata) {
+    const iso2022kr_states s = static_cast<const iso2022kr_udata*>(udata)->curr_states;
+    if (s._gstate == G0 && s._shift_state == 0) return 0;
+    if (s._gstate == G2 && s._shift_state == 1) return 1;
+    return -1;
+}
+
+// The reader's state word (see iso2022kr_pack_state) after a character read in the given
+// mode, from the state word `from`.
+inline uint32_t iso2022kr_reader_after_character(uint32_t from, bool shifted_out) {
+    const uint32_t boundary = shifted_out ? G2 : G0;
+    return (from & ~uint32_t{0xFFF}) | boundary | (boundary << 4) | ((shifted_out ? 1u : 0u) << 8);
+}
+
+// The writer: whether the designator has been written, and the shift state (1 shifted out).
+inline bool iso2022kr_writer_designated(const void* udata) {
+    return static_cast<const iso2022kr_udata*>(udata)->curr_states._designated != 0;
+}
+inline unsigned iso2022kr_writer_shift(const void* udata) {
+    return static_cast<const iso2022kr_udata*>(udata)->curr_states._shift_state;
+}
+// After characters written by someone else: the shift state they left the output in, and the
+// one before the last of them, which the snapshot takes (as after the codec's own write).
+inline void iso2022kr_writer_after_characters(void* udata, unsigned shift_before_last,
+                                              unsigned shift) {
+    auto* ust = static_cast<iso2022kr_udata*>(udata);
+    ust->saved_states = ust->curr_states;
+    ust->saved_states._shift_state = shift_before_last != 0 ? 1 : 0;
+    ust->curr_states._shift_state = shift != 0 ? 1 : 0;
+}
+
+// The whole current state as one word, for keeping it outside the private data between
+// calls or while a run converter reads ahead: only the bits of ISO2022KR_STATE_BITS are used.
+inline constexpr uint32_t ISO2022KR_STATE_BITS = 0xFFFFF;
+inline uint32_t iso2022kr_pack_states(const iso2022kr_states& s) {
+    return s._gstate | (s._recover_gstate << 4) | (s._shift_state << 8) | (s._designated << 12);
+}
+inline iso2022kr_states iso2022kr_unpack_states(uint32_t word) {
+    iso2022kr_states s{};
+    s._gstate = word & 0xF;
+    s._recover_gstate = (word >> 4) & 0xF;
+    s._shift_state = (word >> 8) & 0xF;
+    s._designated = (word >> 12) & 0xFF;
+    return s;
+}
+inline uint32_t iso2022kr_pack_state(const void* udata) {
+    return iso2022kr_pack_states(static_cast<const iso2022kr_udata*>(udata)->curr_states);
+}
+// Sets the current state and the snapshot (the state before the last character) from words.
+inline void iso2022kr_set_state(void* udata, uint32_t current, uint32_t snapshot) {
+    auto* ust = static_cast<iso2022kr_udata*>(udata);
+    ust->curr_states = iso2022kr_unpack_states(current);
+    ust->saved_states = iso2022kr_unpack_states(snapshot);
+}
+inline void iso2022kr_unpack_state(void* udata, uint32_t word) {
+    iso2022kr_set_state(udata, word, word);
+}
+
 // Writes one internal code with whatever designator and shift it needs. The whole sequence
 // (at most 7 bytes) is assembled first, so a character is written whole or not at all.
 inline int output_iso2022kr_char(iconv_state* st, uint32_t inc, char* outbuf,

@@ -37,6 +37,25 @@ inline int init_unicode_udata(void** udata_ptr) {
     return 1;
 }
 
+// Whether the first read or write of the stream has assigned the byte order yet.
+inline bool unicode_byte_order_assigned(const void* udata) {
+    return static_cast<const unicode_udata*>(udata)->setup != 0;
+}
+
+// The word as a value, for keeping it outside the private data between calls: only the bits
+// of UNICODE_STATE_BITS are used.
+inline constexpr uint32_t UNICODE_STATE_BITS = 0xFFF;
+inline uint32_t unicode_pack_state(const void* udata) {
+    const auto* word = static_cast<const unicode_udata*>(udata);
+    return word->setup | (word->byte_order << 4) | (word->mark << 8);
+}
+inline void unicode_unpack_state(void* udata, uint32_t packed) {
+    auto* word = static_cast<unicode_udata*>(udata);
+    word->setup = packed & 0xF;
+    word->byte_order = (packed >> 4) & 0xF;
+    word->mark = (packed >> 8) & 0xF;
+}
+
 // Fixes the stream's byte order; a writer that begins its stream with a mark asks for one.
 inline void assign_byte_order(unicode_udata* word, unsigned byte_order, bool mark_to_write) {
     word->byte_order = byte_order;

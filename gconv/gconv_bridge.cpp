@@ -31,10 +31,10 @@
 #include <cstring>
 
 #include "encodings/ISO2022-KR.h"
-#include "encodings/UCS-2.h"
 #include "encodings/ucs_common.h"
 #include "generic_iconv/generic_iconv.h"
 #include "generic_iconv/iconv_common_impl.h"
+#include "module_interface/icv_module.h"
 
 #define GCONV_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -48,8 +48,8 @@ constexpr size_t chunk_characters = 2048;
 
 // --- the stream state in the step data's mbstate_t ----------------------------------------
 
-// The two codecs' current words. The UCS-2 word carries state in bits 0..11 only (see
-// encodings/ucs_common.h); bit 31 marks a stream that has begun, so that the all-zero mbstate_t
+// The two codecs' states, each packed into a word by its codec. Bit 31 of the UCS-2 word,
+// which the codec never uses, marks a stream that has begun, so that the all-zero mbstate_t
 // glibc gives a new descriptor always means "initial state".
 struct stream_state {
     uint32_t iso2022kr;
@@ -57,48 +57,31 @@ struct stream_state {
 };
 static_assert(sizeof(stream_state) <= sizeof(__mbstate_t),
               "the stream state must fit the mbstate_t of the step data");
-static_assert(sizeof(iso2022kr_states) == sizeof(uint32_t) &&
-                  sizeof(unicode_udata) == sizeof(uint32_t),
-              "each codec's state is one 32-bit word");
-constexpr uint32_t ucs2_state_bits = 0xFFF;
 constexpr uint32_t stream_begun = 0x80000000u;
+static_assert((UNICODE_STATE_BITS & stream_begun) == 0, "the mark must be a bit the codec leaves");
 
 bool writes_iso2022kr() { return icv::this_module.to == &iso2022kr_desc; }
 
-iso2022kr_udata* iso2022kr_side(iconv_state* st) {
-    return static_cast<iso2022kr_udata*>(writes_iso2022kr() ? st->to_enc_udata
-                                                            : st->from_enc_udata);
+void* iso2022kr_side(iconv_state* st) {
+    return writes_iso2022kr() ? st->to_enc_udata : st->from_enc_udata;
 }
 
-unicode_udata* ucs2_side(iconv_state* st) {
-    return static_cast<unicode_udata*>(writes_iso2022kr() ? st->from_enc_udata
-                                                          : st->to_enc_udata);
+void* ucs2_side(iconv_state* st) {
+    return writes_iso2022kr() ? st->from_enc_udata : st->to_enc_udata;
 }
 
 stream_state capture(iconv_state* st) {
-    stream_state s{};
-    std::memcpy(&s.iso2022kr, &iso2022kr_side(st)->curr_states, sizeof s.iso2022kr);
-    std::memcpy(&s.ucs2, ucs2_side(st), sizeof s.ucs2);
-    s.ucs2 = (s.ucs2 & ucs2_state_bits) | stream_begun;
-    return s;
+    return {iso2022kr_pack_state(iso2022kr_side(st)),
+            unicode_pack_state(ucs2_side(st)) | stream_begun};
 }
 
-// Puts a stream's state into a lent engine descriptor, which may have served another stream.
+// Puts a stream's state into a lent engine descriptor, which may have served another stream:
+// the module's own reset first (the end of a stream without output), then the codecs' words.
 void install(iconv_state* st, const stream_state& s) {
-    st->_errno = 0;
-    st->restore_count = 0;
-    st->raw_len = 0;
-    if ((s.ucs2 & stream_begun) == 0) {
-        // The codecs' own reset, as at the end of a stream.
-        st->from_enc->init_udata(&st->from_enc_udata);
-        st->to_enc->init_udata(&st->to_enc_udata);
-        return;
-    }
-    iso2022kr_udata* iso = iso2022kr_side(st);
-    std::memcpy(&iso->curr_states, &s.iso2022kr, sizeof s.iso2022kr);
-    iso->saved_states = iso->curr_states;
-    const uint32_t word = s.ucs2 & ucs2_state_bits;
-    std::memcpy(ucs2_side(st), &word, sizeof word);
+    _icv_iconv(st, nullptr, nullptr, nullptr, nullptr);
+    if ((s.ucs2 & stream_begun) == 0) return;
+    iso2022kr_unpack_state(iso2022kr_side(st), s.iso2022kr);
+    unicode_unpack_state(ucs2_side(st), s.ucs2 & UNICODE_STATE_BITS);
 }
 
 stream_state stored_state(const __gconv_step_data* data) {
@@ -240,20 +223,11 @@ call call_for(iconv_state* st, int data_flags) {
     // Transliteration, when asked for, serves characters ISO-2022-KR lacks (the library's
     // proposal, else "?"); under ignore alone the module drops them. Illegal input is stepped
     // over here, one character at a time, so that each is counted.
-    int behaviour = translit ? static_cast<int>(CONV_NON_ID_TRANSLITERATE)
-                    : ignore ? static_cast<int>(CONV_NON_ID_DISCARD)
+    int behaviour = translit ? static_cast<int>(ICV_MODULE_NON_ID_TRANSLITERATE)
+                    : ignore ? static_cast<int>(ICV_MODULE_NON_ID_DISCARD)
                              : 0;
-    _icv_iconvctl(st, CTL_SET_BEHAVIOR, &behaviour);
+    _icv_iconvctl(st, ICV_MODULE_CTL_SET_BEHAVIOR, &behaviour);
     return call{st, ignore, !ignore && !translit, 0, false};
-}
-
-// Whether the module counts this code unit as a character ISO-2022-KR lacks: a character
-// (not NUL, not a byte-order mark, not illegal) the codec cannot write.
-bool lacked_by_iso2022kr(uint32_t unit) {
-    if (unit == 0 || unit == UCS2_BYTE_ORDER_MARK || is_ucs2_noncharacter_or_surrogate(unit))
-        return false;
-    uint32_t code = 0;
-    return iso2022kr_desc.ucs4_to_inc(&code, &unit, sizeof unit) <= 0;
 }
 
 // One call of the module on `n` staged code units. `done` becomes the units it took, `lacked`
@@ -268,24 +242,34 @@ int convert_units(iconv_state* st, const unsigned char* units, size_t n, unsigne
     const int error = r == failed ? errno : 0;
     *done = static_cast<size_t>(u - reinterpret_cast<const char*>(units)) / unit_width;
     *out = reinterpret_cast<unsigned char*>(o);
+    // Also after E2BIG, the engine's count is that of what the call did convert.
     *lacked = st->non_id_count / unit_width;
-    if (error == E2BIG) {
-        // The module's count is its result, which a full output does not give; count what this
-        // call did convert.
-        *lacked = 0;
-        for (size_t i = 0; i < *done; ++i)
-            *lacked += lacked_by_iso2022kr(units[i * unit_width] |
-                                           (uint32_t{units[i * unit_width + 1]} << 8));
-    }
     return error;
 }
 
-size_t first_lacked(const unsigned char* units, size_t n) {
-    size_t i = 0;
-    while (i < n && !lacked_by_iso2022kr(units[i * unit_width] |
-                                         (uint32_t{units[i * unit_width + 1]} << 8)))
-        ++i;
-    return i;
+// Converts the first `n` units one call each, up to the first that the module counts as a
+// character ISO-2022-KR lacks, which stays unconverted: the state and the output are put back
+// to what they were before it. The module alone judges; `done` becomes the units converted,
+// the result is the module's errno, or 0.
+int convert_before_first_lacked(iconv_state* st, const unsigned char* units, size_t n,
+                                unsigned char** out, unsigned char* outend, size_t* done) {
+    *done = 0;
+    while (*done < n) {
+        const stream_state before = capture(st);
+        unsigned char* const out_before = *out;
+        size_t took = 0;
+        size_t lacked = 0;
+        const int error =
+            convert_units(st, units + *done * unit_width, 1, out, outend, &took, &lacked);
+        if (lacked != 0) {
+            install(st, before);
+            *out = out_before;
+            return 0;
+        }
+        if (error != 0) return error;
+        *done += took;
+    }
+    return 0;
 }
 
 // INTERNAL -> ISO-2022-KR. Returns the status; *in and *out stand after what was converted.
@@ -324,11 +308,10 @@ int encode(call& c, const unsigned char** in, const unsigned char* inend, unsign
                 // convert again from the same state only what comes before it.
                 install(c.st, before);
                 *out = out_before;
-                n = first_lacked(units, done);
                 unmappable = true;
-                done = 0;
                 lacked = 0;
-                error = n == 0 ? 0 : convert_units(c.st, units, n, out, outend, &done, &lacked);
+                error = convert_before_first_lacked(c.st, units, done, out, outend, &done);
+                n = done;
             }
             *in += done * internal_width;
             c.irreversible += lacked;
@@ -362,16 +345,16 @@ int encode(call& c, const unsigned char** in, const unsigned char* inend, unsign
 // exactly those it took as one character, and its state is as after a discard.
 bool step_over_illegal(iconv_state* st, const unsigned char** in, const unsigned char* inend) {
     int behaviour = 0;
-    _icv_iconvctl(st, CTL_GET_BEHAVIOR, &behaviour);
-    int replacing = behaviour | static_cast<int>(STR_REPLACE_INVALID);
-    _icv_iconvctl(st, CTL_SET_BEHAVIOR, &replacing);
+    _icv_iconvctl(st, ICV_MODULE_CTL_GET_BEHAVIOR, &behaviour);
+    int replacing = behaviour | static_cast<int>(ICV_MODULE_STR_REPLACE_INVALID);
+    _icv_iconvctl(st, ICV_MODULE_CTL_SET_BEHAVIOR, &replacing);
     const char* i = reinterpret_cast<const char*>(*in);
     size_t i_left = static_cast<size_t>(inend - *in);
     char scratch[unit_width];
     char* o = scratch;
     size_t o_left = sizeof scratch;
     _icv_iconv(st, &i, &i_left, &o, &o_left);
-    _icv_iconvctl(st, CTL_SET_BEHAVIOR, &behaviour);
+    _icv_iconvctl(st, ICV_MODULE_CTL_SET_BEHAVIOR, &behaviour);
     const bool moved = reinterpret_cast<const unsigned char*>(i) != *in;
     *in = reinterpret_cast<const unsigned char*>(i);
     return moved;

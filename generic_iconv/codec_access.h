@@ -12,20 +12,42 @@
 #ifndef ICV_GENERIC_ICONV_CODEC_ACCESS_H
 #define ICV_GENERIC_ICONV_CODEC_ACCESS_H
 
+#include <concepts>
+
 #include "generic_iconv/generic_iconv.h"
 
 namespace icv {
 
-// A pair's fast path for the common case, consulted before each character when restoration
-// is off. It converts the longest run of characters at *inbuf that need no policy decision,
-// exactly as the per-character loop would, and returns true when the call is to end there
-// (input used up, or the output full). Pairs without one convert every character singly.
+// A pair's fast path for the common case (a run converter), consulted by the loop before each
+// character when restoration is off. Its contract:
+//
+// - It converts the longest run of characters at *inbuf that need no policy decision, and
+//   nothing else: every byte it writes, every count and every codec state it leaves is what
+//   the per-character loop would write and leave for the same characters (the test
+//   dispatch_equivalence_test and the fuzzers hold it to that, with SIMD on and off).
+// - It consumes whole characters only, writes only into the room it is given, and reaches a
+//   codec's state only through that codec's functions.
+// - Characters it converts non-identically are added to st->non_id_count, as the loop would;
+//   after it st->raw_len is 0, as the loop leaves it after each character.
+// - It returns true when the call is to end there (input used up, or the output full), false
+//   when the loop is to go on; when it converts nothing it changes nothing.
+//
+// `available` false means the loop never calls it: the pair converts every character singly.
+template <class Runs>
+concept run_converter = requires(iconv_state* st, const char** inbuf, size_t* inbytesleft,
+                                 char** outbuf, size_t* outbytesleft) {
+    { Runs::available } -> std::convertible_to<bool>;
+    { Runs::convert_run(st, inbuf, inbytesleft, outbuf, outbytesleft) } -> std::same_as<bool>;
+};
+
+// The default: no fast path.
 struct no_runs {
     static constexpr bool available = false;
     static bool convert_run(iconv_state*, const char**, size_t*, char**, size_t*) {
         return false;
     }
 };
+static_assert(run_converter<no_runs>);
 
 struct descriptors_in_state {
     static const encoding_desc& from(const iconv_state* st) { return *st->from_enc; }
@@ -37,7 +59,7 @@ struct descriptors_in_state {
 
 // For a module's own pair; the module calls it only for states with exactly these descriptors
 // and neither wide-character switch set.
-template <const encoding_desc& From, const encoding_desc& To, class Runs = no_runs>
+template <const encoding_desc& From, const encoding_desc& To, run_converter Runs = no_runs>
 struct fixed_descriptors {
     static constexpr const encoding_desc& from(const iconv_state*) { return From; }
     static constexpr const encoding_desc& to(const iconv_state*) { return To; }

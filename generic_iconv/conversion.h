@@ -415,11 +415,15 @@ void convert_characters(iconv_state* st, const char** inbuf, size_t* inbytesleft
         const char* const pos = *inbuf;
         int byte_len = 0;
         staging out;
+        const size_t counted_before = st->non_id_count;
         const next_step step = stage_character<Codecs>(st, pos, *inbytesleft, &byte_len, out);
         if (step == next_step::end_call) return;
         if (step != next_step::skip) {
             write_unit<Codecs>(st, out.codes, out.count, outbuf, outbytesleft);
-            if (st->_errno == E2BIG) return;
+            if (st->_errno == E2BIG) {
+                st->non_id_count = counted_before;  // not converted, so not counted either
+                return;
+            }
             st->raw_len = 0;
         }
 

@@ -12,19 +12,22 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "module_interface/icv_module.h"
+
 struct iconv_state;
 
-// Behaviour flags, the `flags` word of iconv_state. Bits not listed here may be set and read
-// back through the control requests but have no effect on a conversion.
-inline constexpr uint32_t STR_IGNORE_NULL = 0x0001;            // one-shot: skip NUL, not stop
-inline constexpr uint32_t STR_REPLACE_INVALID = 0x0002;        // illegal input -> target's "?"
-inline constexpr uint32_t CONV_ILLEGAL_DISCARD = 0x0100;       // illegal input is dropped
-inline constexpr uint32_t CONV_ILLEGAL_REPLACE_HEX = 0x0200;   // illegal input -> "IL--XX" text
-inline constexpr uint32_t CONV_ILLEGAL_RESTORE_HEX = 0x0400;   // "IL--XX" text in input -> byte
-inline constexpr uint32_t CONV_NON_ID_DISCARD = 0x0800;        // unmappable character is dropped
-inline constexpr uint32_t CONV_NON_ID_REPLACE_HEX = 0x1000;    // unmappable -> "NI--XX" text
-inline constexpr uint32_t CONV_NON_ID_RESTORE_HEX = 0x2000;    // "NI--XX" text in input -> byte
-inline constexpr uint32_t CONV_NON_ID_TRANSLITERATE = 0x4000;  // unmappable -> transliteration
+// Behaviour flags, the `flags` word of iconv_state, as the module interface defines them.
+// Bits not listed here may be set and read back through the control requests but have no
+// effect on a conversion.
+inline constexpr uint32_t STR_IGNORE_NULL = ICV_MODULE_STR_IGNORE_NULL;
+inline constexpr uint32_t STR_REPLACE_INVALID = ICV_MODULE_STR_REPLACE_INVALID;
+inline constexpr uint32_t CONV_ILLEGAL_DISCARD = ICV_MODULE_ILLEGAL_DISCARD;
+inline constexpr uint32_t CONV_ILLEGAL_REPLACE_HEX = ICV_MODULE_ILLEGAL_REPLACE_HEX;
+inline constexpr uint32_t CONV_ILLEGAL_RESTORE_HEX = ICV_MODULE_ILLEGAL_RESTORE_HEX;
+inline constexpr uint32_t CONV_NON_ID_DISCARD = ICV_MODULE_NON_ID_DISCARD;
+inline constexpr uint32_t CONV_NON_ID_REPLACE_HEX = ICV_MODULE_NON_ID_REPLACE_HEX;
+inline constexpr uint32_t CONV_NON_ID_RESTORE_HEX = ICV_MODULE_NON_ID_RESTORE_HEX;
+inline constexpr uint32_t CONV_NON_ID_TRANSLITERATE = ICV_MODULE_NON_ID_TRANSLITERATE;
 
 // Internal codes the engine reserves on the source side.
 inline constexpr uint32_t INC_NUL = 0;
@@ -89,7 +92,8 @@ struct encoding_desc {
 struct iconv_state {
     int _errno;                  // error of the operation in progress: 0, E2BIG, EINVAL, EILSEQ
     uint32_t flags;              // behaviour flags
-    size_t non_id_count;         // result of a successful call: bytes converted non-identically
+    size_t non_id_count;         // input bytes the call converted non-identically (its result
+                                 // when it succeeds; what it converted before E2BIG else)
     int from_wchar;              // read the source through read_wchar
     int to_wchar;                // write the target through output_wchar
     int reserved;                // reported by control request 7; never written

@@ -2,8 +2,20 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <type_traits>
 
 #include "generic_iconv/icv_export.h"
+
+// The definitions below are the entry points of the module interface, with its very types.
+static_assert(std::is_same_v<decltype(&_icv_open), icv_module_open_fn>);
+static_assert(std::is_same_v<decltype(&_icv_open_attr), icv_module_open_attr_fn>);
+static_assert(std::is_same_v<decltype(&_icv_iconv), icv_module_iconv_fn>);
+static_assert(std::is_same_v<decltype(&_icv_close), icv_module_close_fn>);
+static_assert(std::is_same_v<decltype(&_icv_iconvctl), icv_module_iconvctl_fn>);
+static_assert(std::is_same_v<decltype(&_icv_iconvstr), icv_module_iconvstr_fn>);
+static_assert(std::is_same_v<decltype(&_generic_iconv_open), icv_module_generic_open_fn>);
+static_assert(std::is_same_v<decltype(&_generic_iconv), icv_module_generic_iconv_fn>);
+static_assert(std::is_same_v<decltype(&_generic_iconv_close), icv_module_generic_close_fn>);
 
 namespace {
 

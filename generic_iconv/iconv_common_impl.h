@@ -1,11 +1,13 @@
-// The entry points through which an iconv framework drives a module. Each module source defines
-// _icv_open, which names its codec pair; everything else is module-independent.
+// The entry points through which an iconv framework drives a module (their types and names are
+// those of module_interface/icv_module.h, checked in iconv_common_impl.cpp). Each module
+// source defines _icv_open, which names its codec pair; everything else is module-independent.
 #ifndef ICV_GENERIC_ICONV_ICONV_COMMON_IMPL_H
 #define ICV_GENERIC_ICONV_ICONV_COMMON_IMPL_H
 
 #include <cstddef>
 
 #include "generic_iconv/generic_iconv.h"
+#include "module_interface/icv_module.h"
 
 extern "C" {
 
@@ -30,14 +32,14 @@ size_t _icv_iconvstr(const char* src, size_t* srclen, char* dst, size_t* dstlen,
 
 }  // extern "C"
 
-// Control requests of _icv_iconvctl; `*arg` is written by the queries, read by the settings.
-inline constexpr int CTL_GET_BEHAVIOR = 1;       // *arg = the whole flags word
-inline constexpr int CTL_GET_DISCARD = 2;        // *arg = 1 if either discard bit is set
-inline constexpr int CTL_GET_TRANSLITERATE = 3;  // *arg = 1 if transliteration is on
-inline constexpr int CTL_SET_BEHAVIOR = 4;       // flags = *arg, attribute bits included
-inline constexpr int CTL_SET_DISCARD = 5;        // both discard bits set (*arg != 0) or cleared
-inline constexpr int CTL_SET_TRANSLITERATE = 6;  // transliteration bit set or cleared
-inline constexpr int CTL_GET_RESERVED = 7;       // *arg = the reserved field, always 0
+// Control requests of _icv_iconvctl, as the module interface defines them.
+inline constexpr int CTL_GET_BEHAVIOR = ICV_MODULE_CTL_GET_BEHAVIOR;
+inline constexpr int CTL_GET_DISCARD = ICV_MODULE_CTL_GET_DISCARD;
+inline constexpr int CTL_GET_TRANSLITERATE = ICV_MODULE_CTL_GET_TRANSLITERATE;
+inline constexpr int CTL_SET_BEHAVIOR = ICV_MODULE_CTL_SET_BEHAVIOR;
+inline constexpr int CTL_SET_DISCARD = ICV_MODULE_CTL_SET_DISCARD;
+inline constexpr int CTL_SET_TRANSLITERATE = ICV_MODULE_CTL_SET_TRANSLITERATE;
+inline constexpr int CTL_GET_RESERVED = ICV_MODULE_CTL_GET_RESERVED;
 
 inline constexpr uint32_t CTL_DISCARD_MASK = CONV_ILLEGAL_DISCARD | CONV_NON_ID_DISCARD;
 inline constexpr uint32_t STR_ATTRIBUTE_MASK = STR_IGNORE_NULL | STR_REPLACE_INVALID;

@@ -1,16 +1,65 @@
 // Compiled into each module on its own, so that a build can give its modules another path.
+//
+// A module loaded from its install directory, <prefix>/ICV_MODULE_DIR_IN_PREFIX, opens the
+// library installed with it, <prefix>/ICV_TRANSLIT_LIBRARY_IN_PREFIX: for a system install
+// (prefix /usr) the fixed path /usr/lib/iconv/64/glimvar.so.1, for a private prefix such as
+// ~/.local the copy there. The prefix is read from the module's own file name, never from the
+// environment, so a program (a set-user-ID one too) loads only code from the tree it already
+// trusted with the module. A module anywhere else (the build tree, the tests' variants, which
+// are built without an install directory) opens the path compiled in, ICV_TRANSLIT_LIBRARY.
 #include "generic_iconv/translit_library.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
 
+#include <climits>
+#include <cstring>
+#include <string_view>
+
 #ifndef ICV_TRANSLIT_LIBRARY
 #error "ICV_TRANSLIT_LIBRARY must name the transliteration library's path"
 #endif
+#if defined(ICV_MODULE_DIR_IN_PREFIX) && !defined(ICV_TRANSLIT_LIBRARY_IN_PREFIX)
+#error "ICV_TRANSLIT_LIBRARY_IN_PREFIX must name the library's place below the install prefix"
+#endif
 
 namespace icv {
+namespace {
 
-const char translit_library_path[] = ICV_TRANSLIT_LIBRARY;
+#ifdef ICV_MODULE_DIR_IN_PREFIX
+// Any object of this module: dladdr on it names the file the module was loaded from.
+const char module_address_marker = 0;
+
+// Writes <prefix>/ICV_TRANSLIT_LIBRARY_IN_PREFIX when this module was loaded from
+// <prefix>/ICV_MODULE_DIR_IN_PREFIX/; false when it was loaded from anywhere else, or under a
+// name that does not tell (a relative one).
+bool installed_library_path(char (&path)[PATH_MAX]) {
+    Dl_info info;
+    if (dladdr(&module_address_marker, &info) == 0 || info.dli_fname == nullptr) return false;
+    const std::string_view file = info.dli_fname;
+    if (!file.starts_with('/')) return false;
+    const std::string_view directory = file.substr(0, file.rfind('/'));
+    constexpr std::string_view install_directory = "/" ICV_MODULE_DIR_IN_PREFIX;
+    if (!directory.ends_with(install_directory)) return false;
+    const std::string_view prefix = directory.substr(0, directory.size() - install_directory.size());
+    constexpr std::string_view library = "/" ICV_TRANSLIT_LIBRARY_IN_PREFIX;
+    if (prefix.size() + library.size() >= sizeof path) return false;
+    std::memcpy(path, prefix.data(), prefix.size());
+    std::memcpy(path + prefix.size(), library.data(), library.size());
+    path[prefix.size() + library.size()] = '\0';
+    return true;
+}
+#endif
+
+}  // namespace
+
+void translit_library_path(char (&path)[PATH_MAX]) {
+#ifdef ICV_MODULE_DIR_IN_PREFIX
+    if (installed_library_path(path)) return;
+#endif
+    static_assert(sizeof ICV_TRANSLIT_LIBRARY <= PATH_MAX, "ICV_TRANSLIT_LIBRARY is too long");
+    std::memcpy(path, ICV_TRANSLIT_LIBRARY, sizeof ICV_TRANSLIT_LIBRARY);
+}
 
 }  // namespace icv
 
@@ -22,7 +71,9 @@ pthread_once_t translit_library_once = PTHREAD_ONCE_INIT;
 icv::translit_library loaded_translit_library = {nullptr, nullptr};
 
 void load_translit_library() {
-    void* handle = dlopen(icv::translit_library_path, RTLD_LAZY);
+    char path[PATH_MAX];
+    icv::translit_library_path(path);
+    void* handle = dlopen(path, RTLD_LAZY);
     if (handle == nullptr) return;
     loaded_translit_library.handle = handle;
     loaded_translit_library.transliterate =

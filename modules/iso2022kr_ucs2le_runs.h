@@ -13,14 +13,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "encodings/ISO2022-KR.h"
 #include "encodings/UCS-2.h"
 #include "encodings/ksx1001.h"
 #include "generic_iconv/generic_iconv.h"
+#include "generic_iconv/simd.h"
 
 // The code point of each two-byte pair as it stands in the input while shifted out, 0 for a
 // pair that is no KS X 1001 character (a byte outside 0x21..0x7E included): one lookup per
@@ -51,7 +49,7 @@ struct iso2022kr_ucs2le_runs {
     // Shifted in: widens plain bytes to UCS-2LE sixteen at a time while all sixteen are.
     static void widen_plain_blocks(const unsigned char*& in, const unsigned char* in_end,
                                    unsigned char*& out, const unsigned char* out_end) {
-#if defined(__SSE2__)
+#if ICV_USE_SSE2
         const __m128i zero = _mm_setzero_si128();
         const __m128i so = _mm_set1_epi8(ISO2022KR_SO);
         const __m128i si = _mm_set1_epi8(ISO2022KR_SI);
@@ -107,27 +105,15 @@ struct iso2022kr_ucs2le_runs {
         }
     }
 
-    // The reader's state after a character read in the given mode.
-    static iso2022kr_states boundary_states(iso2022kr_states states, bool shifted_out) {
-        const unsigned mode_state = shifted_out ? G2 : G0;
-        states._gstate = mode_state;
-        states._recover_gstate = mode_state;
-        states._shift_state = shifted_out ? 1 : 0;
-        return states;
-    }
-
     static bool convert_run(iconv_state* st, const char** inbuf, size_t* inbytesleft,
                             char** outbuf, size_t* outbytesleft) {
         // The first write of a stream assigns the byte order: leave it to the writer.
-        if (static_cast<const unicode_udata*>(st->to_enc_udata)->setup == 0) return false;
-        auto* ust = static_cast<iso2022kr_udata*>(st->from_enc_udata);
-        const iso2022kr_states states = ust->curr_states;
-        // Only where the parse state and the shift state agree, as the reader leaves them
-        // between characters.
-        const bool shifted_out = states._gstate == G2;
-        if (!((states._gstate == G0 && states._shift_state == 0) ||
-              (shifted_out && states._shift_state == 1)))
-            return false;
+        if (!unicode_byte_order_assigned(st->to_enc_udata)) return false;
+        // Only where the reader's parse state and shift state agree.
+        const int boundary_mode = iso2022kr_reader_boundary_mode(st->from_enc_udata);
+        if (boundary_mode < 0) return false;
+        const bool shifted_out = boundary_mode == 1;
+        const uint32_t states = iso2022kr_pack_state(st->from_enc_udata);
 
         const auto* const in_start = reinterpret_cast<const unsigned char*>(*inbuf);
         const unsigned char* in = in_start;
@@ -138,7 +124,7 @@ struct iso2022kr_ucs2le_runs {
         bool mode = shifted_out;          // at `in`, shift bytes read
         const unsigned char* done = in;   // after the last character converted
         bool done_mode = shifted_out;     // the mode there
-        iso2022kr_states last_began = states;  // where the read of the last character began
+        uint32_t last_began = states;  // the reader's state where the last character began
 
         for (;;) {
             unsigned char* const before = out;
@@ -153,7 +139,8 @@ struct iso2022kr_ucs2le_runs {
                 // ended, the shift bytes between them included.
                 const bool one_character = out - before == 2;
                 if (!one_character || done != in_start)
-                    last_began = boundary_states(states, one_character ? done_mode : mode);
+                    last_began = iso2022kr_reader_after_character(
+                        states, one_character ? done_mode : mode);
                 done = in;
                 done_mode = mode;
             }
@@ -167,8 +154,8 @@ struct iso2022kr_ucs2le_runs {
         // Shift bytes after the last character stay for the reader, with that character's mode.
         const size_t consumed = static_cast<size_t>(done - in_start);
         if (consumed == 0) return false;
-        ust->saved_states = last_began;
-        ust->curr_states = boundary_states(states, done_mode);
+        iso2022kr_set_state(st->from_enc_udata,
+                            iso2022kr_reader_after_character(states, done_mode), last_began);
         st->raw_len = 0;  // as the loop leaves it after each character
         const size_t written = static_cast<size_t>(out - out_start);  // shifts write nothing
         *inbuf += consumed;

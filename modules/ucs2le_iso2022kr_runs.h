@@ -18,14 +18,12 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "encodings/ISO2022-KR.h"
 #include "encodings/UCS-2.h"
 #include "encodings/ksx1001.h"
 #include "generic_iconv/generic_iconv.h"
+#include "generic_iconv/simd.h"
 
 // What a run writes for each code unit, after the shift it may need: an ASCII character as
 // c * 256 (one byte, c, and a zero), a KS X 1001 character as its two bytes, 0 for a unit that
@@ -66,7 +64,7 @@ struct ucs2le_iso2022kr_runs {
 
     // Shifted in: copies plain ASCII, eight units at a time, while at least eight are.
     static void copy_ascii_blocks(const unsigned char*& in, unsigned char*& out, size_t count) {
-#if defined(__SSE2__)
+#if ICV_USE_SSE2
         // As signed 16-bit values, the plain ASCII units are those above 0 and below 0x80.
         const __m128i zero = _mm_setzero_si128();
         const __m128i first_non_ascii = _mm_set1_epi16(0x80);
@@ -89,11 +87,10 @@ struct ucs2le_iso2022kr_runs {
     static bool convert_run(iconv_state* st, const char** inbuf, size_t* inbytesleft,
                             char** outbuf, size_t* outbytesleft) {
         // The first read of a stream assigns the byte order: leave it to the reader.
-        if (static_cast<const unicode_udata*>(st->from_enc_udata)->setup == 0) return false;
-        auto* ust = static_cast<iso2022kr_udata*>(st->to_enc_udata);
+        if (!unicode_byte_order_assigned(st->from_enc_udata)) return false;
         // Before the designator the first Korean character goes the ordinary way, which
         // writes it; ASCII runs on.
-        const uint32_t designated = ust->curr_states._designated;
+        const uint32_t designated = iso2022kr_writer_designated(st->to_enc_udata) ? 1 : 0;
 
         const auto* const in_start = reinterpret_cast<const unsigned char*>(*inbuf);
         const unsigned char* in = in_start;
@@ -101,7 +98,7 @@ struct ucs2le_iso2022kr_runs {
         auto* const out_start = reinterpret_cast<unsigned char*>(*outbuf);
         unsigned char* out = out_start;
         unsigned char* const out_end = out + *outbytesleft;
-        uint32_t shift = ust->curr_states._shift_state;
+        uint32_t shift = iso2022kr_writer_shift(st->to_enc_udata);
         uint32_t shift_before_last = shift;  // the shift state before the last unit written
         // Characters the codec lacks become "?" here only when nothing else would be done
         // with them: no discard, no hexadecimal text, no transliteration library to ask.
@@ -165,9 +162,7 @@ struct ucs2le_iso2022kr_runs {
 
         const size_t consumed = static_cast<size_t>(in - in_start);
         if (consumed == 0) return false;
-        ust->saved_states = ust->curr_states;
-        ust->saved_states._shift_state = shift_before_last;
-        ust->curr_states._shift_state = shift;
+        iso2022kr_writer_after_characters(st->to_enc_udata, shift_before_last, shift);
         st->non_id_count += unmappable * 2;  // counted by the bytes each one took
         st->raw_len = 0;  // as the loop leaves it after each character
         const size_t written = static_cast<size_t>(out - out_start);

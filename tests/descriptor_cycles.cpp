@@ -5,19 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-template <class F>
-F entry(void* module, const char* name) {
-    F f = reinterpret_cast<F>(dlsym(module, name));
-    if (f == nullptr) {
-        std::fprintf(stderr, "module lacks %s\n", name);
-        std::exit(2);
-    }
-    return f;
-}
-
-}  // namespace
+#include "module_interface/icv_module.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -29,16 +17,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", dlerror());
         return 2;
     }
-    using open_fn = void* (*)();
-    using open_attr_fn = void* (*)(int, void*);
-    using iconv_fn = size_t (*)(void*, const char**, size_t*, char**, size_t*);
-    using close_fn = void (*)(void*);
-    using iconvstr_fn = size_t (*)(const char*, size_t*, char*, size_t*, int);
-    const auto open = entry<open_fn>(module, "_icv_open");
-    const auto open_attr = entry<open_attr_fn>(module, "_icv_open_attr");
-    const auto iconv = entry<iconv_fn>(module, "_icv_iconv");
-    const auto close = entry<close_fn>(module, "_icv_close");
-    const auto iconvstr = entry<iconvstr_fn>(module, "_icv_iconvstr");
+    icv_module_entries entries;
+    icv_module_bind(module, &entries);
+    if (entries.open == nullptr || entries.open_attr == nullptr || entries.iconv == nullptr ||
+        entries.close == nullptr || entries.iconvstr == nullptr) {
+        std::fprintf(stderr, "module lacks an entry point\n");
+        return 2;
+    }
+    const auto open = entries.open;
+    const auto open_attr = entries.open_attr;
+    const auto iconv = entries.iconv;
+    const auto close = entries.close;
+    const auto iconvstr = entries.iconvstr;
 
     static const char text[] = "A\0\x00\xAC" "\xE9\0" "\x00\xD8";  // A, U+AC00, U+00E9, surrogate
     for (int i = 0; i < 50; ++i) {

@@ -10,6 +10,12 @@ static void count_pair(const char *fromcode, const char *tocode, void *context) 
     ++*(int *)context;
 }
 
+static void count_names(const char *canonical, const char *const *aliases, void *context) {
+    (void)canonical;
+    (void)aliases;
+    ++*(int *)context;
+}
+
 /* Converts "A" (UCS-2LE) to ISO-2022-KR and back to the initial state through the C API;
  * returns 0 when every step gave what icv.h promises, or the number of the step that did not. */
 int icv_c_header_round_trip(void) {
@@ -37,5 +43,14 @@ int icv_c_header_round_trip(void) {
         return 8;
     if (icv_list(count_pair, &pairs) < 1 || pairs < 1) return 9;
     if (ICV_MAX_CODESET_NAME != 64) return 10;
+    {
+        char canonical[ICV_MAX_CODESET_NAME + 1];
+        if (icv_canonical_name("csISO2022KR", canonical, sizeof canonical) != 0 ||
+            canonical[0] != 'I')
+            return 11;
+    }
+    if (icv_code_unit("UCS-2LE") != 2) return 12;
+    if (icv_output_bound("ISO-2022-KR", "UCS-2LE") == 0) return 13;
+    if (icv_list_names(count_names, &pairs) < 1) return 14;
     return 0;
 }

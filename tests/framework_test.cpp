@@ -229,7 +229,78 @@ INSTANTIATE_TEST_SUITE_P(EveryAliasAnyCase, CodesetAliases,
                                            codeset_pair{"iso2022-kr", "UCS-2LE"},
                                            codeset_pair{"csISO2022KR", "UCS-2LE"},
                                            codeset_pair{"CSISO2022KR", "ucs-2le"},
-                                           codeset_pair{"csiso2022kr", "UCS-2LE"}));
+                                           codeset_pair{"csiso2022kr", "UCS-2LE"},
+                                           codeset_pair{"ISO2022KR", "UCS2LE"},
+                                           codeset_pair{"iso2022kr", "ucs2le"},
+                                           codeset_pair{"iso2022_kr", "UNICODELITTLE"},
+                                           codeset_pair{"ISO_2022_KR", "UnicodeLittle"},
+                                           codeset_pair{"ibm-25546", "ucs_2le"}));
+
+// What the registry tells a program that streams, for names it knows and names it does not.
+TEST(CodesetRegistry, CanonicalNamesCodeUnitsAndBounds) {
+    struct name_case {
+        const char* name;
+        const char* canonical;  // null: refused
+        size_t code_unit;
+    };
+    const name_case names[] = {
+        {"iso2022_kr", "ISO2022-KR", 1}, {"CSISO2022KR", "ISO2022-KR", 1},
+        {"ISO-2022-KR", "ISO2022-KR", 1}, {"unicodelittle", "UCS-2LE", 2},
+        {"ucs-2le", "UCS-2LE", 2},       {"TEST-FROM", "TEST-FROM", 1},
+        {"ISO-2022-KR//IGNORE", nullptr, 0}, {"../x", nullptr, 0},
+        {"", nullptr, 0},
+    };
+    for (const name_case& c : names) {
+        SCOPED_TRACE(c.name);
+        char canonical[ICV_MAX_CODESET_NAME + 1];
+        errno = 0;
+        if (c.canonical == nullptr) {
+            EXPECT_EQ(icv_canonical_name(c.name, canonical, sizeof canonical), -1);
+            EXPECT_EQ(errno, EINVAL);
+            EXPECT_EQ(icv_code_unit(c.name), 0u);
+            continue;
+        }
+        ASSERT_EQ(icv_canonical_name(c.name, canonical, sizeof canonical), 0);
+        EXPECT_STREQ(canonical, c.canonical);
+        EXPECT_EQ(icv_code_unit(c.name), c.code_unit);
+        // Room for the name and its NUL, and not a byte less.
+        const size_t exact = std::strlen(c.canonical) + 1;
+        EXPECT_EQ(icv_canonical_name(c.name, canonical, exact), 0);
+        errno = 0;
+        EXPECT_EQ(icv_canonical_name(c.name, canonical, exact - 1), -1);
+        EXPECT_EQ(errno, ERANGE);
+    }
+
+    // Transliteration writes up to 32 code points for a character, each as SO and two bytes;
+    // hexadecimal text is six UCS-2 units per byte. A pair outside the registry gets the
+    // largest bound of the pairs inside it (32 three-byte code points for one byte).
+    EXPECT_EQ(icv_output_bound("ISO-2022-KR", "UCS-2LE"), 48u);
+    EXPECT_EQ(icv_output_bound("csISO2022KR//TRANSLIT//IGNORE", "ucs2le"), 48u);
+    EXPECT_EQ(icv_output_bound("UCS-2LE", "ISO-2022-KR"), 64u);
+    EXPECT_EQ(icv_output_bound("TEST-TO", "TEST-FROM"), 96u);
+    errno = 0;
+    EXPECT_EQ(icv_output_bound("ISO-2022-KR//BOGUS", "UCS-2LE"), 0u);
+    EXPECT_EQ(errno, EINVAL);
+}
+
+void collect_names(const char* canonical, const char* const* aliases, void* context) {
+    auto* lines = static_cast<std::vector<std::string>*>(context);
+    std::string line = canonical;
+    for (; *aliases != nullptr; ++aliases) line += std::string(" ") + *aliases;
+    lines->push_back(line);
+}
+
+TEST(CodesetRegistry, ListsEveryEncodingWithItsAliases) {
+    std::vector<std::string> lines;
+    EXPECT_EQ(icv_list_names(collect_names, &lines), 2);
+    const std::vector<std::string> expected = {
+        "ISO2022-KR ISO-2022-KR ISO2022KR csISO2022KR iso2022_kr ISO_2022_KR ibm-25546",
+        "UCS-2LE UCS2LE UCS_2LE UNICODELITTLE"};
+    EXPECT_EQ(lines, expected);
+    errno = 0;
+    EXPECT_EQ(icv_list_names(nullptr, nullptr), -1);
+    EXPECT_EQ(errno, EINVAL);
+}
 
 TEST(CodesetNames, ANameEndsAtItsNul) {
     // Whatever follows the NUL is not part of the name, so it cannot lead anywhere.

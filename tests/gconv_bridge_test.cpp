@@ -27,6 +27,7 @@
 #include "tests/support/scratch_directory.h"
 #include "tests/support/whole_conversion.h"
 #include "icv.h"
+#include "module_interface/icv_module.h"
 #include "tests/support/bytes.h"
 #include "tests/support/mixed_text.h"
 #include "tests/support/process_runner.h"
@@ -1031,8 +1032,21 @@ TEST(GconvObjects, ExportOnlyTheGconvEntryPoints) {
         ASSERT_NE(object.handle(), nullptr);
         for (const char* name : {"gconv", "gconv_init", "gconv_end"})
             EXPECT_NE(dlsym(object.handle(), name), nullptr) << name;
-        for (const char* name : {"_icv_open", "_icv_iconv", "_icv_iconvctl", "_icv_close",
-                                 "_generic_iconv", "ucs2le_desc", "iso2022kr_desc"})
+        // None of the module interface's entry points, and no descriptor.
+        icv_module_entries entries;
+        EXPECT_EQ(icv_module_bind(object.handle(), &entries), 0);
+        const void* const entry_points[] = {
+            reinterpret_cast<const void*>(entries.open),
+            reinterpret_cast<const void*>(entries.open_attr),
+            reinterpret_cast<const void*>(entries.iconv),
+            reinterpret_cast<const void*>(entries.close),
+            reinterpret_cast<const void*>(entries.iconvctl),
+            reinterpret_cast<const void*>(entries.iconvstr),
+            reinterpret_cast<const void*>(entries.generic_open),
+            reinterpret_cast<const void*>(entries.generic_iconv),
+            reinterpret_cast<const void*>(entries.generic_close)};
+        for (const void* entry : entry_points) EXPECT_EQ(entry, nullptr);
+        for (const char* name : {"ucs2le_desc", "iso2022kr_desc"})
             EXPECT_EQ(dlsym(object.handle(), name), nullptr) << name;
     }
 }

@@ -1,6 +1,7 @@
 // icvconv as a user runs it: a child process, its exit status, standard error and the bytes it
 // writes. Expected output comes from the framework itself, converting the same input in one
 // call with ample room: whatever the tool's blocks, reads and buffers, the bytes must be those.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -520,15 +521,25 @@ TEST_F(IcvconvTest, ListsTheLoadableConversionsSorted) {
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.standard_error, "");
 
+    // The pairs, sorted; an empty line; each codeset of the registry with its aliases.
     std::vector<std::string> lines;
     for (size_t start = 0, end; (end = result.standard_output.find('\n', start)) !=
                                 std::string::npos;
          start = end + 1)
         lines.push_back(result.standard_output.substr(start, end - start));
-    EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end()));
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "UCS-2LE -> ISO2022-KR"), 1);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ISO2022-KR -> UCS-2LE"), 1);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "TEST-FROM -> TEST-TO"), 1);
+    const auto blank = std::find(lines.begin(), lines.end(), "");
+    ASSERT_NE(blank, lines.end());
+    const std::vector<std::string> pairs(lines.begin(), blank);
+    const std::vector<std::string> names(blank + 1, lines.end());
+    EXPECT_TRUE(std::is_sorted(pairs.begin(), pairs.end()));
+    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), "UCS-2LE -> ISO2022-KR"), 1);
+    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), "ISO2022-KR -> UCS-2LE"), 1);
+    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), "TEST-FROM -> TEST-TO"), 1);
+    EXPECT_THAT(names,
+                ::testing::ElementsAre(
+                    "ISO2022-KR: ISO-2022-KR, ISO2022KR, csISO2022KR, iso2022_kr, ISO_2022_KR, "
+                    "ibm-25546",
+                    "UCS-2LE: UCS2LE, UCS_2LE, UNICODELITTLE"));
 }
 
 TEST_F(IcvconvTest, HelpAndVersionGoToStandardOutput) {

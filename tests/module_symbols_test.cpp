@@ -7,6 +7,8 @@
 
 #include "support/elf_symbols.h"
 
+extern "C" int icv_module_interface_from_c(const char* path);
+
 namespace {
 
 using icv_test::exported_symbols;
@@ -22,10 +24,17 @@ TEST(module_symbols, both_modules_export_exactly_the_entry_points) {
     EXPECT_EQ(exported_symbols(ICV_ISO2022KR_UCS2LE_MODULE), expected);
 }
 
+// The interface header works for a framework written in C: the module binds and converts.
+TEST(module_symbols, interface_header_binds_and_drives_a_module_from_c) {
+    EXPECT_EQ(icv_module_interface_from_c(ICV_UCS2LE_ISO2022KR_MODULE), 0)
+        << "the number is the step of the C code that failed";
+}
+
 TEST(module_symbols, framework_exports_exactly_its_api) {
-    const std::set<std::string> expected = {"icv_open", "icv",     "icv_close",
-                                            "icv_ctl",  "icv_str", "icv_list",
-                                            "icv_release_modules"};
+    const std::set<std::string> expected = {
+        "icv_open",       "icv",           "icv_close",          "icv_ctl",
+        "icv_str",        "icv_list",      "icv_release_modules", "icv_list_names",
+        "icv_canonical_name", "icv_code_unit", "icv_output_bound"};
     EXPECT_EQ(exported_symbols(ICV_BUILD_DIR "/lib/libicv.so.0"), expected);
 }
 

@@ -1,5 +1,5 @@
 // The nearest known name to one the framework does not know, for icvconv's "did you mean".
-#include "host/icvconv/nearest_name.h"
+#include "icvconv/nearest_name.h"
 
 #include <gtest/gtest.h>
 

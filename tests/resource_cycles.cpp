@@ -23,8 +23,9 @@
 #include <string>
 #include <string_view>
 
-#include "support/bytes.h"
 #include "icv.h"
+#include "module_interface/icv_module.h"
+#include "support/bytes.h"
 
 namespace {
 
@@ -93,18 +94,20 @@ void framework_cycle(const char* to, const char* from, const std::string& text, 
 
 struct module {
     void* handle = nullptr;
-    void* (*open_attr)(int, void*) = nullptr;
-    size_t (*iconv)(void*, const char**, size_t*, char**, size_t*) = nullptr;
-    void (*close)(void*) = nullptr;
-    size_t (*iconvstr)(const char*, size_t*, char*, size_t*, int) = nullptr;
+    icv_module_open_attr_fn open_attr = nullptr;
+    icv_module_iconv_fn iconv = nullptr;
+    icv_module_close_fn close = nullptr;
+    icv_module_iconvstr_fn iconvstr = nullptr;
 
     explicit module(const std::string& path) : handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
         check(handle != nullptr, "dlopen " + path);
         if (handle == nullptr) return;
-        open_attr = reinterpret_cast<decltype(open_attr)>(dlsym(handle, "_icv_open_attr"));
-        iconv = reinterpret_cast<decltype(iconv)>(dlsym(handle, "_icv_iconv"));
-        close = reinterpret_cast<decltype(close)>(dlsym(handle, "_icv_close"));
-        iconvstr = reinterpret_cast<decltype(iconvstr)>(dlsym(handle, "_icv_iconvstr"));
+        icv_module_entries entries;
+        check(icv_module_bind(handle, &entries) == 1, "entry points of " + path);
+        open_attr = entries.open_attr;
+        iconv = entries.iconv;
+        close = entries.close;
+        iconvstr = entries.iconvstr;
     }
     ~module() {
         if (handle != nullptr) dlclose(handle);

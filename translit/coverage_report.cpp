@@ -16,14 +16,9 @@
 #include <vector>
 
 #include "generic_iconv/generic_iconv.h"
+#include "module_interface/icv_module.h"
 
 namespace {
-
-struct module_entries {
-    void* (*open_attr)(int, void*);
-    size_t (*iconv)(void*, const char**, size_t*, char**, size_t*);
-    void (*close)(void*);
-};
 
 struct block {
     uint32_t first;
@@ -81,7 +76,7 @@ bool read_blocks(const char* path, std::vector<block>& blocks) {
 }
 
 // Converts one character and ends the stream; the bytes written, and the call's result.
-std::string convert(const module_entries& m, void* cd, uint32_t cp, size_t* result) {
+std::string convert(const icv_module_entries& m, void* cd, uint32_t cp, size_t* result) {
     const char in[2] = {static_cast<char>(cp & 0xFF), static_cast<char>(cp >> 8)};
     const char* p = in;
     size_t left = sizeof in;
@@ -119,10 +114,8 @@ int main(int argc, char** argv) {
         fail(std::string("dlopen: ") + dlerror());
         return 1;
     }
-    module_entries m{};
-    m.open_attr = reinterpret_cast<decltype(m.open_attr)>(dlsym(handle, "_icv_open_attr"));
-    m.iconv = reinterpret_cast<decltype(m.iconv)>(dlsym(handle, "_icv_iconv"));
-    m.close = reinterpret_cast<decltype(m.close)>(dlsym(handle, "_icv_close"));
+    icv_module_entries m;
+    icv_module_bind(handle, &m);
     if (m.open_attr == nullptr || m.iconv == nullptr || m.close == nullptr) {
         fail("the module lacks an entry point");
         return 1;

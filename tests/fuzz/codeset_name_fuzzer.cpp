@@ -146,8 +146,10 @@ std::string lower(std::string_view s) {
 
 std::string canonical(std::string_view name) {
     const std::string l = lower(name);
-    if (l == "iso-2022-kr" || l == "iso2022-kr" || l == "csiso2022kr") return "ISO2022-KR";
-    if (l == "ucs-2le") return "UCS-2LE";
+    if (l == "iso-2022-kr" || l == "iso2022-kr" || l == "csiso2022kr" || l == "iso2022kr" ||
+        l == "iso2022_kr" || l == "iso_2022_kr" || l == "ibm-25546")
+        return "ISO2022-KR";
+    if (l == "ucs-2le" || l == "ucs2le" || l == "ucs_2le" || l == "unicodelittle") return "UCS-2LE";
     return std::string(name);
 }
 

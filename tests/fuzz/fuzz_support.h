@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "generic_iconv/generic_iconv.h"
+#include "module_interface/icv_module.h"
 
 namespace icv_fuzz {
 
@@ -68,14 +69,14 @@ inline void keep_loaded(const char* path) {
 
 // One module and its entry points. Loaded once per process and never unloaded.
 struct module {
-    void* (*open)() = nullptr;
-    void* (*open_attr)(int, void*) = nullptr;
-    size_t (*iconv)(void*, const char**, size_t*, char**, size_t*) = nullptr;
+    icv_module_open_fn open = nullptr;
+    icv_module_open_attr_fn open_attr = nullptr;
+    icv_module_iconv_fn iconv = nullptr;
     // The same conversion through the descriptors' slots; a descriptor is an iconv_state.
-    size_t (*generic_iconv)(iconv_state*, const char**, size_t*, char**, size_t*) = nullptr;
-    void (*close)(void*) = nullptr;
-    int (*iconvctl)(void*, int, int*) = nullptr;
-    size_t (*iconvstr)(const char*, size_t*, char*, size_t*, int) = nullptr;
+    icv_module_generic_iconv_fn generic_iconv = nullptr;
+    icv_module_close_fn close = nullptr;
+    icv_module_iconvctl_fn iconvctl = nullptr;
+    icv_module_iconvstr_fn iconvstr = nullptr;
 
     explicit module(const char* path) {
         keep_loaded(ICV_FUZZ_TRANSLIT_LIBRARY_OF_COPY);
@@ -84,23 +85,25 @@ struct module {
             std::fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
             std::exit(2);
         }
-        bind(handle, open, "_icv_open");
-        bind(handle, open_attr, "_icv_open_attr");
-        bind(handle, iconv, "_icv_iconv");
-        bind(handle, close, "_icv_close");
-        bind(handle, iconvctl, "_icv_iconvctl");
-        bind(handle, iconvstr, "_icv_iconvstr");
-        bind(handle, generic_iconv, "_generic_iconv");
+        icv_module_entries entries;
+        icv_module_bind(handle, &entries);
+        open = require(entries.open, ICV_MODULE_OPEN_SYMBOL);
+        open_attr = require(entries.open_attr, ICV_MODULE_OPEN_ATTR_SYMBOL);
+        iconv = require(entries.iconv, ICV_MODULE_ICONV_SYMBOL);
+        close = require(entries.close, ICV_MODULE_CLOSE_SYMBOL);
+        iconvctl = require(entries.iconvctl, ICV_MODULE_ICONVCTL_SYMBOL);
+        iconvstr = require(entries.iconvstr, ICV_MODULE_ICONVSTR_SYMBOL);
+        generic_iconv = require(entries.generic_iconv, ICV_MODULE_GENERIC_ICONV_SYMBOL);
     }
 
 private:
     template <class F>
-    static void bind(void* handle, F& f, const char* name) {
-        f = reinterpret_cast<F>(dlsym(handle, name));
+    static F require(F f, const char* name) {
         if (f == nullptr) {
             std::fprintf(stderr, "module lacks %s\n", name);
             std::exit(2);
         }
+        return f;
     }
 };
 

@@ -3,12 +3,19 @@
 
 The rest of each corpus is what libFuzzer found and minimised (see README.md). Run from the
 top of the tree: python3 tests/fuzz/write_seeds.py
+With --check it writes nothing and fails when the committed seeds differ from what it would
+write, or when a committed seed-* file is one it no longer writes.
 """
 import hashlib
 import os
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+CHECK = sys.argv[1:] == ["--check"]
+if sys.argv[1:] and not CHECK:
+    sys.exit("usage: write_seeds.py [--check]")
+problems = []
 
 
 def ucs2(text):
@@ -42,11 +49,26 @@ ISO_TEXTS = [
 
 def write(fuzzer, seeds):
     directory = os.path.join(HERE, "corpus", fuzzer)
-    os.makedirs(directory, exist_ok=True)
+    names = set()
     for seed in seeds:
         name = "seed-" + hashlib.sha1(seed).hexdigest()[:16]
-        with open(os.path.join(directory, name), "wb") as f:
+        names.add(name)
+        path = os.path.join(directory, name)
+        if CHECK:
+            if not os.path.isfile(path):
+                problems.append("missing: %s" % path)
+            else:
+                with open(path, "rb") as f:
+                    if f.read() != seed:
+                        problems.append("differs: %s" % path)
+            continue
+        os.makedirs(directory, exist_ok=True)
+        with open(path, "wb") as f:
             f.write(seed)
+    committed = os.listdir(directory) if os.path.isdir(directory) else []
+    for name in sorted(committed):
+        if name.startswith("seed-") and name not in names:
+            problems.append("no longer written: %s" % os.path.join(directory, name))
 
 
 def convert_seeds(texts):
@@ -112,3 +134,7 @@ write("codeset_name_fuzzer", [
     b"A" * 65 + b"\0UCS-2LE\0",
     b"ISO-2022-KR//IGNORE/\0UCS-2LE\0",
 ])
+
+for problem in problems:
+    print("write_seeds: " + problem, file=sys.stderr)
+sys.exit(1 if problems else 0)

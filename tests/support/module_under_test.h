@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "generic_iconv/generic_iconv.h"
+#include "module_interface/icv_module.h"
 
 namespace icv_test {
 
@@ -28,15 +29,17 @@ public:
     explicit module_under_test(const std::string& path)
         : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
         if (handle_ == nullptr) throw std::runtime_error(std::string("dlopen: ") + dlerror());
-        resolve(open, "_icv_open");
-        resolve(open_attr, "_icv_open_attr");
-        resolve(iconv, "_icv_iconv");
-        resolve(close, "_icv_close");
-        resolve(iconvctl, "_icv_iconvctl");
-        resolve(iconvstr, "_icv_iconvstr");
-        resolve(generic_open, "_generic_iconv_open");
-        resolve(generic_iconv, "_generic_iconv");
-        resolve(generic_close, "_generic_iconv_close");
+        icv_module_entries entries;
+        icv_module_bind(handle_, &entries);
+        open = require(entries.open, ICV_MODULE_OPEN_SYMBOL);
+        open_attr = require(entries.open_attr, ICV_MODULE_OPEN_ATTR_SYMBOL);
+        iconv = require(entries.iconv, ICV_MODULE_ICONV_SYMBOL);
+        close = require(entries.close, ICV_MODULE_CLOSE_SYMBOL);
+        iconvctl = require(entries.iconvctl, ICV_MODULE_ICONVCTL_SYMBOL);
+        iconvstr = require(entries.iconvstr, ICV_MODULE_ICONVSTR_SYMBOL);
+        generic_open = require(entries.generic_open, ICV_MODULE_GENERIC_OPEN_SYMBOL);
+        generic_iconv = require(entries.generic_iconv, ICV_MODULE_GENERIC_ICONV_SYMBOL);
+        generic_close = require(entries.generic_close, ICV_MODULE_GENERIC_CLOSE_SYMBOL);
         ucs2le = static_cast<const encoding_desc*>(dlsym(handle_, "ucs2le_desc"));
         iso2022kr = static_cast<const encoding_desc*>(dlsym(handle_, "iso2022kr_desc"));
         if (ucs2le == nullptr || iso2022kr == nullptr)
@@ -46,23 +49,23 @@ public:
     module_under_test& operator=(const module_under_test&) = delete;
     ~module_under_test() { dlclose(handle_); }
 
-    void* (*open)(void) = nullptr;
-    void* (*open_attr)(int, void*) = nullptr;
-    size_t (*iconv)(void*, const char**, size_t*, char**, size_t*) = nullptr;
-    void (*close)(void*) = nullptr;
-    int (*iconvctl)(void*, int, int*) = nullptr;
-    size_t (*iconvstr)(const char*, size_t*, char*, size_t*, int) = nullptr;
-    int (*generic_open)(iconv_state*) = nullptr;
-    size_t (*generic_iconv)(iconv_state*, const char**, size_t*, char**, size_t*) = nullptr;
-    void (*generic_close)(iconv_state*) = nullptr;
+    icv_module_open_fn open = nullptr;
+    icv_module_open_attr_fn open_attr = nullptr;
+    icv_module_iconv_fn iconv = nullptr;
+    icv_module_close_fn close = nullptr;
+    icv_module_iconvctl_fn iconvctl = nullptr;
+    icv_module_iconvstr_fn iconvstr = nullptr;
+    icv_module_generic_open_fn generic_open = nullptr;
+    icv_module_generic_iconv_fn generic_iconv = nullptr;
+    icv_module_generic_close_fn generic_close = nullptr;
     const encoding_desc* ucs2le = nullptr;
     const encoding_desc* iso2022kr = nullptr;
 
 private:
     template <class F>
-    void resolve(F& f, const char* name) {
-        f = reinterpret_cast<F>(dlsym(handle_, name));
+    static F require(F f, const char* name) {
         if (f == nullptr) throw std::runtime_error(std::string("module lacks ") + name);
+        return f;
     }
     void* handle_;
 };

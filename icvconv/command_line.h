@@ -1,0 +1,44 @@
+// The command line of icvconv, parsed into what to do.
+#ifndef ICV_ICVCONV_COMMAND_LINE_H
+#define ICV_ICVCONV_COMMAND_LINE_H
+
+#include <string>
+#include <vector>
+
+#include "policy.h"
+
+namespace icvconv {
+
+enum class command { convert, list, help, usage, version };
+
+struct options {
+    command what = command::convert;
+    std::string from_code;
+    std::string to_code;
+    std::string output_path;          // empty: standard output
+    bool silent = false;              // no warnings, no progress line
+    bool verbose = false;             // name each input as it is converted
+    std::string report_path;          // --report: "-" for standard error; empty: none
+    policy_choice policies;           // for illegal input and unmappable characters
+    std::vector<std::string> inputs;  // empty: standard input; "-" also names it
+};
+
+struct parsed_command_line {
+    bool ok = false;
+    options parsed;
+    // What is wrong, when not ok; empty when the option parser has already said it.
+    std::string error;
+};
+
+// With the C library's getopt_long: options and files in any order, "--" ends the options,
+// long options may be abbreviated.
+parsed_command_line parse_command_line(int argc, const char* const* argv);
+
+// The text of --help and -?.
+std::string usage_text();
+// The text of --usage: the synopsis alone.
+std::string short_usage_text();
+
+}  // namespace icvconv
+
+#endif  // ICV_ICVCONV_COMMAND_LINE_H

@@ -1,0 +1,309 @@
+#include "convert_command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "character_text.h"
+#include "diagnostics.h"
+#include "loss_report.h"
+#include "icv.h"
+#include "known_codesets.h"
+#include "nearest_name.h"
+#include "output_file.h"
+#include "progress_line.h"
+#include "stream_converter.h"
+#include "transliteration_check.h"
+
+namespace icvconv {
+namespace {
+
+constexpr std::string_view standard_input_argument = "-";
+
+const icv_t no_conversion = reinterpret_cast<icv_t>(-1);
+
+class open_conversion {
+public:
+    explicit open_conversion(icv_t cd) : cd_(cd) {}
+    open_conversion(const open_conversion&) = delete;
+    open_conversion& operator=(const open_conversion&) = delete;
+    ~open_conversion() {
+        if (cd_ != no_conversion) icv_close(cd_);
+    }
+    icv_t get() const { return cd_; }
+
+private:
+    icv_t cd_;
+};
+
+std::string_view without_suffixes(std::string_view name) {
+    return name.substr(0, name.find("//"));
+}
+
+// After a conversion that does not exist: which of its names the framework does not know,
+// with the known name nearest to each, and where to find the rest.
+void explain_unsupported(const options& opts) {
+    const std::vector<std::string> known = known_codeset_names();
+    std::vector<std::string_view> unknown;
+    for (const std::string_view name : {std::string_view(opts.from_code),
+                                        without_suffixes(opts.to_code)})
+        if (!is_known_codeset(name, known) &&
+            std::find(unknown.begin(), unknown.end(), name) == unknown.end())
+            unknown.push_back(name);
+    for (const std::string_view name : unknown) {
+        std::string message = "unknown codeset " + std::string(name);
+        if (const std::optional<std::string> meant = nearest_name(name, known))
+            message += "; did you mean " + *meant + "?";
+        report_error(message);
+    }
+    report_list_hint();
+}
+
+// Opens the conversion of the command line with its policies applied; *flags is the resulting
+// behaviour word. no_conversion, after saying why, when that fails.
+icv_t open_with_policies(const options& opts, int* flags) {
+    const icv_t cd = icv_open(opts.to_code.c_str(), opts.from_code.c_str());
+    if (cd == no_conversion) {
+        const std::string pair = "from " + opts.from_code + " to " + opts.to_code;
+        if (errno == EINVAL) {
+            report_error("conversion " + pair + " is not supported");
+            explain_unsupported(opts);
+        } else {
+            report_error("cannot open the conversion " + pair + ": " + error_text(errno));
+        }
+        return no_conversion;
+    }
+    if (icv_ctl(cd, ICV_GET_BEHAVIOR, flags) != 0) {
+        report_error("cannot query the conversion's behaviour: " + error_text(errno));
+        icv_close(cd);
+        return no_conversion;
+    }
+    *flags = apply_policies(*flags, opts.policies);
+    if (icv_ctl(cd, ICV_SET_BEHAVIOR, flags) != 0) {
+        report_error("cannot set the conversion's behaviour: " + error_text(errno));
+        icv_close(cd);
+        return no_conversion;
+    }
+    return cd;
+}
+
+class input_file {
+public:
+    input_file() = default;
+    input_file(const input_file&) = delete;
+    input_file& operator=(const input_file&) = delete;
+    ~input_file() {
+        if (fd_ > STDIN_FILENO) ::close(fd_);
+    }
+
+    bool open(std::string_view argument) {
+        if (argument == standard_input_argument) {
+            fd_ = STDIN_FILENO;
+            return true;
+        }
+        fd_ = ::open(std::string(argument).c_str(), O_RDONLY | O_CLOEXEC);
+        return fd_ >= 0;
+    }
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+std::string display_name(std::string_view argument) {
+    return argument == standard_input_argument ? "standard input" : std::string(argument);
+}
+
+// An output that is also an input may only be replaced through a temporary file, which is
+// renamed after every input has been read: writing it in place would destroy input not read
+// yet.
+bool output_is_an_input(const std::string& output_path, const std::vector<std::string>& inputs) {
+    struct stat output_status;
+    if (output_path.empty() || stat(output_path.c_str(), &output_status) != 0) return false;
+    for (const std::string& input : inputs) {
+        struct stat input_status;
+        const int got = input == standard_input_argument
+                            ? fstat(STDIN_FILENO, &input_status)
+                            : stat(input.c_str(), &input_status);
+        if (got == 0 && input_status.st_dev == output_status.st_dev &&
+            input_status.st_ino == output_status.st_ino)
+            return true;
+    }
+    return false;
+}
+
+// What the messages need to know besides the outcome.
+struct message_context {
+    std::string_view target;  // the target codeset, without suffixes
+    bool ucs2le_source;
+};
+
+// Reports why the conversion of `input` stopped; returns the exit status it calls for.
+int report_outcome(const conversion_outcome& outcome, const std::string& input,
+                   const output_file& output, const message_context& context) {
+    using status = conversion_outcome::status;
+    switch (outcome.what) {
+    case status::ok:
+        return exit_success;
+    case status::unmappable:
+        report_error("cannot convert: " + character_name(outcome.character, context.ucs2le_source) +
+                     " at byte " + std::to_string(outcome.offset) + " of " + input +
+                     " cannot be represented in " + std::string(context.target));
+        return exit_bad_input;
+    case status::illegal_input: {
+        std::string message = "cannot convert: illegal input at byte " +
+                              std::to_string(outcome.offset) + " of " + input;
+        if (outcome.sequence < outcome.offset)
+            message += " (in the sequence that begins at byte " +
+                       std::to_string(outcome.sequence) + ")";
+        report_error(message);
+        return exit_bad_input;
+    }
+    case status::incomplete_input:
+        report_error("cannot convert: incomplete character at byte " +
+                     std::to_string(outcome.offset) + " of " + input);
+        return exit_bad_input;
+    case status::read_failed:
+        report_error("cannot read " + input + ": " + error_text(outcome.error_number));
+        return exit_trouble;
+    case status::write_failed:
+        report_error("cannot write to " + output.name() + ": " + error_text(outcome.error_number));
+        return exit_trouble;
+    case status::conversion_failed:
+        report_error("cannot convert " + input + ": " + error_text(outcome.error_number));
+        return exit_trouble;
+    }
+    return exit_trouble;
+}
+
+// Converts the inputs in order into one stream, up to the first problem; returns the exit
+// status so far.
+int convert_inputs(stream_converter& converter, const std::vector<std::string>& inputs,
+                   const output_file& output, const options& opts,
+                   const message_context& context, loss_report* report, bool* output_failed) {
+    progress_line progress(!opts.silent);
+    for (const std::string& argument : inputs) {
+        if (opts.verbose) report_note(display_name(argument) + ":");
+        input_file input;
+        if (!input.open(argument)) {
+            report_error("cannot open " + display_name(argument) + ": " + error_text(errno));
+            return exit_trouble;
+        }
+        struct stat file_status;
+        const bool sized = fstat(input.fd(), &file_status) == 0 && S_ISREG(file_status.st_mode);
+        if (report != nullptr) report->start_input(display_name(argument));
+        progress.start(display_name(argument),
+                       sized ? static_cast<std::uint64_t>(file_status.st_size) : 0);
+        const conversion_outcome outcome = converter.convert(input.fd(), progress);
+        progress.clear();
+        *output_failed = outcome.what == conversion_outcome::status::write_failed;
+        const int status = report_outcome(outcome, display_name(argument), output, context);
+        if (status != exit_success) return status;
+    }
+    return exit_success;
+}
+
+}  // namespace
+
+int run_conversion(const options& opts) {
+    int flags = 0;
+    open_conversion conversion(open_with_policies(opts, &flags));
+    const icv_t cd = conversion.get();
+    if (cd == no_conversion) return exit_trouble;
+    if (unmappable_policy_of(flags) == unmappable_policy::transliterate && !opts.silent)
+        if (const std::optional<std::string> missing = transliteration_unavailable())
+            report_warning(*missing + "; characters that " +
+                           std::string(without_suffixes(opts.to_code)) +
+                           " lacks become \"?\"");
+
+    const std::vector<std::string> inputs =
+        opts.inputs.empty() ? std::vector<std::string>{std::string(standard_input_argument)}
+                            : opts.inputs;
+    const bool output_read_too = output_is_an_input(opts.output_path, inputs);
+    struct stat output_status;
+    if (output_read_too && (stat(opts.output_path.c_str(), &output_status) != 0 ||
+                            !S_ISREG(output_status.st_mode))) {
+        report_error("output file " + opts.output_path + " is also an input");
+        return exit_trouble;
+    }
+    output_file output;
+    if (!output.open(opts.output_path, !output_read_too)) {
+        report_error(output.error());
+        return exit_trouble;
+    }
+    if (opts.verbose)
+        for (const std::string& note : output.notes()) report_note(note);
+
+    const bool counted_in_characters = is_ucs2le(opts.from_code);
+    const message_context context{without_suffixes(opts.to_code), counted_in_characters};
+    stream_converter converter(conversion.get(), output, icv_code_unit(opts.from_code.c_str()),
+                               icv_output_bound(opts.to_code.c_str(), opts.from_code.c_str()));
+    std::optional<open_conversion> probe;
+    if (opts.policies.unmappable == unmappable_policy::stop) {
+        int probe_flags = 0;
+        probe.emplace(open_with_policies(opts, &probe_flags));
+        if (probe->get() == no_conversion) return exit_trouble;
+        converter.stop_at_loss(probe->get());
+    }
+    // The report: to a file of its own, to standard error, or its first lines under --verbose.
+    std::optional<open_conversion> second;
+    output_file report_file;
+    std::optional<loss_report> report;
+    const bool report_to_standard_error = opts.report_path == "-";
+    if (!opts.report_path.empty() || opts.verbose) {
+        int second_flags = 0;
+        second.emplace(open_with_policies(opts, &second_flags));
+        if (second->get() == no_conversion) return exit_trouble;
+        const bool to_file = !opts.report_path.empty() && !report_to_standard_error;
+        if (to_file && !report_file.open(opts.report_path)) {
+            report_error(report_file.error());
+            return exit_trouble;
+        }
+        report.emplace(loss_report::settings{second->get(), flags, context.target,
+                                             counted_in_characters ? 2u : 1u,
+                                             counted_in_characters,
+                                             to_file ? &report_file : nullptr,
+                                             report_to_standard_error, opts.verbose});
+        if (!converter.report_losses(&*report, flags)) {
+            report_error("cannot set the conversion's behaviour: " + error_text(errno));
+            return exit_trouble;
+        }
+    }
+    bool output_failed = false;
+    int status = convert_inputs(converter, inputs, output, opts, context,
+                                report ? &*report : nullptr, &output_failed);
+
+    // Even after a failure, what was written ends in the initial shift state.
+    if (!output_failed) {
+        const conversion_outcome ending = converter.finish();
+        const int finished = report_outcome(ending, display_name(inputs.back()), output, context);
+        if (finished != exit_success) status = finished;
+    }
+    // The file of -o takes its place only when everything went well.
+    if (status == exit_success && !output.commit()) {
+        report_error("cannot write to " + output.name() + ": " + error_text(errno));
+        status = exit_trouble;
+    }
+    if (report && !report->finish()) {
+        report_error("cannot write to " + report_file.name() + ": " + error_text(errno));
+        if (status == exit_success) status = exit_trouble;
+    }
+
+    if (converter.non_identical_bytes() > 0 && !opts.silent) {
+        const std::uint64_t count = counted_in_characters ? converter.non_identical_bytes() / 2
+                                                          : converter.non_identical_bytes();
+        report_warning(unmappable_warning(count, counted_in_characters,
+                                          without_suffixes(opts.to_code),
+                                          unmappable_policy_of(flags)));
+    }
+    return status;
+}
+
+}  // namespace icvconv

@@ -1,0 +1,172 @@
+/*
+ * icv: an iconv(3)-shaped C API over loadable conversion modules.
+ *
+ * An application that uses iconv_open/iconv/iconv_close switches by renaming the calls to
+ * icv_open/icv/icv_close: arguments, results and errno values are those of POSIX iconv.
+ *
+ *   icv_t cd = icv_open("ISO-2022-KR", "UCS-2LE");
+ *   if (cd == (icv_t)-1) ...                      errno EINVAL: no such conversion
+ *   size_t r = icv(cd, &in, &inleft, &out, &outleft);
+ *   icv(cd, NULL, NULL, &out, &outleft);          end of the stream: shift back, reset
+ *   icv_close(cd);
+ *
+ * The target name may carry the suffixes known from other iconv implementations:
+ * "//IGNORE" drops what cannot be converted (illegal input and characters the target lacks),
+ * "//TRANSLIT" offers characters the target lacks to the transliteration library; both may be
+ * given ("ISO-2022-KR//TRANSLIT//IGNORE"). Any other suffix is refused.
+ *
+ * Codeset names are matched without regard to case. The framework's registry of encodings
+ * maps each known name, the aliases other converters use included, to its canonical name
+ * (icv_canonical_name; icv_list_names lists them all): for example "ISO-2022-KR",
+ * "csISO2022KR" and "iso2022_kr" are ISO2022-KR, "UNICODELITTLE" is UCS-2LE. Other names are
+ * passed to the module search as they stand. A name must be 1 to ICV_MAX_CODESET_NAME
+ * characters of letters, digits and "-_.:"; anything else is refused (EINVAL) before any file
+ * is looked for.
+ *
+ * The module for FROM to TO is the file "FROM%TO.so" (canonical names). It is looked for in
+ * the directories of the environment variable ICV_MODULE_PATH (colon-separated; empty entries
+ * and entries that are not absolute paths, such as ".", are ignored; the whole variable is
+ * ignored by set-user-ID and set-group-ID programs), then in the build tree's module directory
+ * when this library runs from the build tree, then in the installed module directory.
+ *
+ * A module, once loaded, stays loaded until icv_release_modules() or the end of the process,
+ * and later opens of its pair find it without touching the file system. A pair found to have
+ * no module is remembered as well (the first 64 such pairs): a module installed afterwards is
+ * found after icv_release_modules(), or by a value of ICV_MODULE_PATH not used before (the
+ * modules are kept per value of the variable).
+ *
+ * Descriptors are independent: any number may be open, each used by one thread at a time.
+ * Threads may open, use and close descriptors concurrently, of the same pair or of others.
+ */
+#ifndef ICV_H
+#define ICV_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct icv_descriptor *icv_t;
+
+#define ICV_MAX_CODESET_NAME 64
+
+/*
+ * Opens a conversion from `fromcode` to `tocode`. Returns a descriptor, or (icv_t)-1 with
+ * errno EINVAL (no module for the pair, or a refused name), ENOMEM, or EMFILE/ENFILE.
+ */
+icv_t icv_open(const char *tocode, const char *fromcode);
+
+/*
+ * Converts as many whole characters from *inbuf as *outbuf can take, advancing both pointers
+ * and decreasing both counts by what was consumed and written. Returns the number of input
+ * bytes converted non-identically (characters the target lacks, written as "?" by default), or
+ * (size_t)-1 with errno:
+ *   E2BIG   the output is full; call again with more room;
+ *   EINVAL  the input ends inside a character; *inbuf stands at its first byte;
+ *   EILSEQ  illegal input at *inbuf;
+ *   EBADF   cd is not an open descriptor.
+ * With inbuf or *inbuf null it ends the stream: writes what returns the output to its initial
+ * shift state (E2BIG when that does not fit; call again) and resets the conversion.
+ */
+size_t icv(icv_t cd, char **inbuf, size_t *inbytesleft, char **outbuf, size_t *outbytesleft);
+
+/* Releases a descriptor. 0, or -1 with errno EBADF. */
+int icv_close(icv_t cd);
+
+/* Control requests of icv_ctl; `arg` points to one int, written by the queries and read by
+ * the settings. */
+#define ICV_GET_BEHAVIOR 1      /* *arg = the whole behaviour word */
+#define ICV_GET_DISCARD 2       /* *arg = 1 when either discard flag is set */
+#define ICV_GET_TRANSLITERATE 3 /* *arg = 1 when transliteration is on */
+#define ICV_SET_BEHAVIOR 4      /* behaviour word = *arg */
+#define ICV_SET_DISCARD 5       /* *arg != 0: set both discard flags; 0: clear them */
+#define ICV_SET_TRANSLITERATE 6 /* *arg != 0: transliteration on; 0: off */
+#define ICV_GET_RESERVED 7      /* *arg = 0 */
+
+/* The behaviour word. Without flags, illegal input fails with EILSEQ and a character the
+ * target lacks becomes "?". The first two are the attributes of icv_str. */
+#define ICV_STR_IGNORE_NULL 0x0001          /* icv_str: skip NUL instead of stopping at it */
+#define ICV_STR_REPLACE_INVALID 0x0002      /* illegal input becomes "?" */
+#define ICV_ILLEGAL_DISCARD 0x0100          /* illegal input is dropped */
+#define ICV_ILLEGAL_REPLACE_HEX 0x0200      /* illegal input becomes "IL--XX" per byte */
+#define ICV_ILLEGAL_RESTORE_HEX 0x0400      /* "IL--XX" in the input becomes byte XX */
+#define ICV_NON_ID_DISCARD 0x0800           /* characters the target lacks are dropped */
+#define ICV_NON_ID_REPLACE_HEX 0x1000       /* ... become "NI--XX" per input byte */
+#define ICV_NON_ID_RESTORE_HEX 0x2000       /* "NI--XX" in the input becomes byte XX */
+#define ICV_NON_ID_TRANSLITERATE 0x4000     /* ... are offered to the transliteration library */
+
+/*
+ * Passes a control request to the descriptor's module. 0, or -1 with errno ENOTSUP (unknown
+ * request), EBADF (cd not open) or EINVAL (arg null).
+ */
+int icv_ctl(icv_t cd, int request, void *arg);
+
+/*
+ * Converts one whole string from `fromcode` to `tocode` in a single call, including the
+ * closing shift sequence. Only ICV_STR_IGNORE_NULL and ICV_STR_REPLACE_INVALID are taken from
+ * `attr`. Without ICV_STR_IGNORE_NULL the conversion stops at the first NUL character. `src`
+ * and `dst` are not changed: *srclen becomes the input bytes not consumed, *dstlen the room
+ * left. Returns as icv(); an incomplete last character fails with EINVAL. Names with "//"
+ * suffixes are refused (EINVAL): a one-shot conversion takes no behaviour flags.
+ */
+size_t icv_str(const char *tocode, const char *fromcode, const char *src, size_t *srclen,
+               char *dst, size_t *dstlen, int attr);
+
+/*
+ * Calls `fn` once for each conversion that a module directory offers (canonical names), each
+ * pair once. Returns the number of pairs, or -1 with errno.
+ */
+int icv_list(void (*fn)(const char *fromcode, const char *tocode, void *context),
+             void *context);
+
+/*
+ * Unloads every module the library keeps and forgets the pairs it found without one, so that
+ * the next open searches the directories again. Call it only when no descriptor is open and no
+ * other thread is inside these functions: before unloading the library itself, after
+ * installing a module for a pair already asked for, or before checking for leaks.
+ */
+void icv_release_modules(void);
+
+/*
+ * What the registry of encodings says of a name or a pair, for a program that streams: these
+ * load nothing and succeed for well-formed names the registry does not know as well.
+ */
+
+/*
+ * Stores the canonical name of `name` (NUL-terminated) in `canonical`, which has room for
+ * `size` bytes: the registry's name when it knows `name`, else `name` itself. 0, or -1 with
+ * errno EINVAL (a refused name, "//" suffixes included) or ERANGE (no room).
+ */
+int icv_canonical_name(const char *name, char *canonical, size_t size);
+
+/*
+ * The size in bytes of the code unit of encoding `name`: every character takes a whole
+ * multiple of it (2 for UCS-2LE). 1 when the registry does not know the name; 0 with errno
+ * EINVAL for a refused name.
+ */
+size_t icv_code_unit(const char *name);
+
+/*
+ * The most bytes of output that one byte of input can become converting `fromcode` to
+ * `tocode` (which may carry "//" suffixes), under any behaviour flags; sequences written once
+ * per stream or carried over from an earlier call (designators, the shift back at the end,
+ * hexadecimal text of bytes read before) come on top: leave ICV_OUTPUT_RESERVE bytes more,
+ * and still handle E2BIG. For a pair the registry does not describe, the largest bound of
+ * the pairs it does. 0 with errno EINVAL for a refused name.
+ */
+size_t icv_output_bound(const char *tocode, const char *fromcode);
+#define ICV_OUTPUT_RESERVE 64
+
+/*
+ * Calls `fn` once for each encoding of the registry, in its order, with its canonical name
+ * and its aliases (a null-terminated array). Returns the number of encodings.
+ */
+int icv_list_names(void (*fn)(const char *canonical, const char *const *aliases, void *context),
+                   void *context);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ICV_H */
