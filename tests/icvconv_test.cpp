@@ -1246,21 +1246,41 @@ std::string not_supported(const std::string& from, const std::string& to) {
 }
 
 TEST_F(IcvconvTest, UnknownCodesetNamesAreNamedWithTheNearestKnownOne) {
+    const std::string korean_output = icv_test::bytes("41 1B 24 29 43 0E 30 21 0F");
     const struct {
         const char* name;
         std::vector<std::string> arguments;  // before the input file
         bool test_pair;                      // the module also under TEST-FROM%TEST-TO
         int exit_status;
         std::string error;
-        std::string output;  // for UCS-2LE "A\uAC00"
+        std::string output;  // of the input, UCS-2LE "A\uAC00"
     } cases[] = {
-        {"CanonicalNames", {"-f", "UCS-2LE", "-t", "ISO2022-KR"}, false, 0, "",
-         icv_test::bytes("41 1B 24 29 43 0E 30 21 0F")},
-        {"NamesInAnyCase", {"-f", "ucs-2le", "-t", "iso-2022-kr"}, false, 0, "",
-         icv_test::bytes("41 1B 24 29 43 0E 30 21 0F")},
+        // The registry's names and aliases, those of the C library's iconv -l, ICU and Python
+        // among them, in any case.
+        {"CanonicalNames", {"-f", "UCS-2LE", "-t", "ISO2022-KR"}, false, 0, "", korean_output},
+        {"NamesInAnyCase", {"-f", "ucs-2le", "-t", "iso-2022-kr"}, false, 0, "", korean_output},
+        {"LibraryName", {"-f", "UCS-2LE", "-t", "ISO2022KR"}, false, 0, "", korean_output},
+        {"MimeName", {"-f", "UCS-2LE", "-t", "csISO2022KR"}, false, 0, "", korean_output},
+        {"PythonName", {"-f", "UCS-2LE", "-t", "iso2022_kr"}, false, 0, "", korean_output},
+        {"UcsWithoutHyphen", {"-f", "ucs2le", "-t", "ISO-2022-KR"}, false, 0, "", korean_output},
+        {"AliasesOnBothSides", {"-f", "UNICODELITTLE", "-t", "iso2022_kr"}, false, 0, "",
+         korean_output},
+        // The nearest of all those names, spelled as the registry spells it.
         {"Typo", {"-f", "UCS-2LE", "-t", "ISO2022-KRR"}, false, 2,
          not_supported("UCS-2LE", "ISO2022-KRR") +
              "icvconv: unknown codeset ISO2022-KRR; did you mean ISO2022-KR?\n" + list_hint,
+         ""},
+        {"TypoOfAnAlias", {"-f", "UCS-2LE", "-t", "ISO2022KRX"}, false, 2,
+         not_supported("UCS-2LE", "ISO2022KRX") +
+             "icvconv: unknown codeset ISO2022KRX; did you mean ISO2022KR?\n" + list_hint,
+         ""},
+        {"TypoOfTheHyphenatedName", {"-f", "UCS-2LE", "-t", "ISO-2022-KRR"}, false, 2,
+         not_supported("UCS-2LE", "ISO-2022-KRR") +
+             "icvconv: unknown codeset ISO-2022-KRR; did you mean ISO-2022-KR?\n" + list_hint,
+         ""},
+        {"SwappedLetters", {"-f", "UNICODELITTEL", "-t", "ISO-2022-KR"}, false, 2,
+         not_supported("UNICODELITTEL", "ISO-2022-KR") +
+             "icvconv: unknown codeset UNICODELITTEL; did you mean UNICODELITTLE?\n" + list_hint,
          ""},
         {"TypoWithSuffixes", {"-f", "UCS-2LE", "-t", "ISO2022-KX//TRANSLIT//IGNORE"}, false, 2,
          not_supported("UCS-2LE", "ISO2022-KX//TRANSLIT//IGNORE") +
