@@ -19,7 +19,10 @@ refused_input locate_refused_input(icv_t cd, char* unit, std::size_t length,
         std::size_t out_left = sizeof scratch;
         const std::size_t result = icv(cd, &in, &in_left, &out, &out_left);
         const int error = errno;
-        if (out_left != sizeof scratch) break;
+        if (out_left != sizeof scratch) {
+            found.went_past = true;
+            break;
+        }
         found.sequence = static_cast<std::size_t>(in - unit);
         if (result == failed && error == EILSEQ) {
             // What was offered before this piece was taken or asked for more.
@@ -28,8 +31,12 @@ refused_input locate_refused_input(icv_t cd, char* unit, std::size_t length,
         }
         if (result == failed && error != EINVAL) break;  // E2BIG: a whole character
         if (offered_end == length) {
-            if (result != failed) return {};  // all taken: the refusal is not reproduced
-            break;                            // cut off by the end of the input
+            if (result != failed) {  // all taken: the refusal was not repeated
+                found = refused_input{};
+                found.went_past = true;
+                return found;
+            }
+            break;  // cut off by the end of the input
         }
         offered_end = std::min(offered_end + piece, length);
     }

@@ -79,10 +79,15 @@ bool stream_converter::report_losses(loss_report* report, int flags) {
 bool stream_converter::convert_illegal_character(char* input, std::size_t* position,
                                                  std::size_t available) {
     const bool dropped = illegal_policy_of(user_flags_) == illegal_policy::discard;
-    if (dropped)
-        *position += locate_refused_input(cd_, input + *position, available - *position,
-                                          character_unit_)
-                         .sequence;
+    if (dropped) {
+        const refused_input refused = locate_refused_input(cd_, input + *position,
+                                                           available - *position, character_unit_);
+        if (refused.went_past) {
+            errno = EILSEQ;
+            return false;
+        }
+        *position += refused.sequence;
+    }
     if (icv_ctl(cd_, ICV_SET_BEHAVIOR, &user_flags_) != 0) return false;
     std::size_t offered = std::min(character_unit_, available - *position);
     std::size_t in_left = 0;

@@ -1119,7 +1119,9 @@ std::string with_path(std::string text, const std::string& path) {
     return text;
 }
 
-const std::string long_ascii(70'000, 'a');  // longer than the tool's block of input
+// The tool reads 64 KiB at a time: a designator after this begins in the first block and ends
+// in the second.
+const std::string long_ascii(65'534, 'a');
 
 // ISO-2022-KR input converted to UCS-2LE, once as it is and once with --report=FILE: the same
 // exit status, message and output both times, and the report's line.
@@ -1165,9 +1167,9 @@ TEST_F(IcvconvTest, MessageAndReportNameTheRefusedByte) {
          ucs2le(u"ab\uAC00"),
          "{in}:1:10: byte 9: incomplete character, bytes 1B 24: the conversion stopped here\n"},
         {"DesignatorAcrossTwoBlocks", long_ascii + "\x1b$)C\xB0", {}, 1,
-         "icvconv: cannot convert: illegal input at byte 70004 of {in}\n",
+         "icvconv: cannot convert: illegal input at byte 65538 of {in}\n",
          ucs2le(std::u16string(long_ascii.begin(), long_ascii.end())),
-         "{in}:1:70005: byte 70004: illegal bytes B0: the conversion stopped here\n"},
+         "{in}:1:65539: byte 65538: illegal bytes B0: the conversion stopped here\n"},
         {"StoppingAtLossToo", "abc\n\x1b$)C\xB0\xA1\n", {"--unmappable=stop"}, 1,
          "icvconv: cannot convert: illegal input at byte 8 of {in}\n", ucs2le(u"abc\n"),
          "{in}:2:5: byte 8: illegal bytes B0: the conversion stopped here\n"},
