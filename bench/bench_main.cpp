@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +97,8 @@ struct case_def {
     std::string module_output_file;  // where to leave our output for Python's check
     bool in_table = true;
 };
+
+inline constexpr std::size_t large_input_bytes = std::size_t{32} << 20;
 
 // The one output buffer every single-threaded benchmark writes to.
 std::vector<char> shared_output;
@@ -432,6 +435,42 @@ std::string hex4(char16_t c) {
     return text;
 }
 
+// MB/s of input per run kernel, beside the chosen one (module_direct) and memcpy.
+void print_kernel_table(std::ostream& out, const collecting_reporter& results,
+                        const std::vector<std::unique_ptr<case_def>>& cases) {
+    out << "\nRun kernels, MB/s of input (module_direct: the kernel chosen for this CPU)\n";
+    char line[256];
+    std::snprintf(line, sizeof line, "  %-34s %9s %9s %9s %9s %9s %9s  %s\n", "case", "scalar",
+                  "sse2", "avx2", "avx512", "direct", "memcpy", "best vs memcpy");
+    out << line;
+    for (const auto& c : cases) {
+        if (std::find(c->kinds.begin(), c->kinds.end(), converter_kind::kernel_scalar) ==
+            c->kinds.end())
+            continue;
+        auto figure = [&](converter_kind kind) {
+            const measurement* m = results.find(full_name(*c, kind));
+            return m != nullptr && m->error.empty() ? m->best() / 1e6 : 0.0;
+        };
+        auto cell = [](double v) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%9s", v > 0 ? std::to_string(static_cast<long>(v)).c_str() : "-");
+            return std::string(buf);
+        };
+        double best = 0;
+        std::string cells;
+        for (converter_kind kind : kernel_kinds) {
+            best = std::max(best, figure(kind));
+            cells += " " + cell(figure(kind));
+        }
+        if (best == 0) continue;  // not timed in this run (a filter left it out)
+        const double memcpy_figure = figure(converter_kind::memcpy);
+        std::snprintf(line, sizeof line, "  %-34s%s %s %s  %.2fx\n", c->key.c_str(), cells.c_str(),
+                      cell(figure(converter_kind::module_direct)).c_str(),
+                      cell(memcpy_figure).c_str(), memcpy_figure > 0 ? best / memcpy_figure : 0.0);
+        out << line;
+    }
+}
+
 }  // namespace
 }  // namespace bench
 
@@ -442,6 +481,8 @@ int main(int argc, char** argv) {
     s.modules.reverse = ICV_BENCH_MODULE_REVERSE;
     s.modules.translit_forward = ICV_BENCH_TRANSLIT_MODULE;
     s.modules.translit_directory = ICV_BENCH_TRANSLIT_MODULE_DIR;
+    s.modules.forward_kernels = ICV_BENCH_FORWARD_KERNELS;
+    s.modules.reverse_kernels = ICV_BENCH_REVERSE_KERNELS;
     const std::vector<std::string> rest = parse_own_options(argc, argv, &s);
 
     subject_settings subject;
@@ -472,6 +513,13 @@ int main(int argc, char** argv) {
 
     // --- inputs ---
     const input_text prose = load(s, "prose");
+    // The prose cases run on the prose repeated to at least 32 MiB, so that neither the
+    // conversion nor memcpy runs from the cache.
+    input_text large_prose = prose;
+    while (large_prose.bytes.size() < large_input_bytes) {
+        large_prose.bytes += prose.bytes;
+        large_prose.text += prose.text;
+    }
     const input_text ascii = load(s, "ascii");
     const input_text alternating = load(s, "alternating");
     const input_text unmappable = load(s, "unmappable");
@@ -510,10 +558,17 @@ int main(int argc, char** argv) {
         cases.push_back(std::move(c));
         return *cases.back();
     };
-    forward_case("prose", "Korean prose", prose).module_output_file = s.out_dir + "/prose.module.iso2022kr";
-    forward_case("ascii", "ASCII (English prose)", ascii).module_output_file = s.out_dir + "/ascii.module.iso2022kr";
-    forward_case("alternating", "Hangul/ASCII alternating", alternating).module_output_file =
-        s.out_dir + "/alternating.module.iso2022kr";
+    // The cases also timed with each run kernel.
+    auto with_kernels = [](case_def& c) -> case_def& {
+        c.kinds.insert(c.kinds.end(), std::begin(kernel_kinds), std::end(kernel_kinds));
+        return c;
+    };
+    with_kernels(forward_case("prose", "Korean prose", large_prose)).module_output_file =
+        s.out_dir + "/prose.module.iso2022kr";
+    with_kernels(forward_case("ascii", "ASCII (English prose)", ascii)).module_output_file =
+        s.out_dir + "/ascii.module.iso2022kr";
+    with_kernels(forward_case("alternating", "Hangul/ASCII alternating", alternating))
+        .module_output_file = s.out_dir + "/alternating.module.iso2022kr";
     {
         case_def& c = forward_case("unmappable_replace", "30% unmappable, \"?\"", unmappable);
         c.expected = replaced_by_question_mark(unmappable.text, held);
@@ -591,10 +646,11 @@ int main(int argc, char** argv) {
         c->icu_expected = icu.apply(in.text);
         if (c->icu_expected == c->expected) c->icu_expected.clear();
         c->kinds = all;
+        c->kinds.insert(c->kinds.end(), std::begin(kernel_kinds), std::end(kernel_kinds));
         write_file(s.out_dir + "/" + name + ".iso2022kr", out.data(), written);
         cases.push_back(std::move(c));
     };
-    reverse_case("prose", "Korean prose", prose);
+    reverse_case("prose", "Korean prose", large_prose);
     reverse_case("ascii", "ASCII (English prose)", ascii);
 
     std::size_t capacity = 0;
@@ -710,6 +766,7 @@ int main(int argc, char** argv) {
     summary.strings_converters = {"module", "module_direct", "libc", "icu", "memcpy"};
     std::ostringstream text;
     print_summary(text, summary);
+    print_kernel_table(text, reporter, cases);
     print_pair_summary(text, pair_cases, reporter);
     std::cout << text.str();
     std::ofstream(s.out_dir + "/summary.txt") << text.str();

@@ -169,8 +169,13 @@ struct module_entries {
 struct module_call {
     std::size_t (*fn)(void*, const char**, std::size_t*, char**, std::size_t*);
     void* cd;
+    // For a copy with kernel selection: the kernel put in use before every call, since every
+    // kernel converter shares the one loaded copy.
+    int (*select_kernel)(const char*, const char**) = nullptr;
+    const char* kernel = nullptr;
     std::size_t operator()(const char** in, std::size_t* in_left, char** out,
                            std::size_t* out_left) const {
+        if (select_kernel != nullptr) select_kernel(kernel, nullptr);
         return fn(cd, in, in_left, out, out_left);
     }
 };
@@ -180,6 +185,10 @@ class direct_converter final : public iconv_shaped_converter<module_call> {
 public:
     direct_converter(module_entries entries, void* cd)
         : iconv_shaped_converter({entries.iconv, cd}), entries_(entries) {}
+    direct_converter(module_entries entries, void* cd,
+                     int (*select_kernel)(const char*, const char**), const char* kernel)
+        : iconv_shaped_converter({entries.iconv, cd, select_kernel, kernel}),
+          entries_(entries) {}
     ~direct_converter() override {
         entries_.close(call_.cd);
         entries_.unload();
@@ -470,6 +479,42 @@ public:
 
 }  // namespace
 
+namespace {
+
+std::unique_ptr<converter> open_kernel_converter(converter_kind kind,
+                                                 const converter_options& options,
+                                                 const module_paths& modules, std::string* error) {
+    if (options.policy != unmappable_policy::replace) {
+        *error = "kernels are timed with the default policy only";
+        return nullptr;
+    }
+    const char* kernel = converter_name(kind) + std::strlen("kernel_");
+    module_entries entries;
+    const std::string& path =
+        options.dir == direction::to_iso2022kr ? modules.forward_kernels : modules.reverse_kernels;
+    if (!entries.load(path, error)) {
+        entries.unload();
+        return nullptr;
+    }
+    auto select = reinterpret_cast<int (*)(const char*, const char**)>(
+        dlsym(entries.handle, "_icv_select_kernel"));
+    if (select == nullptr || select(kernel, nullptr) != 1) {
+        *error = select == nullptr ? "no kernel selection in " + path
+                                   : std::string("this CPU does not run the ") + kernel + " kernel";
+        entries.unload();
+        return nullptr;
+    }
+    void* cd = entries.open();
+    if (cd == reinterpret_cast<void*>(-1) || cd == nullptr) {
+        *error = errno_text("_icv_open");
+        entries.unload();
+        return nullptr;
+    }
+    return std::make_unique<direct_converter>(entries, cd, select, kernel);
+}
+
+}  // namespace
+
 const char* converter_name(converter_kind kind) {
     switch (kind) {
         case converter_kind::module:
@@ -482,6 +527,14 @@ const char* converter_name(converter_kind kind) {
             return "icu";
         case converter_kind::memcpy:
             return "memcpy";
+        case converter_kind::kernel_scalar:
+            return "kernel_scalar";
+        case converter_kind::kernel_sse2:
+            return "kernel_sse2";
+        case converter_kind::kernel_avx2:
+            return "kernel_avx2";
+        case converter_kind::kernel_avx512:
+            return "kernel_avx512";
     }
     return "?";
 }
@@ -568,6 +621,11 @@ std::unique_ptr<converter> open_converter(converter_kind kind, const converter_o
         }
         case converter_kind::memcpy:
             return std::make_unique<memcpy_converter>();
+        case converter_kind::kernel_scalar:
+        case converter_kind::kernel_sse2:
+        case converter_kind::kernel_avx2:
+        case converter_kind::kernel_avx512:
+            return open_kernel_converter(kind, options, modules, error);
     }
     *error = "unknown converter";
     return nullptr;
@@ -593,6 +651,11 @@ std::unique_ptr<string_converter> open_string_converter(converter_kind kind,
             return std::make_unique<icu_string_converter>();
         case converter_kind::memcpy:
             return std::make_unique<memcpy_string_converter>();
+        case converter_kind::kernel_scalar:
+        case converter_kind::kernel_sse2:
+        case converter_kind::kernel_avx2:
+        case converter_kind::kernel_avx512:
+            break;
     }
     *error = "unknown converter";
     return nullptr;

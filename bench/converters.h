@@ -12,7 +12,24 @@ namespace bench {
 
 enum class direction { to_iso2022kr, to_ucs2le };
 
-enum class converter_kind { module, module_direct, libc, icu, memcpy };
+// kernel_*: the module called directly, as module_direct, with that run kernel in use (a copy
+// of the module built with kernel selection).
+enum class converter_kind {
+    module,
+    module_direct,
+    libc,
+    icu,
+    memcpy,
+    kernel_scalar,
+    kernel_sse2,
+    kernel_avx2,
+    kernel_avx512
+};
+
+inline constexpr converter_kind kernel_kinds[] = {converter_kind::kernel_scalar,
+                                                  converter_kind::kernel_sse2,
+                                                  converter_kind::kernel_avx2,
+                                                  converter_kind::kernel_avx512};
 
 const char* converter_name(converter_kind kind);
 
@@ -34,6 +51,8 @@ struct module_paths {
     std::string reverse;            // ISO2022-KR%UCS-2LE.so of the build
     std::string translit_forward;   // UCS-2LE%ISO2022-KR.so that finds glimvar.so.1
     std::string translit_directory; // its directory, for ICV_MODULE_PATH
+    std::string forward_kernels;    // UCS-2LE%ISO2022-KR.so with _icv_select_kernel
+    std::string reverse_kernels;    // ISO2022-KR%UCS-2LE.so with _icv_select_kernel
 };
 
 class converter {

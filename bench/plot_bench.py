@@ -26,6 +26,10 @@ CONVERTERS = [
     ("icu", "ICU", "#3a9a3a"),
     ("python", "Python codecs", "#8a5bb5"),
     ("memcpy", "memcpy", "#9a9a9a"),
+    ("kernel_scalar", "run kernel: scalar", "#f2d16b"),
+    ("kernel_sse2", "run kernel: SSE2", "#e0a030"),
+    ("kernel_avx2", "run kernel: AVX2", "#c0602a"),
+    ("kernel_avx512", "run kernel: AVX-512", "#8a2a1a"),
 ]
 
 CASES = [
@@ -142,8 +146,20 @@ def draw(runs, context, python_version):
         return left + plot_width * (math.log10(mb) - math.log10(low)) / (
             math.log10(high) - math.log10(low))
 
+    # The legend, in as many lines as the width needs.
+    legend = []
+    lx, ly = left, 52
+    for name, label, colour in CONVERTERS:
+        if not any(b[0] == name for kind, _, bars in rows if kind == "case" for b in bars):
+            continue
+        entry_width = 26 + 6.2 * len(label)
+        if lx + entry_width > width and lx > left:
+            lx, ly = left, ly + 18
+        legend.append((lx, ly, label, colour))
+        lx += entry_width
+
     svg = Svg()
-    top = 74
+    top = ly + 22
     y = top
     layout = []
     for kind, label, bars in rows:
@@ -179,14 +195,9 @@ def draw(runs, context, python_version):
     svg.text(left, 42, "best of the repetitions; hatched: repetitions spread over 10%; "
              "higher is better", size=11, fill="#555")
 
-    # Legend.
-    lx = left
-    for name, label, colour in CONVERTERS:
-        if not any(b[0] == name for kind, _, bars, _ in layout if kind == "case" for b in bars):
-            continue
-        svg.rect(lx, 52, 12, 12, colour)
-        svg.text(lx + 16, 62, label, size=11)
-        lx += 26 + 6.2 * len(label)
+    for lx, ly, label, colour in legend:
+        svg.rect(lx, ly, 12, 12, colour)
+        svg.text(lx + 16, ly + 10, label, size=11)
 
     # Decade grid.
     decade = low

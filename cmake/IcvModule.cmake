@@ -16,18 +16,19 @@ endfunction()
 
 # icv_add_module(<target> NAME <FROM%TO> SOURCE <file> OUTPUT_DIRECTORY <dir>
 #                DESCRIPTORS <from_desc> <to_desc>
-#                [TRANSLIT_LIBRARY <path>] [NO_INSTALL])
+#                [TRANSLIT_LIBRARY <path>] [NO_INSTALL] [KERNEL_SELECTION])
 #
-# Builds one loadable module <dir>/<FROM%TO>.so from its source, the engine and the codecs.
-# Installed, the module finds the transliteration library installed beside it; elsewhere it
-# uses the path given (default: ICV_TRANSLIT_LIBRARY), so tests can build the same module
-# against libraries of their own. Only the entry points and the two descriptors named by
-# DESCRIPTORS are exported (modules/module.map.in); every codec is linked in as an object, and
-# what the pair does not reach is dropped at link time (--gc-sections), so a module carries
-# the tables of its own two codecs only.
+# Builds one loadable module <dir>/<FROM%TO>.so from its source, the engine, the codecs and the
+# run kernels. Installed, the module finds the transliteration library installed beside it;
+# elsewhere it uses the path given (default: ICV_TRANSLIT_LIBRARY), so tests can build the same
+# module against libraries of their own. Only the entry points and the two descriptors named by
+# DESCRIPTORS are exported (modules/module.map.in); KERNEL_SELECTION (copies for the tests and
+# the benchmark, never installed) adds _icv_select_kernel, which puts a named kernel in use.
+# Every codec is linked in as an object, and what the pair does not reach is dropped at link
+# time (--gc-sections), so a module carries the tables of its own two codecs only.
 function(icv_add_module target)
-  cmake_parse_arguments(ARG "NO_INSTALL" "NAME;SOURCE;OUTPUT_DIRECTORY;TRANSLIT_LIBRARY"
-                        "DESCRIPTORS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_INSTALL;KERNEL_SELECTION"
+                        "NAME;SOURCE;OUTPUT_DIRECTORY;TRANSLIT_LIBRARY" "DESCRIPTORS" ${ARGN})
   if(NOT ARG_TRANSLIT_LIBRARY)
     set(ARG_TRANSLIT_LIBRARY "${ICV_TRANSLIT_LIBRARY}")
   endif()
@@ -39,16 +40,22 @@ function(icv_add_module target)
     "${ARG_SOURCE}"
     "${PROJECT_SOURCE_DIR}/generic_iconv/translit_library.cpp"
     $<TARGET_OBJECTS:icv_engine>
-    $<TARGET_OBJECTS:icv_encodings>)
+    $<TARGET_OBJECTS:icv_encodings>
+    $<TARGET_OBJECTS:icv_kernels>)
   target_link_libraries(${target} PRIVATE icv_module_options ${CMAKE_DL_LIBS})
   set(install_directory "${ICV_MODULE_INSTALL_DIR}")
-  if(ARG_NO_INSTALL)
+  if(ARG_NO_INSTALL OR ARG_KERNEL_SELECTION)
     set(install_directory "")
   endif()
   icv_translit_library_definitions(${target} TRANSLIT_LIBRARY "${ARG_TRANSLIT_LIBRARY}"
                                    INSTALL_DIRECTORY "${install_directory}")
   list(GET ARG_DESCRIPTORS 0 ICV_MODULE_FROM_DESC)
   list(GET ARG_DESCRIPTORS 1 ICV_MODULE_TO_DESC)
+  set(ICV_MODULE_EXTRA_SYMBOLS "")
+  if(ARG_KERNEL_SELECTION)
+    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/kernels/selection_entry.cpp")
+    set(ICV_MODULE_EXTRA_SYMBOLS "_icv_select_kernel;")
+  endif()
   set(map "${CMAKE_CURRENT_BINARY_DIR}/generated/${target}.map")
   configure_file("${PROJECT_SOURCE_DIR}/modules/module.map.in" "${map}" @ONLY)
   target_link_options(${target} PRIVATE "LINKER:--version-script=${map}" "LINKER:--no-undefined"
@@ -57,7 +64,7 @@ function(icv_add_module target)
     PREFIX "" OUTPUT_NAME "${ARG_NAME}" SUFFIX ".so"
     LIBRARY_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIRECTORY}"
     LINK_DEPENDS "${map}")
-  if(NOT ARG_NO_INSTALL)
+  if(NOT ARG_NO_INSTALL AND NOT ARG_KERNEL_SELECTION)
     install(TARGETS ${target} LIBRARY DESTINATION "${ICV_MODULE_INSTALL_DIR}")
   endif()
 endfunction()

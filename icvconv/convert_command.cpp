@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@
 #include "diagnostics.h"
 #include "loss_report.h"
 #include "icv.h"
+#include "known_codesets.h"
+#include "nearest_name.h"
 #include "output_file.h"
 #include "progress_line.h"
 #include "stream_converter.h"
@@ -40,16 +43,41 @@ private:
     icv_t cd_;
 };
 
+std::string_view without_suffixes(std::string_view name) {
+    return name.substr(0, name.find("//"));
+}
+
+// After a conversion that does not exist: which of its names the framework does not know,
+// with the known name nearest to each, and where to find the rest.
+void explain_unsupported(const options& opts) {
+    const std::vector<std::string> known = known_codeset_names();
+    std::vector<std::string_view> unknown;
+    for (const std::string_view name : {std::string_view(opts.from_code),
+                                        without_suffixes(opts.to_code)})
+        if (!is_known_codeset(name, known) &&
+            std::find(unknown.begin(), unknown.end(), name) == unknown.end())
+            unknown.push_back(name);
+    for (const std::string_view name : unknown) {
+        std::string message = "unknown codeset " + std::string(name);
+        if (const std::optional<std::string> meant = nearest_name(name, known))
+            message += "; did you mean " + *meant + "?";
+        report_error(message);
+    }
+    report_list_hint();
+}
+
 // Opens the conversion of the command line with its policies applied; *flags is the resulting
 // behaviour word. no_conversion, after saying why, when that fails.
 icv_t open_with_policies(const options& opts, int* flags) {
     const icv_t cd = icv_open(opts.to_code.c_str(), opts.from_code.c_str());
     if (cd == no_conversion) {
         const std::string pair = "from " + opts.from_code + " to " + opts.to_code;
-        if (errno == EINVAL)
+        if (errno == EINVAL) {
             report_error("conversion " + pair + " is not supported");
-        else
+            explain_unsupported(opts);
+        } else {
             report_error("cannot open the conversion " + pair + ": " + error_text(errno));
+        }
         return no_conversion;
     }
     if (icv_ctl(cd, ICV_GET_BEHAVIOR, flags) != 0) {
@@ -93,10 +121,6 @@ std::string display_name(std::string_view argument) {
     return argument == standard_input_argument ? "standard input" : std::string(argument);
 }
 
-std::string_view without_suffixes(std::string_view name) {
-    return name.substr(0, name.find("//"));
-}
-
 // An output that is also an input may only be replaced through a temporary file, which is
 // renamed after every input has been read: writing it in place would destroy input not read
 // yet.
@@ -133,10 +157,15 @@ int report_outcome(const conversion_outcome& outcome, const std::string& input,
                      " at byte " + std::to_string(outcome.offset) + " of " + input +
                      " cannot be represented in " + std::string(context.target));
         return exit_bad_input;
-    case status::illegal_input:
-        report_error("cannot convert: illegal input at byte " + std::to_string(outcome.offset) +
-                     " of " + input);
+    case status::illegal_input: {
+        std::string message = "cannot convert: illegal input at byte " +
+                              std::to_string(outcome.offset) + " of " + input;
+        if (outcome.sequence < outcome.offset)
+            message += " (in the sequence that begins at byte " +
+                       std::to_string(outcome.sequence) + ")";
+        report_error(message);
         return exit_bad_input;
+    }
     case status::incomplete_input:
         report_error("cannot convert: incomplete character at byte " +
                      std::to_string(outcome.offset) + " of " + input);

@@ -53,6 +53,10 @@ void report_usage_error(std::string_view message) {
     write_line("Try '" + std::string(program_name) + " --help' for more information.");
 }
 
+void report_list_hint() {
+    write_line("Try '" + std::string(program_name) + " -l' for the conversions and names it knows.");
+}
+
 void report_warning(std::string_view message) { write_line(prefixed(": warning: ", message)); }
 
 void report_note(std::string_view message) { write_line(prefixed(": ", message)); }

@@ -21,6 +21,9 @@ void report_error(std::string_view message);
 // is empty (the option parser has printed the message).
 void report_usage_error(std::string_view message);
 
+// The hint that points to -l, after a conversion that cannot be opened.
+void report_list_hint();
+
 // "icvconv: warning: MESSAGE".
 void report_warning(std::string_view message);
 

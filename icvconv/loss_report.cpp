@@ -124,11 +124,17 @@ void loss_report::illegal(std::size_t position, std::string_view bytes, std::str
     add(position, "illegal bytes " + hex_bytes(bytes) + " " + fate(output, true, false));
 }
 
-void loss_report::stopped(std::size_t position, std::string_view bytes, stop_reason why) {
+void loss_report::stopped(std::size_t position, std::string_view bytes, stop_reason why,
+                          std::size_t sequence) {
     std::string what;
     switch (why) {
     case stop_reason::illegal:
         what = "illegal bytes " + hex_bytes(bytes);
+        if (sequence != same_position && sequence < position) {
+            const std::string_view whole(block_ + sequence, position + bytes.size() - sequence);
+            what += " (in the sequence " + hex_bytes(whole) + " that begins at byte " +
+                    std::to_string(block_offset_ + sequence) + ")";
+        }
         break;
     case stop_reason::incomplete:
         what = "incomplete character, bytes " + hex_bytes(bytes);

@@ -56,8 +56,11 @@ public:
     // Illegal input at `position`, of `bytes`, became `output` under the user's policy.
     void illegal(std::size_t position, std::string_view bytes, std::string_view output);
     enum class stop_reason { illegal, incomplete, unmappable };
-    // The conversion stopped at `position`, on `bytes`.
-    void stopped(std::size_t position, std::string_view bytes, stop_reason why);
+    // The conversion stopped at `position`, on `bytes`. Illegal bytes belong to the sequence
+    // that begins at `sequence` (designators and shifts before it left out).
+    static constexpr std::size_t same_position = static_cast<std::size_t>(-1);
+    void stopped(std::size_t position, std::string_view bytes, stop_reason why,
+                 std::size_t sequence = same_position);
 
     // Ends the report; false with errno when its file cannot be written.
     bool finish();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "policy.h"
+#include "refused_input.h"
 
 namespace icvconv {
 namespace {
@@ -34,6 +35,7 @@ conversion_outcome failure(conversion_outcome::status what, int error_number,
     outcome.what = what;
     outcome.error_number = error_number;
     outcome.offset = offset;
+    outcome.sequence = offset;
     return outcome;
 }
 
@@ -69,19 +71,34 @@ bool stream_converter::report_losses(loss_report* report, int flags) {
 }
 
 // Illegal input at *position, where the descriptor stopped: converted alone under the user's
-// flags, growing the input one unit at a time until the call takes it.
+// flags, growing the input one unit at a time until the call takes it. The unit may begin with
+// bytes that stand for no character (an ISO-2022-KR designator), which such a call takes on
+// their own and writes nothing for: they are stepped over without a line, and the illegal
+// input after them comes next. Only when illegal input is dropped does writing nothing not
+// tell them apart; then the stopping flags, under which they are read alike, find them first.
 bool stream_converter::convert_illegal_character(char* input, std::size_t* position,
                                                  std::size_t available) {
+    const bool dropped = illegal_policy_of(user_flags_) == illegal_policy::discard;
+    if (dropped) {
+        const refused_input refused = locate_refused_input(cd_, input + *position,
+                                                           available - *position, character_unit_);
+        if (refused.went_past) {
+            errno = EILSEQ;
+            return false;
+        }
+        *position += refused.sequence;
+    }
     if (icv_ctl(cd_, ICV_SET_BEHAVIOR, &user_flags_) != 0) return false;
     std::size_t offered = std::min(character_unit_, available - *position);
     std::size_t in_left = 0;
+    std::size_t result = failed;
     char* out = nullptr;
     for (;;) {
         char* in = input + *position;
         in_left = offered;
         out = output_buffer_.get() + output_used_;
         std::size_t out_left = output_capacity - output_used_;
-        const std::size_t result = icv(cd_, &in, &in_left, &out, &out_left);
+        result = icv(cd_, &in, &in_left, &out, &out_left);
         if (result == failed && errno == EINVAL && in_left == offered &&
             *position + offered < available) {
             offered += character_unit_;
@@ -98,28 +115,35 @@ bool stream_converter::convert_illegal_character(char* input, std::size_t* posit
     }
     const std::size_t output_before = output_used_;
     output_used_ = static_cast<std::size_t>(out - output_buffer_.get());
-    report_->illegal(*position, std::string_view(input + *position, taken),
-                     std::string_view(output_buffer_.get() + output_before,
-                                      output_used_ - output_before));
+    const bool no_character = !dropped && result != failed && output_used_ == output_before;
+    if (!no_character)
+        report_->illegal(*position, std::string_view(input + *position, taken),
+                         std::string_view(output_buffer_.get() + output_before,
+                                          output_used_ - output_before));
     *position += taken;
     return true;
 }
 
-// Under a report, illegal input where the descriptor stopped: the stretch the failed call
-// converted before it goes to the report (the call's count was lost with it), then the
-// character itself is converted under the user's flags or, when they stop at it, reported as
-// the end.
-stream_converter::illegal_input_step stream_converter::report_illegal_input(
-    char* input, std::size_t call_start, std::size_t* position, std::size_t available) {
-    if (*position > call_start)
-        non_identical_bytes_ += report_->lost(call_start, *position - call_start, loss_report::unknown);
-    if (illegal_on_its_own_)
-        return convert_illegal_character(input, position, available) ? illegal_input_step::converted
-                                                                      : illegal_input_step::failed;
-    const std::size_t length = std::min(character_unit_, available - *position);
-    report_->stopped(*position, std::string_view(input + *position, length),
-                     loss_report::stop_reason::illegal);
-    return illegal_input_step::stops;
+// The conversion stops at the unit at input[position], with `end` the end of the input the
+// failing call was given: the outcome and the report name the byte that was refused.
+conversion_outcome stream_converter::stop_at_refused_input(conversion_outcome::status what,
+                                                           char* input, std::size_t position,
+                                                           std::size_t end) {
+    const refused_input refused =
+        locate_refused_input(cd_, input + position, end - position, character_unit_);
+    const std::size_t byte = position + refused.byte;
+    const std::size_t sequence = position + refused.sequence;
+    if (report_) {
+        const bool illegal = what == conversion_outcome::status::illegal_input;
+        const std::size_t length = illegal ? std::min(character_unit_, end - byte) : end - byte;
+        report_->stopped(byte, std::string_view(input + byte, length),
+                         illegal ? loss_report::stop_reason::illegal
+                                 : loss_report::stop_reason::incomplete,
+                         sequence);
+    }
+    conversion_outcome outcome = failure(what, 0, byte);
+    outcome.sequence = sequence;
+    return outcome;
 }
 
 conversion_outcome stream_converter::convert(int fd, progress_line& progress) {
@@ -140,6 +164,7 @@ conversion_outcome stream_converter::convert(int fd, progress_line& progress) {
         if (report_) report_->end_block(block.consumed);
         if (block.outcome.what != conversion_outcome::status::ok) {
             block.outcome.offset += block_offset;
+            block.outcome.sequence += block_offset;
             return block.outcome;
         }
         if (at_end) return {};
@@ -215,32 +240,35 @@ stream_converter::block_result stream_converter::convert_block(char* input,
                 if (careful) one_character += character_unit_;
                 break;
             }
-            if (at_end) {
-                if (report_)
-                    report_->stopped(position, std::string_view(input + position, available - position),
-                                     loss_report::stop_reason::incomplete);
-                return {failure(conversion_outcome::status::incomplete_input, 0, position),
+            if (at_end)
+                return {stop_at_refused_input(conversion_outcome::status::incomplete_input, input,
+                                              position, available),
                         position};
-            }
             return block;  // the character continues in the next read
         case EILSEQ:
             if (report_) {
-                // Room for what the character becomes.
-                if (output_capacity - output_used_ < drain_below_room && !drain(&block.outcome))
-                    return block;
-                const illegal_input_step step =
-                    report_illegal_input(input, call_start, &position, available);
-                if (step == illegal_input_step::converted) break;
-                if (step == illegal_input_step::failed)
+                // What the failed call converted before the illegal input goes to the report
+                // (its count was lost with the call) ...
+                if (position > call_start)
+                    non_identical_bytes_ +=
+                        report_->lost(call_start, position - call_start, loss_report::unknown);
+                // ... then the illegal input itself is converted under the user's flags, unless
+                // they stop at it. Room first for what it becomes.
+                if (illegal_on_its_own_) {
+                    if (output_capacity - output_used_ < drain_below_room &&
+                        !drain(&block.outcome))
+                        return block;
+                    if (convert_illegal_character(input, &position, available)) break;
                     return {failure(conversion_outcome::status::conversion_failed, errno),
                             position};
-            }
-            if (!report_ && input == input_.get()) {  // finish() counts it
+                }
+            } else if (input == input_.get()) {  // finish() counts it
                 uncounted_from_ = call_start;
                 uncounted_length_ = position - call_start;
             }
-            return {failure(conversion_outcome::status::illegal_input, 0, position), position,
-                    block.first_loss};
+            return {stop_at_refused_input(conversion_outcome::status::illegal_input, input,
+                                          position, position + in_left),
+                    position, block.first_loss};
         default:
             return {failure(conversion_outcome::status::conversion_failed, error), position,
                     block.first_loss};

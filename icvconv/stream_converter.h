@@ -30,8 +30,8 @@ namespace icvconv {
 struct conversion_outcome {
     enum class status {
         ok,
-        illegal_input,     // at `offset`
-        incomplete_input,  // the input ends inside a character that starts at `offset`
+        illegal_input,     // the byte at `offset` is refused, in the sequence at `sequence`
+        incomplete_input,  // the input ends inside a sequence that starts at `offset`
         read_failed,       // errno value in `error_number`
         write_failed,      // errno value in `error_number`
         conversion_failed,  // the conversion itself failed: errno value in `error_number`
@@ -39,6 +39,7 @@ struct conversion_outcome {
     };
     status what = status::ok;
     std::uint64_t offset = 0;  // 0-based, in the input that was being converted
+    std::uint64_t sequence = 0;  // illegal_input: where the sequence holding it begins
     int error_number = 0;
     std::string character;  // unmappable: the character's input bytes
 };
@@ -92,9 +93,8 @@ private:
     block_result convert_block(char* input, std::size_t available, bool at_end,
                                std::size_t careful_from = nowhere);
     std::size_t input_for_next_call(std::size_t remaining, bool at_end) const;
-    enum class illegal_input_step { converted, stops, failed };
-    illegal_input_step report_illegal_input(char* input, std::size_t call_start,
-                                            std::size_t* position, std::size_t available);
+    conversion_outcome stop_at_refused_input(conversion_outcome::status what, char* input,
+                                             std::size_t position, std::size_t end);
     bool convert_illegal_character(char* input, std::size_t* position, std::size_t available);
     bool drain(conversion_outcome* outcome);
     // A call that fails on illegal input returns no count for the characters it converted

@@ -1,7 +1,7 @@
 // The common case of EUC-KR to ISO-2022-KR, converted a run at a time: ASCII, and the KS X 1001
 // characters in GR, which become their 7-bit bytes, with the shift bytes they need, exactly as
 // the per-character loop would write them. Each two-byte code goes through the EUC-KR codec's
-// table and then the table of the UCS-2LE pair (modules/ucs2le_iso2022kr_runs.h), built into
+// table and then the table of the UCS-2LE pair (kernels/run_tables.h), built into
 // one at compile time, so a character cannot come out otherwise than through the loop. The run
 // stops before anything else: the first Korean character before the designator, NUL, a byte
 // that begins no character, a code with no character, a code cut off by the end of the input,
@@ -20,7 +20,7 @@
 #include "encodings/ISO2022-KR.h"
 #include "encodings/ksx1001.h"
 #include "generic_iconv/generic_iconv.h"
-#include "modules/ucs2le_iso2022kr_runs.h"
+#include "kernels/run_tables.h"
 
 // What the run writes for the two bytes at the input, first * 256 + second: for a two-byte code
 // its ISO-2022-KR code, for an ASCII first byte that byte times 256 (one byte written); 0 for a
@@ -37,9 +37,9 @@ constexpr euckr_iso2022kr_code_table make_euckr_iso2022kr_code_table() {
             // What euckr_code_point gives, then what the UCS-2LE pair's run writes for it.
             const uint32_t cp = ksx1001_decode.code_point[ksx1001_decode_index::slot(
                 ((lead << 8) | trail) & KSX1001_7BIT_MASK)];
-            const uint32_t code = cp == 0 || cp >= 0x10000 ? 0 : ucs2le_iso2022kr_run_code.code[cp];
+            const uint32_t code = cp == 0 || cp >= 0x10000 ? 0 : icv::kernels::ucs2le_iso2022kr_run_code.code[cp];
             table.code[(lead << 8) | trail] =
-                code == RUN_UNMAPPABLE || (code & 0xFF) == 0 ? 0 : static_cast<uint16_t>(code);
+                code == icv::kernels::RUN_UNMAPPABLE || (code & 0xFF) == 0 ? 0 : static_cast<uint16_t>(code);
         }
     // An ASCII byte (NUL but) stands for itself whatever follows it: its code is the byte
     // times 256, as the UCS-2LE pair's table has it, with a zero second byte.

@@ -1,4 +1,5 @@
-// The common case of ISO-2022-KR to another encoding, converted a run at a time: ASCII while
+// The common case of ISO-2022-KR to an encoding whose run is plain C++ (the UCS-2LE pair's is
+// the work of the kernels, kernels/kernel.h), converted a run at a time: ASCII while
 // shifted in, KS X 1001 pairs while shifted out, and the shift bytes between them, exactly as
 // the reader and the writer would take them one character at a time. The run stops before
 // anything that takes a decision of the per-character loop: ESC (the designator is the

@@ -1,7 +1,7 @@
 // The common case of ISO-2022-KR to UTF-8, converted a run at a time: the reader's side is
 // modules/iso2022kr_source_runs.h; here, what the run writes: ASCII as itself, a KS X 1001
-// character as the two or three bytes of its code point (the table of the UCS-2LE pair's run
-// gives it), exactly as the UTF-8 writer writes them. The UTF-8 writer has no state.
+// character as the two or three bytes of its code point (the table of the UCS-2LE pair's
+// kernels gives it), exactly as the UTF-8 writer writes them. The UTF-8 writer has no state.
 #ifndef ICV_MODULES_ISO2022KR_UTF8_RUNS_H
 #define ICV_MODULES_ISO2022KR_UTF8_RUNS_H
 
@@ -12,7 +12,7 @@
 #include "encodings/UTF-8.h"
 #include "generic_iconv/generic_iconv.h"
 #include "modules/iso2022kr_source_runs.h"
-#include "modules/iso2022kr_ucs2le_runs.h"
+#include "kernels/run_tables.h"
 
 struct iso2022kr_utf8_writer {
     static constexpr size_t least_bytes = 1;
@@ -32,7 +32,7 @@ struct iso2022kr_utf8_writer {
                         const unsigned char* out_end) {
         const unsigned char* const start = in;
         while (in_end - in >= 2) {
-            const uint32_t cp = iso2022kr_ucs2le_pair.code_point[(in[0] << 8) | in[1]];
+            const uint32_t cp = icv::kernels::iso2022kr_ucs2le_pair.code_point[(in[0] << 8) | in[1]];
             if (cp == 0) break;  // no character, or not a pair: the reader decides
             if (cp >= 0x800) {
                 if (out_end - out < 3) break;

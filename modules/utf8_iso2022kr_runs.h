@@ -2,7 +2,7 @@
 // three-byte sequences of KS X 1001 characters, with the shift bytes they need, and under the
 // default policy the "?" for a character the codec lacks, exactly as the per-character loop
 // would write them. Each code point is looked up in the table of the UCS-2LE pair
-// (modules/ucs2le_iso2022kr_runs.h), so the two pairs cannot differ on a character. The run
+// (kernels/run_tables.h), so the two pairs cannot differ on a character. The run
 // stops before anything else that takes a decision of that loop: the start of the stream
 // (where a mark is dropped), the first Korean character before the designator, NUL, U+FEFF,
 // noncharacters and surrogates, a four-byte sequence, ill-formed or cut-off input, a
@@ -18,7 +18,7 @@
 #include "encodings/UTF-8.h"
 #include "encodings/ucs_common.h"
 #include "generic_iconv/generic_iconv.h"
-#include "modules/ucs2le_iso2022kr_runs.h"
+#include "kernels/run_tables.h"
 
 struct utf8_iso2022kr_runs {
     static constexpr bool available = true;
@@ -86,8 +86,8 @@ struct utf8_iso2022kr_runs {
                 } else {
                     break;
                 }
-                const uint32_t code = ucs2le_iso2022kr_run_code.code[cp];  // surrogates: 0
-                if (code - 1 >= RUN_UNMAPPABLE - 1) break;  // 0 or RUN_UNMAPPABLE: below
+                const uint32_t code = icv::kernels::ucs2le_iso2022kr_run_code.code[cp];  // surrogates: 0
+                if (code - 1 >= icv::kernels::RUN_UNMAPPABLE - 1) break;  // 0 or icv::kernels::RUN_UNMAPPABLE: below
                 if ((code & 0xFF) != 0) {
                     if (!designated) break;
                     if (shift == 0) *out++ = ISO2022KR_SO;
@@ -109,12 +109,12 @@ struct utf8_iso2022kr_runs {
             size_t len = 0;
             const uint32_t cp = decode(in, in_end, &len);
             if (len == 0 || cp >= 0x10000) break;
-            uint32_t code = ucs2le_iso2022kr_run_code.code[cp];
+            uint32_t code = icv::kernels::ucs2le_iso2022kr_run_code.code[cp];
             if (code == 0) break;  // NUL, U+FEFF, a noncharacter: the loop decides
-            const bool lacking = code == RUN_UNMAPPABLE;
+            const bool lacking = code == icv::kernels::RUN_UNMAPPABLE;
             if (lacking) {
                 if (!question_marks) break;
-                code = RUN_QUESTION_MARK;
+                code = icv::kernels::RUN_QUESTION_MARK;
             }
             const unsigned double_byte = (code & 0xFF) != 0 ? 1 : 0;
             if (double_byte && !designated) break;

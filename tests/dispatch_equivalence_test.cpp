@@ -3,7 +3,8 @@
 // identically: on random text full of every kind of trouble, random flags, random splits and
 // output room, with flushes that fail for want of room and flag changes between the calls,
 // every call must give the same bytes, result, errno, pointers, counts and state, the codecs'
-// snapshots included.
+// snapshots included. The first way runs the bulk through a run kernel: every case runs once
+// per kernel.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 
 #include "generic_iconv/iconv_common_impl.h"
 #include "support/bytes.h"
+#include "support/each_kernel.h"
 #include "support/module_under_test.h"
 #include "support/visible_state.h"
 
@@ -56,6 +58,64 @@ std::string random_iso2022kr_text(std::mt19937& rng, size_t pieces_count) {
     return text;
 }
 
+// Long text of the kind the kernels take in blocks: Korean words, spaces, ASCII words and line
+// ends, syllables KS X 1001 may lack, and now and then a piece of trouble from the short texts.
+std::string long_ucs2_text(std::mt19937& rng, size_t units) {
+    static const char16_t common[] = {u'\uB2E4', u'\uC774', u'\uC5D0', u'\uAC83', u'\uC788',
+                                      u'\uC740', u'\uC744', u'\uC0AC', u'\uC11C', u'\uACE0',
+                                      u'\u4E00', u'\u00B7', u'\u300E', u'\u2605'};
+    std::u16string text;
+    while (text.size() < units) {
+        const unsigned kind = rng() % 100;
+        if (kind < 50) {
+            for (unsigned n = 1 + rng() % 4; n > 0; --n) text += common[rng() % std::size(common)];
+        } else if (kind < 75) {
+            text += u' ';
+        } else if (kind < 85) {
+            for (unsigned n = 1 + rng() % 12; n > 0; --n) text += static_cast<char16_t>('a' + rng() % 26);
+        } else if (kind < 92) {
+            text += kind % 2 ? u"\n" : u", ";
+        } else if (kind < 98) {
+            text += static_cast<char16_t>(0xAC00 + rng() % 11172);
+        } else {
+            std::string trouble = random_ucs2_text(rng, 1);
+            if (trouble.size() % 2 != 0) trouble.pop_back();
+            for (size_t i = 0; i < trouble.size(); i += 2)
+                text += static_cast<char16_t>(static_cast<unsigned char>(trouble[i]) |
+                                              static_cast<unsigned char>(trouble[i + 1]) << 8);
+        }
+    }
+    return ucs2le(text);
+}
+
+// Long ISO-2022-KR text: shifted-out stretches of Hangul pairs between ASCII, as writers write
+// it, and now and then repeated shifts, a designator or a byte that is not allowed.
+std::string long_iso2022kr_text(std::mt19937& rng, size_t len) {
+    std::string text = bytes("1B 24 29 43");
+    while (text.size() < len) {
+        const unsigned kind = rng() % 100;
+        if (kind < 60) {
+            text += '\x0E';
+            for (unsigned n = 1 + rng() % 5; n > 0; --n) {
+                text += static_cast<char>(0x30 + rng() % 25);
+                text += static_cast<char>(0x21 + rng() % 94);
+            }
+            text += '\x0F';
+            text += rng() % 8 == 0 ? '\n' : ' ';
+        } else if (kind < 90) {
+            for (unsigned n = 1 + rng() % 70; n > 0; --n) text += static_cast<char>('a' + rng() % 26);
+            text += ' ';
+        } else if (kind < 97) {
+            text += random_iso2022kr_text(rng, 1);
+        } else {
+            const char* const rare[] = {"\x0E\x0E\x30\x21\x0F", "\x0F\x0F", "\x1B\x24\x29\x43",
+                                        "\x0E\x30\x21\x0A\x0F", "\x0E\x7E\x7E\x0F"};
+            text += rare[rng() % std::size(rare)];
+        }
+    }
+    return text;
+}
+
 // UTF-8, valid and not: Korean, ASCII, marks, characters ISO-2022-KR lacks, sequences of four
 // bytes, overlong forms, surrogates, stray and missing continuation bytes.
 std::string random_utf8_text(std::mt19937& rng, size_t pieces_count) {
@@ -93,17 +153,20 @@ struct pair_side {
     bool partner_is_source;
     partner_state partner;
     std::string (*random_text)(std::mt19937&, size_t);
+    std::string (*long_text)(std::mt19937&, size_t);  // null: none
 
     std::string state(const iconv_state* st) const {
         return visible_state(st, partner_is_source, partner);
     }
 };
 
-const pair_side ucs2le_source{true, partner_state::unicode_word, random_ucs2_text};
-const pair_side iso2022kr_source{false, partner_state::unicode_word, random_iso2022kr_text};
-const pair_side utf8_source{true, partner_state::unicode_stream, random_utf8_text};
-const pair_side euckr_source{true, partner_state::none, random_euckr_text};
-const pair_side iso2022kr_to_utf8{false, partner_state::unicode_stream, random_iso2022kr_text};
+const pair_side ucs2le_source{true, partner_state::unicode_word, random_ucs2_text, long_ucs2_text};
+const pair_side iso2022kr_source{false, partner_state::unicode_word, random_iso2022kr_text,
+                                 long_iso2022kr_text};
+const pair_side utf8_source{true, partner_state::unicode_stream, random_utf8_text, nullptr};
+const pair_side euckr_source{true, partner_state::none, random_euckr_text, nullptr};
+const pair_side iso2022kr_to_utf8{false, partner_state::unicode_stream, random_iso2022kr_text,
+                                  long_iso2022kr_text};
 
 const uint32_t flag_choices[] = {
     0,
@@ -193,13 +256,18 @@ std::string interlude(const module_under_test& m, std::mt19937& rng, void* fast,
 // Drives twin descriptors, one through each conversion function, with the same calls, as a
 // correct caller: unconsumed input is presented again with more, illegal input is stepped over,
 // and every stream ends with a flush, repeated while it reports E2BIG. Between calls come the
-// interludes above.
-void run_twins(const module_under_test& m, const pair_side& side, uint32_t seed, int rounds) {
+// interludes above. Long texts are presented in pieces of up to 4 kB, with up to 8 kB of room,
+// so that the kernels' blocks meet every end of the input and of the room.
+void run_twins(const module_under_test& m, const pair_side& side, uint32_t seed, int rounds,
+               bool long_texts = false) {
     std::mt19937 rng(seed);
+    const size_t most_presented = long_texts ? 4096 : 24;
     for (int round = 0; round < rounds; ++round) {
         const uint32_t flags = flag_choices[rng() % std::size(flag_choices)];
         const bool one_shot = rng() % 8 == 0;
-        const std::string text = side.random_text(rng, 1 + rng() % 40);
+        const size_t length = long_texts ? 200 + rng() % 6000 : 0;
+        const std::string text = long_texts ? side.long_text(rng, length)
+                                            : side.random_text(rng, 1 + rng() % 40);
         descriptor fast(m, static_cast<int>(flags));
         descriptor slow(m, static_cast<int>(flags));
         fast.state()->via_iconvstr = slow.state()->via_iconvstr = one_shot;
@@ -209,16 +277,19 @@ void run_twins(const module_under_test& m, const pair_side& side, uint32_t seed,
         size_t pos = 0;
         size_t presented = 0;
         std::string interludes;
-        for (int step = 0; step < 400 && pos < text.size(); ++step) {
+        for (int step = 0; step < 4000 && pos < text.size(); ++step) {
             const std::string event = interlude(m, rng, fast.cd(), slow.cd(), side);
             if (::testing::Test::HasFailure()) {
                 ADD_FAILURE() << where_round << interludes << " step " << step << event;
                 return;
             }
             if (!event.empty()) interludes += " | step " + std::to_string(step) + event;
-            presented = std::min(text.size(), std::max(presented, pos) + 1 + rng() % 24);
+            presented =
+                std::min(text.size(), std::max(presented, pos) + 1 + rng() % most_presented);
             const std::string piece = text.substr(pos, presented - pos);
-            const size_t room = rng() % 3 == 0 ? rng() % 8 : 1 + rng() % 64;
+            const size_t room = rng() % 3 == 0   ? rng() % 8
+                                : long_texts && rng() % 2 ? 1 + rng() % 8192
+                                                          : 1 + rng() % 64;
             const std::string where = where_round + interludes + " step " + std::to_string(step);
             const call_trace a = call(m, own_pair, fast.cd(), &piece, room, side);
             const call_trace b = call(m, general, slow.cd(), &piece, room, side);
@@ -237,61 +308,54 @@ void run_twins(const module_under_test& m, const pair_side& side, uint32_t seed,
     }
 }
 
-TEST(dispatch_equivalence, ucs2le_to_iso2022kr) {
+class dispatch_equivalence : public each_kernel {};
+
+TEST_P(dispatch_equivalence, ucs2le_to_iso2022kr) {
     for (uint32_t seed = 1; seed <= 40; ++seed) {
-        run_twins(ucs2le_to_iso2022kr(), ucs2le_source, seed, 50);
+        run_twins(forward_with_kernel_selection(), ucs2le_source, seed, 50);
         if (HasFatalFailure()) return;
     }
 }
 
-TEST(dispatch_equivalence, ucs2le_to_iso2022kr_with_transliteration) {
-    const module_under_test m(ICV_TEST_MODULE_WITH_TRANSLIT);
+TEST_P(dispatch_equivalence, ucs2le_to_iso2022kr_with_transliteration) {
     for (uint32_t seed = 100; seed <= 120; ++seed) {
-        run_twins(m, ucs2le_source, seed, 50);
+        run_twins(translit_with_kernel_selection(), ucs2le_source, seed, 50);
         if (HasFatalFailure()) return;
     }
 }
 
-TEST(dispatch_equivalence, iso2022kr_to_ucs2le) {
+TEST_P(dispatch_equivalence, iso2022kr_to_ucs2le) {
     for (uint32_t seed = 200; seed <= 240; ++seed) {
-        run_twins(iso2022kr_to_ucs2le(), iso2022kr_source, seed, 50);
+        run_twins(reverse_with_kernel_selection(), iso2022kr_source, seed, 50);
         if (HasFatalFailure()) return;
     }
 }
 
-// The pairs of the new codecs that have fast paths, each in the build's module and in its copy
-// that finds the transliteration library.
-TEST(dispatch_equivalence, utf8_to_iso2022kr) {
-    const module_under_test plain(ICV_BUILD_DIR "/modules/UTF-8%ISO2022-KR.so", "utf8_desc");
-    const module_under_test translit(ICV_TEST_PAIR_MODULES_WITH_TRANSLIT "/UTF-8%ISO2022-KR.so",
-                                     "utf8_desc");
-    for (uint32_t seed = 300; seed <= 340; ++seed) {
-        run_twins(seed % 2 ? plain : translit, utf8_source, seed, 50);
+TEST_P(dispatch_equivalence, long_texts_in_large_pieces) {
+    for (uint32_t seed = 300; seed <= 320; ++seed) {
+        run_twins(forward_with_kernel_selection(), ucs2le_source, seed, 6, true);
         if (HasFatalFailure()) return;
-    }
-}
-
-TEST(dispatch_equivalence, euckr_to_iso2022kr) {
-    const module_under_test plain(ICV_BUILD_DIR "/modules/EUC-KR%ISO2022-KR.so", "euckr_desc");
-    for (uint32_t seed = 400; seed <= 440; ++seed) {
-        run_twins(plain, euckr_source, seed, 50);
+        run_twins(translit_with_kernel_selection(), ucs2le_source, seed + 1000, 4, true);
         if (HasFatalFailure()) return;
-    }
-}
-
-TEST(dispatch_equivalence, iso2022kr_to_utf8) {
-    const module_under_test plain(ICV_BUILD_DIR "/modules/ISO2022-KR%UTF-8.so", "utf8_desc");
-    for (uint32_t seed = 500; seed <= 540; ++seed) {
-        run_twins(plain, iso2022kr_to_utf8, seed, 50);
+        run_twins(reverse_with_kernel_selection(), iso2022kr_source, seed, 6, true);
         if (HasFatalFailure()) return;
     }
 }
 
 // Long runs of ASCII and Korean, where the run converters do most of the work, with room
-// small enough to end runs at every possible point.
+// small enough to end runs at every possible point, and room around what the kernels' blocks
+// need (96 bytes for 32 code units, 128 for 64 bytes of ISO-2022-KR).
+std::vector<size_t> rooms_to_try() {
+    std::vector<size_t> rooms;
+    for (size_t room = 1; room <= 40; ++room) rooms.push_back(room);
+    for (size_t centre : {96, 128, 192, 256})
+        for (size_t room = centre - 4; room <= centre + 4; ++room) rooms.push_back(room);
+    return rooms;
+}
+
 void run_with_every_room(const module_under_test& m, const std::string& text,
                          const pair_side& side) {
-    for (size_t room = 1; room <= 40; ++room) {
+    for (size_t room : rooms_to_try()) {
         descriptor fast(m);
         descriptor slow(m);
         size_t pos = 0;
@@ -307,20 +371,92 @@ void run_with_every_room(const module_under_test& m, const std::string& text,
     }
 }
 
-TEST(dispatch_equivalence, long_runs_with_every_room) {
+TEST_P(dispatch_equivalence, long_runs_with_every_room) {
     std::string ucs2_text;
     for (int i = 0; i < 30; ++i)
         ucs2_text += ucs2le(u"abcdefghijklmnopq ") + bytes("00 AC 01 AC 04 AC") + ucs2le(u"\n");
-    run_with_every_room(ucs2le_to_iso2022kr(), ucs2_text, ucs2le_source);
+    run_with_every_room(forward_with_kernel_selection(), ucs2_text, ucs2le_source);
     std::string iso_text = bytes("1B 24 29 43");
     for (int i = 0; i < 30; ++i)
         iso_text += "abcdefghijklmnopq " + bytes("0E 30 21 30 22 30 23 0F 0A");
-    run_with_every_room(iso2022kr_to_ucs2le(), iso_text, iso2022kr_source);
+    run_with_every_room(reverse_with_kernel_selection(), iso_text, iso2022kr_source);
+}
+
+// A Korean character at every place of the first blocks, then plain ASCII of lengths around
+// the blocks', in one call: the run may end right after a block of ASCII, where the writer's
+// snapshot must still say what the shift state was before the last character (and the
+// reader's, where the last character's read began).
+TEST_P(dispatch_equivalence, korean_then_ascii_at_every_place) {
+    for (size_t k = 0; k <= 70; ++k) {
+        for (size_t n : {0, 1, 15, 16, 17, 31, 32, 33, 48, 64, 100}) {
+            const std::string ucs2_text = bytes("00 AC") + ucs2le(std::u16string(k, u'a')) +
+                                          bytes("01 AC") + ucs2le(std::u16string(n, u'b'));
+            descriptor fast(forward_with_kernel_selection());
+            descriptor slow(forward_with_kernel_selection());
+            const call_trace a = call(forward_with_kernel_selection(), own_pair, fast.cd(),
+                                      &ucs2_text, 4096, ucs2le_source);
+            const call_trace b = call(forward_with_kernel_selection(), general, slow.cd(),
+                                      &ucs2_text, 4096, ucs2le_source);
+            const std::string where = std::to_string(k) + " and " + std::to_string(n);
+            expect_same(a, b, "UCS-2LE, ASCII units " + where);
+            if (HasFatalFailure()) return;
+            const std::string iso_text = bytes("1B 24 29 43 0E 30 21 0F") + std::string(k, 'a') +
+                                         bytes("0E 30 22 0F") + std::string(n, 'b');
+            descriptor fast_reader(reverse_with_kernel_selection());
+            descriptor slow_reader(reverse_with_kernel_selection());
+            const call_trace c = call(reverse_with_kernel_selection(), own_pair,
+                                      fast_reader.cd(), &iso_text, 4096, iso2022kr_source);
+            const call_trace d = call(reverse_with_kernel_selection(), general,
+                                      slow_reader.cd(), &iso_text, 4096, iso2022kr_source);
+            expect_same(c, d, "ISO-2022-KR, plain bytes " + where);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+ICV_INSTANTIATE_FOR_EACH_KERNEL(dispatch_equivalence);
+
+// The pairs of the new codecs that have fast paths, each in the build's module (and for UTF-8
+// in its copy that finds the transliteration library), with random and long texts and every
+// room over long runs.
+TEST(pair_dispatch_equivalence, utf8_to_iso2022kr) {
+    const module_under_test plain(ICV_BUILD_DIR "/modules/UTF-8%ISO2022-KR.so", "utf8_desc");
+    const module_under_test translit(ICV_TEST_PAIR_MODULES_WITH_TRANSLIT "/UTF-8%ISO2022-KR.so",
+                                     "utf8_desc");
+    for (uint32_t seed = 300; seed <= 340; ++seed) {
+        run_twins(seed % 2 ? plain : translit, utf8_source, seed, 50);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(pair_dispatch_equivalence, euckr_to_iso2022kr) {
+    const module_under_test plain(ICV_BUILD_DIR "/modules/EUC-KR%ISO2022-KR.so", "euckr_desc");
+    for (uint32_t seed = 400; seed <= 440; ++seed) {
+        run_twins(plain, euckr_source, seed, 50);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(pair_dispatch_equivalence, iso2022kr_to_utf8) {
+    const module_under_test plain(ICV_BUILD_DIR "/modules/ISO2022-KR%UTF-8.so", "utf8_desc");
+    for (uint32_t seed = 500; seed <= 540; ++seed) {
+        run_twins(plain, iso2022kr_to_utf8, seed, 50);
+        if (HasFatalFailure()) return;
+    }
+    for (uint32_t seed = 600; seed <= 610; ++seed) {
+        run_twins(plain, iso2022kr_to_utf8, seed, 6, true);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(pair_dispatch_equivalence, long_runs_with_every_room) {
     std::string utf8_text;
     std::string euckr_text;
+    std::string iso_text = bytes("1B 24 29 43");
     for (int i = 0; i < 30; ++i) {
         utf8_text += "abcdefghijklmnopq " + bytes("EA B0 80 EA B0 81 C3 A9 EA B0 84") + "\n";
         euckr_text += "abcdefghijklmnopq " + bytes("B0 A1 B0 A2 B0 A3") + "\n";
+        iso_text += "abcdefghijklmnopq " + bytes("0E 30 21 30 22 30 23 0F 0A");
     }
     run_with_every_room(module_under_test(ICV_BUILD_DIR "/modules/UTF-8%ISO2022-KR.so",
                                           "utf8_desc"),
@@ -331,6 +467,22 @@ TEST(dispatch_equivalence, long_runs_with_every_room) {
     run_with_every_room(module_under_test(ICV_BUILD_DIR "/modules/ISO2022-KR%UTF-8.so",
                                           "utf8_desc"),
                         iso_text, iso2022kr_to_utf8);
+}
+
+// Left to itself, a module puts in use the best kernel this CPU runs (kernels are listed from
+// the plainest to the best). This case runs in a process of its own, before any selection.
+TEST(kernel_choice, a_module_takes_the_best_kernel_this_cpu_runs) {
+    std::string best;
+    for (const std::string& name : kernel_names())
+        if (cpu_runs_kernel(name)) best = name;
+    for (const module_under_test* m :
+         {&forward_with_kernel_selection(), &reverse_with_kernel_selection()}) {
+        ASSERT_NE(m->select_kernel, nullptr);
+        const char* in_use = nullptr;
+        EXPECT_EQ(m->select_kernel(nullptr, &in_use), 1);
+        ASSERT_NE(in_use, nullptr);
+        EXPECT_EQ(std::string(in_use), best);
+    }
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ constexpr unsigned char guard = 0xA5;
 
 // A run that ends exactly at the end of the room, on a Korean character that needs a
 // shift-out, puts back one byte it never saved: the byte after the room, from uninitialised
-// stack (modules/ucs2le_iso2022kr_runs.h, `*out = kept[out - chunk_out]` when out has reached
+// stack (kernels/scalar_steps.h, `*out = kept[out - chunk_out]` when out has reached
 // chunk_out + 3 * chunk).
 TEST(fuzz_findings, run_ending_at_the_end_of_the_room_writes_nothing_after_it) {
     descriptor d(ucs2le_to_iso2022kr());

@@ -401,10 +401,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "icvconv: cannot read {dir}: {EISDIR}\n"},
         trouble_case{"UnknownConversion",
                      {"-f", "UCS-2LE", "-t", "KLINGON", "{in}"},
-                     "icvconv: conversion from UCS-2LE to KLINGON is not supported\n"},
+                     "icvconv: conversion from UCS-2LE to KLINGON is not supported\n"
+                     "icvconv: unknown codeset KLINGON\n"
+                     "Try 'icvconv -l' for the conversions and names it knows.\n"},
         trouble_case{"RefusedName",
                      {"-f", "UCS-2LE", "-t", "../../x", "{in}"},
-                     "icvconv: conversion from UCS-2LE to ../../x is not supported\n"},
+                     "icvconv: conversion from UCS-2LE to ../../x is not supported\n"
+                     "icvconv: unknown codeset ../../x\n"
+                     "Try 'icvconv -l' for the conversions and names it knows.\n"},
         trouble_case{"UnwritableOutput",
                      {CONVERT, "-o", "{dir}/no/such/out", "{in}"},
                      "icvconv: cannot open {dir}/no/such/out: {ENOENT}\n"},
@@ -1109,6 +1113,222 @@ TEST_F(IcvconvTest, CountBeforeIllegalInputIsKept) {
         if (reference.non_identical_bytes > 0)
             expected += unmappable_warning(reference.non_identical_bytes / 2);
         EXPECT_EQ(result.standard_error, expected);
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+// Where icvconv says the input was refused. The source reader takes designators and shift bytes
+// together with the character after them, and the conversion stops its input pointer at the
+// start of that unit; the message, and the report, name the byte that was refused (as the C
+// library's iconv and ICU's uconv do: position 8 for the first case below), adding where the
+// sequence that holds it begins when that is earlier.
+
+std::string with_path(std::string text, const std::string& path) {
+    const std::string placeholder = "{in}";
+    for (size_t at; (at = text.find(placeholder)) != std::string::npos;)
+        text.replace(at, placeholder.size(), path);
+    return text;
+}
+
+// The tool reads 64 KiB at a time: a designator after this begins in the first block and ends
+// in the second.
+const std::string long_ascii(65'534, 'a');
+
+// ISO-2022-KR input converted to UCS-2LE, once as it is and once with --report=FILE: the same
+// exit status, message and output both times, and the report's line.
+TEST_F(IcvconvTest, MessageAndReportNameTheRefusedByte) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::vector<std::string> options;
+        int exit_status;
+        std::string error;   // "{in}" stands for the input's path
+        std::string output;  // UCS-2LE
+        std::string report;  // the same placeholder
+    } cases[] = {
+        {"AfterADesignator", "abc\n\x1b$)C\xB0\xA1\n", {}, 1,
+         "icvconv: cannot convert: illegal input at byte 8 of {in}\n", ucs2le(u"abc\n"),
+         "{in}:2:5: byte 8: illegal bytes B0: the conversion stopped here\n"},
+        {"AfterDesignatorsAndShifts", "ab\x1b$)C\x1b$)C\x0e\x0e\x1b$)C\x0f\x80z", {}, 1,
+         "icvconv: cannot convert: illegal input at byte 17 of {in}\n", ucs2le(u"ab"),
+         "{in}:1:18: byte 17: illegal bytes 80: the conversion stopped here\n"},
+        {"AfterShiftingIn", "ab\x0e\x30\x21\x0f\x80", {}, 1,
+         "icvconv: cannot convert: illegal input at byte 6 of {in}\n", ucs2le(u"ab\uAC00"),
+         "{in}:1:7: byte 6: illegal bytes 80: the conversion stopped here\n"},
+        {"SecondByteOfAPair", "ab\x1b$)C\x0e\x30\x0a", {}, 1,
+         "icvconv: cannot convert: illegal input at byte 8 of {in} (in the sequence that begins "
+         "at byte 7)\n",
+         ucs2le(u"ab"),
+         "{in}:1:9: byte 8: illegal bytes 0A (in the sequence 30 0A that begins at byte 7): the "
+         "conversion stopped here\n"},
+        {"BrokenDesignator", "ab\x1b$X", {}, 1,
+         "icvconv: cannot convert: illegal input at byte 4 of {in} (in the sequence that begins "
+         "at byte 2)\n",
+         ucs2le(u"ab"),
+         "{in}:1:5: byte 4: illegal bytes 58 (in the sequence 1B 24 58 that begins at byte 2): "
+         "the conversion stopped here\n"},
+        {"OneByteOnItsOwn", "a\x80", {}, 1,
+         "icvconv: cannot convert: illegal input at byte 1 of {in}\n", ucs2le(u"a"),
+         "{in}:1:2: byte 1: illegal bytes 80: the conversion stopped here\n"},
+        {"CutAfterADesignator", "ab\x1b$)C\x0e\x30", {}, 1,
+         "icvconv: cannot convert: incomplete character at byte 7 of {in}\n", ucs2le(u"ab"),
+         "{in}:1:8: byte 7: incomplete character, bytes 30: the conversion stopped here\n"},
+        {"CutDesignator", "ab\x1b$)C\x0e\x30\x21\x1b$", {}, 1,
+         "icvconv: cannot convert: incomplete character at byte 9 of {in}\n",
+         ucs2le(u"ab\uAC00"),
+         "{in}:1:10: byte 9: incomplete character, bytes 1B 24: the conversion stopped here\n"},
+        {"DesignatorAcrossTwoBlocks", long_ascii + "\x1b$)C\xB0", {}, 1,
+         "icvconv: cannot convert: illegal input at byte 65538 of {in}\n",
+         ucs2le(std::u16string(long_ascii.begin(), long_ascii.end())),
+         "{in}:1:65539: byte 65538: illegal bytes B0: the conversion stopped here\n"},
+        {"StoppingAtLossToo", "abc\n\x1b$)C\xB0\xA1\n", {"--unmappable=stop"}, 1,
+         "icvconv: cannot convert: illegal input at byte 8 of {in}\n", ucs2le(u"abc\n"),
+         "{in}:2:5: byte 8: illegal bytes B0: the conversion stopped here\n"},
+        // Under a policy that goes on, the designator is no illegal input of its own.
+        {"Replaced", "abc\n\x1b$)C\xB0\xA1\n", {"--illegal=replace"}, 0, "",
+         ucs2le(u"abc\n??\n"),
+         "{in}:2:5: byte 8: illegal bytes B0 replaced by \"?\"\n"
+         "{in}:2:6: byte 9: illegal bytes A1 replaced by \"?\"\n"},
+        {"Dropped", "abc\n\x1b$)C\xB0\xA1\n", {"--illegal=discard"}, 0, "", ucs2le(u"abc\n\n"),
+         "{in}:2:5: byte 8: illegal bytes B0 dropped\n"
+         "{in}:2:6: byte 9: illegal bytes A1 dropped\n"},
+        {"HexadecimalText", "abc\n\x1b$)C\xB0\xA1\n", {"--illegal=hex"}, 0, "",
+         ucs2le(u"abc\nIL--1BIL--24IL--29IL--43IL--B0IL--A1\n"),
+         "{in}:2:5: byte 8: illegal bytes B0 written as \"IL--1BIL--24IL--29IL--43IL--B0\"\n"
+         "{in}:2:6: byte 9: illegal bytes A1 written as \"IL--A1\"\n"},
+    };
+    const std::string report = scratch_path("report.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = write_file("in", c.input);
+        std::vector<std::string> arguments{"-f", "ISO-2022-KR", "-t", "UCS-2LE"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        for (const bool reported : {false, true}) {
+            SCOPED_TRACE(reported ? "with --report" : "without --report");
+            std::vector<std::string> run = arguments;
+            if (reported) run.push_back("--report=" + report);
+            run.push_back(in);
+            const process_result result = icvconv(run);
+            EXPECT_EQ(result.exit_status, c.exit_status);
+            EXPECT_EQ(result.standard_error, with_path(c.error, in));
+            EXPECT_TRUE(result.standard_output == c.output)
+                << "output: " << testing::PrintToString(result.standard_output);
+            if (reported) {
+                EXPECT_EQ(read_file(report), with_path(c.report, in));
+            }
+        }
+    }
+}
+
+// Through a pipe in writes of one byte, every read ends inside the unit: the byte named is the
+// same.
+TEST_F(IcvconvTest, RefusedByteIsTheSameWhenTheUnitArrivesInPieces) {
+    process_request request;
+    request.program = icvconv_program;
+    request.arguments = {"-f", "ISO-2022-KR", "-t", "UCS-2LE"};
+    request.stdin_data = "abc\n\x1b$)C\x0e\x30\x0a";
+    request.feed_chunk = 1;
+    const process_result result = run_process(request);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.standard_error,
+              "icvconv: cannot convert: illegal input at byte 10 of standard input (in the "
+              "sequence that begins at byte 9)\n");
+    EXPECT_TRUE(result.standard_output == ucs2le(u"abc\n"));
+}
+
+// The second of two inputs: offsets count from its own start.
+TEST_F(IcvconvTest, RefusedByteCountsFromTheStartOfItsInput) {
+    const std::string first = write_file("first", "x\x1b$)C\x0e\x30\x21\x0f\n");
+    const std::string second = write_file("second", "ab\x1b$)C\xB0");
+    const process_result result =
+        icvconv({"-f", "ISO-2022-KR", "-t", "UCS-2LE", first, second});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.standard_error,
+              "icvconv: cannot convert: illegal input at byte 6 of " + second + "\n");
+    EXPECT_TRUE(result.standard_output == ucs2le(u"x\uAC00\nab"));
+}
+
+// ------------------------------------------------------------------------------------------
+// The names icvconv takes for a codeset, and what it says about a name it does not know: the
+// conversion is not supported, which name is unknown, the known name nearest to it, and -l.
+
+const std::string list_hint = "Try 'icvconv -l' for the conversions and names it knows.\n";
+
+std::string not_supported(const std::string& from, const std::string& to) {
+    return "icvconv: conversion from " + from + " to " + to + " is not supported\n";
+}
+
+TEST_F(IcvconvTest, UnknownCodesetNamesAreNamedWithTheNearestKnownOne) {
+    const std::string korean_output = icv_test::bytes("41 1B 24 29 43 0E 30 21 0F");
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;  // before the input file
+        bool test_pair;                      // the module also under TEST-FROM%TEST-TO
+        int exit_status;
+        std::string error;
+        std::string output;  // of the input, UCS-2LE "A\uAC00"
+    } cases[] = {
+        // The registry's names and aliases, those of the C library's iconv -l, ICU and Python
+        // among them, in any case.
+        {"CanonicalNames", {"-f", "UCS-2LE", "-t", "ISO2022-KR"}, false, 0, "", korean_output},
+        {"NamesInAnyCase", {"-f", "ucs-2le", "-t", "iso-2022-kr"}, false, 0, "", korean_output},
+        {"LibraryName", {"-f", "UCS-2LE", "-t", "ISO2022KR"}, false, 0, "", korean_output},
+        {"MimeName", {"-f", "UCS-2LE", "-t", "csISO2022KR"}, false, 0, "", korean_output},
+        {"PythonName", {"-f", "UCS-2LE", "-t", "iso2022_kr"}, false, 0, "", korean_output},
+        {"UcsWithoutHyphen", {"-f", "ucs2le", "-t", "ISO-2022-KR"}, false, 0, "", korean_output},
+        {"AliasesOnBothSides", {"-f", "UNICODELITTLE", "-t", "iso2022_kr"}, false, 0, "",
+         korean_output},
+        // The nearest of all those names, spelled as the registry spells it.
+        {"Typo", {"-f", "UCS-2LE", "-t", "ISO2022-KRR"}, false, 2,
+         not_supported("UCS-2LE", "ISO2022-KRR") +
+             "icvconv: unknown codeset ISO2022-KRR; did you mean ISO2022-KR?\n" + list_hint,
+         ""},
+        {"TypoOfAnAlias", {"-f", "UCS-2LE", "-t", "ISO2022KRX"}, false, 2,
+         not_supported("UCS-2LE", "ISO2022KRX") +
+             "icvconv: unknown codeset ISO2022KRX; did you mean ISO2022KR?\n" + list_hint,
+         ""},
+        {"TypoOfTheHyphenatedName", {"-f", "UCS-2LE", "-t", "ISO-2022-KRR"}, false, 2,
+         not_supported("UCS-2LE", "ISO-2022-KRR") +
+             "icvconv: unknown codeset ISO-2022-KRR; did you mean ISO-2022-KR?\n" + list_hint,
+         ""},
+        {"SwappedLetters", {"-f", "UNICODELITTEL", "-t", "ISO-2022-KR"}, false, 2,
+         not_supported("UNICODELITTEL", "ISO-2022-KR") +
+             "icvconv: unknown codeset UNICODELITTEL; did you mean UNICODELITTLE?\n" + list_hint,
+         ""},
+        {"TypoWithSuffixes", {"-f", "UCS-2LE", "-t", "ISO2022-KX//TRANSLIT//IGNORE"}, false, 2,
+         not_supported("UCS-2LE", "ISO2022-KX//TRANSLIT//IGNORE") +
+             "icvconv: unknown codeset ISO2022-KX; did you mean ISO2022-KR?\n" + list_hint,
+         ""},
+        // Nothing near, and a name no module may have: Trouble above.
+        {"BothUnknown", {"-f", "UCS2-LX", "-t", "KLINGON"}, false, 2,
+         not_supported("UCS2-LX", "KLINGON") +
+             "icvconv: unknown codeset UCS2-LX; did you mean UCS-2LE?\n"
+             "icvconv: unknown codeset KLINGON\n" +
+             list_hint,
+         ""},
+        {"TheSameUnknownNameTwice", {"-f", "KLINGON", "-t", "KLINGON"}, false, 2,
+         not_supported("KLINGON", "KLINGON") + "icvconv: unknown codeset KLINGON\n" + list_hint,
+         ""},
+        {"KnownNamesWithoutAModule", {"-f", "UCS-2LE", "-t", "UCS-2LE"}, false, 2,
+         not_supported("UCS-2LE", "UCS-2LE") + list_hint, ""},
+        {"NameOfAModuleOutsideTheBuild", {"-f", "TEST-FRM", "-t", "TEST-TO"}, true, 2,
+         not_supported("TEST-FRM", "TEST-TO") +
+             "icvconv: unknown codeset TEST-FRM; did you mean TEST-FROM?\n" + list_hint,
+         ""},
+    };
+    const std::string in = write_file("in", ucs2le(u"A\uAC00"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        process_request request;
+        request.program = icvconv_program;
+        request.arguments = c.arguments;
+        request.arguments.push_back(in);
+        if (c.test_pair) request.environment = test_pair_environment();
+        const process_result result = run_process(request);
+        EXPECT_EQ(result.exit_status, c.exit_status);
+        EXPECT_EQ(result.standard_error, c.error);
+        EXPECT_TRUE(result.standard_output == c.output)
+            << "output: " << testing::PrintToString(result.standard_output);
     }
 }
 

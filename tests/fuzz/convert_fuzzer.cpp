@@ -4,7 +4,8 @@
 // The fuzzer's bytes: the flags word (2 bytes), the length of the schedule (1 byte, mod 32),
 // the schedule (split steps and output rooms of successive calls), then the text.
 //
-// Every call passes the checks of checked_call. Every call is also made on a twin descriptor
+// All of it is done once with every run kernel this CPU runs. Every call passes the checks of
+// checked_call. Every call is also made on a twin descriptor
 // through _generic_iconv and must do the same and leave the same state. The chunked conversion
 // is made again with interludes between the calls (flushes with little room, flag changes, as
 // the reversed schedule says); while every flush in between failed and no flag changed, it must
@@ -134,67 +135,70 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text = reader.rest();
     const module& m = forward();
 
-    const stream_result whole = convert_fresh(m, flags, text);
+    for (const char* kernel : kernel_names) {
+        if (!m.use_kernel(kernel)) continue;
+        const stream_result whole = convert_fresh(m, flags, text);
 
-    schedule plan(schedule_bytes);
-    descriptor fast(m, flags);
-    descriptor general(m, flags);
-    const stream_result chunked = drive(fast_entry(m), fast.cd(), text, plan, general_entry(m),
-                                        general.cd(), nullptr, state_of);
+        schedule plan(schedule_bytes);
+        descriptor fast(m, flags);
+        descriptor general(m, flags);
+        const stream_result chunked = drive(fast_entry(m), fast.cd(), text, plan, general_entry(m),
+                                            general.cd(), nullptr, state_of);
 
-    const std::string events(schedule_bytes.rbegin(), schedule_bytes.rend());
-    interludes between{schedule(events), schedule_bytes};
-    schedule same_plan(schedule_bytes);
-    descriptor fast_between(m, flags);
-    descriptor general_between(m, flags);
-    const stream_result interleaved = drive(fast_entry(m), fast_between.cd(), text, same_plan,
-                                            general_entry(m), general_between.cd(), &between,
-                                            state_of);
-    if (!between.stream_ended && !between.flags_changed) {
-        FUZZ_CHECK(interleaved.output == chunked.output && interleaved.ending == chunked.ending &&
-                       interleaved.how == chunked.how &&
-                       interleaved.stopped_at == chunked.stopped_at &&
-                       interleaved.non_identical == chunked.non_identical,
-                   "flags %04X schedule %s text %s: failed flushes between the calls changed "
-                   "the conversion:\n  %s (%s at %zu)\nwithout them\n  %s (%s at %zu)",
-                   flags, hex(schedule_bytes).c_str(), hex(text).c_str(),
-                   hex(interleaved.output + interleaved.ending, 400).c_str(),
-                   stop_name(interleaved.how), interleaved.stopped_at,
-                   hex(chunked.output + chunked.ending, 400).c_str(), stop_name(chunked.how),
-                   chunked.stopped_at);
+        const std::string events(schedule_bytes.rbegin(), schedule_bytes.rend());
+        interludes between{schedule(events), schedule_bytes};
+        schedule same_plan(schedule_bytes);
+        descriptor fast_between(m, flags);
+        descriptor general_between(m, flags);
+        const stream_result interleaved = drive(fast_entry(m), fast_between.cd(), text, same_plan,
+                                                general_entry(m), general_between.cd(), &between,
+                                                state_of);
+        if (!between.stream_ended && !between.flags_changed) {
+            FUZZ_CHECK(interleaved.output == chunked.output && interleaved.ending == chunked.ending &&
+                           interleaved.how == chunked.how &&
+                           interleaved.stopped_at == chunked.stopped_at &&
+                           interleaved.non_identical == chunked.non_identical,
+                       "flags %04X schedule %s text %s: failed flushes between the calls changed "
+                       "the conversion:\n  %s (%s at %zu)\nwithout them\n  %s (%s at %zu)",
+                       flags, hex(schedule_bytes).c_str(), hex(text).c_str(),
+                       hex(interleaved.output + interleaved.ending, 400).c_str(),
+                       stop_name(interleaved.how), interleaved.stopped_at,
+                       hex(chunked.output + chunked.ending, 400).c_str(), stop_name(chunked.how),
+                       chunked.stopped_at);
+        }
+
+        if (flags & restoration_bits) {
+            const stream_result again = convert_fresh(m, flags, text);
+            FUZZ_CHECK(again.output == whole.output && again.ending == whole.ending &&
+                           again.how == whole.how && again.stopped_at == whole.stopped_at &&
+                           again.non_identical == whole.non_identical,
+                       "flags %04X: two single calls over %s differ", flags, hex(text).c_str());
+            continue;
+        }
+
+        const std::string context = "flags " + std::to_string(flags) + " schedule " +
+                                    hex(schedule_bytes) + " text " + hex(text);
+        FUZZ_CHECK(chunked.how == whole.how, "%s: chunked calls end with %s at %zu, one call with %s at %zu",
+                   context.c_str(), stop_name(chunked.how), chunked.stopped_at, stop_name(whole.how),
+                   whole.stopped_at);
+        FUZZ_CHECK(chunked.output == whole.output,
+                   "%s: chunked calls wrote\n  %s\none call wrote\n  %s", context.c_str(),
+                   hex(chunked.output, 400).c_str(), hex(whole.output, 400).c_str());
+        FUZZ_CHECK(chunked.ending == whole.ending, "%s: ends the stream with %s instead of %s",
+                   context.c_str(), hex(chunked.ending).c_str(), hex(whole.ending).c_str());
+        if (chunked.stopped_at != whole.stopped_at) {
+            const size_t from = std::min(chunked.stopped_at, whole.stopped_at);
+            const size_t to = std::max(chunked.stopped_at, whole.stopped_at);
+            FUZZ_CHECK(!ucs2_source && only_shifts_and_designators(text.substr(from, to - from)),
+                       "%s: chunked calls stop at %zu, one call at %zu", context.c_str(),
+                       chunked.stopped_at, whole.stopped_at);
+        }
+        if (chunked.every_call_succeeded && whole.every_call_succeeded)
+            FUZZ_CHECK(chunked.non_identical == whole.non_identical,
+                       "%s: %zu bytes non-identical in chunks, %zu in one call", context.c_str(),
+                       chunked.non_identical, whole.non_identical);
+
+        check_output(flags, text, whole);
     }
-
-    if (flags & restoration_bits) {
-        const stream_result again = convert_fresh(m, flags, text);
-        FUZZ_CHECK(again.output == whole.output && again.ending == whole.ending &&
-                       again.how == whole.how && again.stopped_at == whole.stopped_at &&
-                       again.non_identical == whole.non_identical,
-                   "flags %04X: two single calls over %s differ", flags, hex(text).c_str());
-        return 0;
-    }
-
-    const std::string context = "flags " + std::to_string(flags) + " schedule " +
-                                hex(schedule_bytes) + " text " + hex(text);
-    FUZZ_CHECK(chunked.how == whole.how, "%s: chunked calls end with %s at %zu, one call with %s at %zu",
-               context.c_str(), stop_name(chunked.how), chunked.stopped_at, stop_name(whole.how),
-               whole.stopped_at);
-    FUZZ_CHECK(chunked.output == whole.output,
-               "%s: chunked calls wrote\n  %s\none call wrote\n  %s", context.c_str(),
-               hex(chunked.output, 400).c_str(), hex(whole.output, 400).c_str());
-    FUZZ_CHECK(chunked.ending == whole.ending, "%s: ends the stream with %s instead of %s",
-               context.c_str(), hex(chunked.ending).c_str(), hex(whole.ending).c_str());
-    if (chunked.stopped_at != whole.stopped_at) {
-        const size_t from = std::min(chunked.stopped_at, whole.stopped_at);
-        const size_t to = std::max(chunked.stopped_at, whole.stopped_at);
-        FUZZ_CHECK(!ucs2_source && only_shifts_and_designators(text.substr(from, to - from)),
-                   "%s: chunked calls stop at %zu, one call at %zu", context.c_str(),
-                   chunked.stopped_at, whole.stopped_at);
-    }
-    if (chunked.every_call_succeeded && whole.every_call_succeeded)
-        FUZZ_CHECK(chunked.non_identical == whole.non_identical,
-                   "%s: %zu bytes non-identical in chunks, %zu in one call", context.c_str(),
-                   chunked.non_identical, whole.non_identical);
-
-    check_output(flags, text, whole);
     return 0;
 }

@@ -78,7 +78,9 @@ struct module {
     icv_module_iconvctl_fn iconvctl = nullptr;
     icv_module_iconvstr_fn iconvstr = nullptr;
 
-    explicit module(const char* path) {
+    // `kernel_selection`: the module must carry _icv_select_kernel (the copies of the UCS-2LE
+    // modules do; the other pairs' modules use no kernel).
+    explicit module(const char* path, bool kernel_selection = true) {
         keep_loaded(ICV_FUZZ_TRANSLIT_LIBRARY_OF_COPY);
         void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
@@ -94,7 +96,18 @@ struct module {
         iconvctl = require(entries.iconvctl, ICV_MODULE_ICONVCTL_SYMBOL);
         iconvstr = require(entries.iconvstr, ICV_MODULE_ICONVSTR_SYMBOL);
         generic_iconv = require(entries.generic_iconv, ICV_MODULE_GENERIC_ICONV_SYMBOL);
+        select_kernel = reinterpret_cast<decltype(select_kernel)>(
+            dlsym(handle, "_icv_select_kernel"));
+        if (select_kernel == nullptr && kernel_selection) {
+            std::fprintf(stderr, "%s: built without kernel selection\n", path);
+            std::exit(2);
+        }
     }
+
+    // Puts the named run kernel in use; false when this CPU cannot run it.
+    bool use_kernel(const char* name) const { return select_kernel(name, nullptr) == 1; }
+
+    int (*select_kernel)(const char*, const char**) = nullptr;
 
 private:
     template <class F>
@@ -106,6 +119,9 @@ private:
         return f;
     }
 };
+
+// The run kernels; each input is converted with every one this CPU runs.
+inline constexpr const char* kernel_names[] = {"scalar", "sse2", "avx2", "avx512"};
 
 inline const module& ucs2le_to_iso2022kr() {
     static const module m(ICV_FUZZ_UCS2LE_ISO2022KR_MODULE);

@@ -25,7 +25,7 @@ using namespace icv_fuzz;
 constexpr uint32_t restoration_bits = 0x0400 | 0x2000;
 
 const module& pair_module() {
-    static const module m(ICV_FUZZ_PAIR_MODULE);
+    static const module m(ICV_FUZZ_PAIR_MODULE, false);  // the build's module, no kernels
     return m;
 }
 

@@ -46,6 +46,9 @@ public:
         iso2022kr = static_cast<const encoding_desc*>(dlsym(handle_, "iso2022kr_desc"));
         if (partner == nullptr || iso2022kr == nullptr)
             throw std::runtime_error("module lacks an encoding descriptor");
+        // Only in the copies built with KERNEL_SELECTION.
+        select_kernel = reinterpret_cast<decltype(select_kernel)>(
+            dlsym(handle_, "_icv_select_kernel"));
     }
     module_under_test(const module_under_test&) = delete;
     module_under_test& operator=(const module_under_test&) = delete;
@@ -63,6 +66,7 @@ public:
     const encoding_desc* partner = nullptr;  // the other codec of the pair
     const encoding_desc* ucs2le = nullptr;   // null in a module without UCS-2LE
     const encoding_desc* iso2022kr = nullptr;
+    int (*select_kernel)(const char* name, const char** in_use) = nullptr;
 
 private:
     template <class F>

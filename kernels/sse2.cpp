@@ -1,0 +1,80 @@
+// The SSE2 kernel: ASCII eight code units at a time (UCS-2LE to ISO-2022-KR) and sixteen plain
+// bytes at a time (back); everything else as the scalar kernel does it. SSE2 has no byte
+// shuffle, so Korean text, which shifts every few characters, goes one character at a time.
+#include "kernels/kernel.h"
+#include "kernels/scalar_steps.h"
+
+#if defined(__x86_64__) && !defined(ICV_NO_SIMD)
+#include <emmintrin.h>
+#endif
+
+namespace icv::kernels {
+
+#if defined(__x86_64__) && !defined(ICV_NO_SIMD)
+namespace {
+
+// Characters per scalar stretch between two tries of a vector block.
+constexpr size_t scalar_stretch = 32;
+
+encode_result encode(const encode_job& job) {
+    if (job.units < 8 || job.room < 8) return scalar_kernel.encode(job);  // too short for a block
+    encode_cursor c(job);
+    // As signed 16-bit values, the plain ASCII units are those above 0 and below 0x80.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i first_non_ascii = _mm_set1_epi16(0x80);
+    for (;;) {
+        while (c.shift == 0 && c.in_end - c.in >= 16 && c.out_end - c.out >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.in));
+            const __m128i plain = _mm_and_si128(_mm_cmpgt_epi16(units, zero),
+                                                _mm_cmplt_epi16(units, first_non_ascii));
+            if (_mm_movemask_epi8(plain) != 0xFFFF) break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(c.out), _mm_packus_epi16(units, units));
+            c.in += 16;
+            c.out += 8;
+            c.shift_before_last = 0;
+        }
+        const unsigned char* const stop =
+            c.in_end - c.in > static_cast<ptrdiff_t>(2 * scalar_stretch) ? c.in + 2 * scalar_stretch
+                                                                          : c.in_end;
+        if (!encode_scalar_until(c, stop) || c.in == c.in_end) break;
+    }
+    return c.result(job);
+}
+
+decode_result decode(const decode_job& job) {
+    if (job.len < 16 || job.room < 32) return scalar_kernel.decode(job);  // too short for a block
+    decode_cursor c(job);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i so = _mm_set1_epi8(ISO2022KR_SO);
+    const __m128i si = _mm_set1_epi8(ISO2022KR_SI);
+    const __m128i esc = _mm_set1_epi8(ISO2022KR_ESC);
+    for (;;) {
+        while (c.mode == 0 && c.in_end - c.in >= 16 && c.out_end - c.out >= 32) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.in));
+            // Signed: bytes of 0x80 and above are negative, so "above zero" takes them out.
+            const __m128i special = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, so), _mm_cmpeq_epi8(bytes, si)),
+                _mm_cmpeq_epi8(bytes, esc));
+            const __m128i plain = _mm_andnot_si128(special, _mm_cmpgt_epi8(bytes, zero));
+            if (_mm_movemask_epi8(plain) != 0xFFFF) break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(c.out), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(c.out + 16),
+                             _mm_unpackhi_epi8(bytes, zero));
+            c.advance(job.in, c.in + 16, 0, 32, true, 0);
+        }
+        const unsigned char* const stop =
+            c.in_end - c.in > static_cast<ptrdiff_t>(scalar_stretch) ? c.in + scalar_stretch
+                                                                      : c.in_end;
+        if (!decode_scalar_until(c, stop, job.in) || c.in == c.in_end) break;
+    }
+    return c.result(job);
+}
+
+}  // namespace
+
+const kernel sse2_kernel = {"sse2", encode, decode};
+#else
+const kernel sse2_kernel = {"sse2", encode_scalar, decode_scalar};
+#endif
+
+}  // namespace icv::kernels

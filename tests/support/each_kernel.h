@@ -1,0 +1,63 @@
+// Tests that run once per run kernel (kernels/kernel.h) through the copies of the modules built
+// with _icv_select_kernel. A kernel this CPU runs must be taken by every module, one it does not
+// run must be refused; only then is the case skipped. So every kernel the machine supports is
+// exercised, or the test fails.
+#ifndef ICV_TESTS_SUPPORT_EACH_KERNEL_H
+#define ICV_TESTS_SUPPORT_EACH_KERNEL_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/cpu_kernels.h"
+#include "tests/support/module_under_test.h"
+
+namespace icv_test {
+
+inline const module_under_test& forward_with_kernel_selection() {
+    static const module_under_test module(ICV_TEST_FORWARD_WITH_KERNEL_SELECTION);
+    return module;
+}
+
+inline const module_under_test& reverse_with_kernel_selection() {
+    static const module_under_test module(ICV_TEST_REVERSE_WITH_KERNEL_SELECTION);
+    return module;
+}
+
+// The forward module built against this build's transliteration library.
+inline const module_under_test& translit_with_kernel_selection() {
+    static const module_under_test module(ICV_TEST_MODULE_WITH_TRANSLIT);
+    return module;
+}
+
+class each_kernel : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        const std::string& name = GetParam();
+        const bool cpu_runs = cpu_runs_kernel(name);
+        for (const module_under_test* m :
+             {&forward_with_kernel_selection(), &reverse_with_kernel_selection(),
+              &translit_with_kernel_selection()}) {
+            ASSERT_NE(m->select_kernel, nullptr) << "module built without kernel selection";
+            const char* in_use = nullptr;
+            const int answer = m->select_kernel(name.c_str(), &in_use);
+            ASSERT_EQ(answer, cpu_runs ? 1 : 0)
+                << "kernel " << name << ": the module's answer disagrees with /proc/cpuinfo";
+            if (cpu_runs) ASSERT_EQ(std::string(in_use), name);
+        }
+        if (!cpu_runs) GTEST_SKIP() << "this CPU does not run the " << name << " kernel";
+    }
+};
+
+inline std::string kernel_case_name(const ::testing::TestParamInfo<std::string>& info) {
+    return info.param;
+}
+
+}  // namespace icv_test
+
+#define ICV_INSTANTIATE_FOR_EACH_KERNEL(suite)                                   \
+    INSTANTIATE_TEST_SUITE_P(kernels, suite,                                     \
+                             ::testing::ValuesIn(::icv_test::kernel_names()), \
+                             ::icv_test::kernel_case_name)
+
+#endif  // ICV_TESTS_SUPPORT_EACH_KERNEL_H
