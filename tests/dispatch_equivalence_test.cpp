@@ -419,7 +419,7 @@ ICV_INSTANTIATE_FOR_EACH_KERNEL(dispatch_equivalence);
 // The pairs of the new codecs that have fast paths, each in the build's module (and for UTF-8
 // in its copy that finds the transliteration library), with random and long texts and every
 // room over long runs.
-TEST(pair_dispatch_equivalence, utf8_to_iso2022kr) {
+TEST(dispatch_equivalence_pairs, utf8_to_iso2022kr) {
     const module_under_test plain(ICV_BUILD_DIR "/modules/UTF-8%ISO2022-KR.so", "utf8_desc");
     const module_under_test translit(ICV_TEST_PAIR_MODULES_WITH_TRANSLIT "/UTF-8%ISO2022-KR.so",
                                      "utf8_desc");
@@ -429,7 +429,7 @@ TEST(pair_dispatch_equivalence, utf8_to_iso2022kr) {
     }
 }
 
-TEST(pair_dispatch_equivalence, euckr_to_iso2022kr) {
+TEST(dispatch_equivalence_pairs, euckr_to_iso2022kr) {
     const module_under_test plain(ICV_BUILD_DIR "/modules/EUC-KR%ISO2022-KR.so", "euckr_desc");
     for (uint32_t seed = 400; seed <= 440; ++seed) {
         run_twins(plain, euckr_source, seed, 50);
@@ -437,7 +437,7 @@ TEST(pair_dispatch_equivalence, euckr_to_iso2022kr) {
     }
 }
 
-TEST(pair_dispatch_equivalence, iso2022kr_to_utf8) {
+TEST(dispatch_equivalence_pairs, iso2022kr_to_utf8) {
     const module_under_test plain(ICV_BUILD_DIR "/modules/ISO2022-KR%UTF-8.so", "utf8_desc");
     for (uint32_t seed = 500; seed <= 540; ++seed) {
         run_twins(plain, iso2022kr_to_utf8, seed, 50);
@@ -449,7 +449,7 @@ TEST(pair_dispatch_equivalence, iso2022kr_to_utf8) {
     }
 }
 
-TEST(pair_dispatch_equivalence, long_runs_with_every_room) {
+TEST(dispatch_equivalence_pairs, long_runs_with_every_room) {
     std::string utf8_text;
     std::string euckr_text;
     std::string iso_text = bytes("1B 24 29 43");
