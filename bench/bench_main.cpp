@@ -43,6 +43,7 @@
 #include "converters.h"
 #include "icv.h"
 #include "icvconv_memory.h"
+#include "pair_cases.h"
 #include "report.h"
 #include "subject_case.h"
 #include "text_check.h"
@@ -736,6 +737,8 @@ int main(int argc, char** argv) {
             }
         }
     }
+    const std::vector<pair_case> pair_cases = make_pair_cases(prose.bytes);
+    register_pair_cases(pair_cases);
     collecting_reporter reporter;
     double load[1] = {-1};
     if (getloadavg(load, 1) == 1) summary.load_before = load[0];
@@ -764,6 +767,7 @@ int main(int argc, char** argv) {
     std::ostringstream text;
     print_summary(text, summary);
     print_kernel_table(text, reporter, cases);
+    print_pair_summary(text, pair_cases, reporter);
     std::cout << text.str();
     std::ofstream(s.out_dir + "/summary.txt") << text.str();
     if (subject_selected(subject.filter)) {

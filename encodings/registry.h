@@ -17,7 +17,7 @@
 
 namespace icv_registry {
 
-inline constexpr std::size_t max_aliases = 8;
+inline constexpr std::size_t max_aliases = 12;
 
 struct encoding_entry {
     std::string_view canonical;
@@ -34,6 +34,36 @@ inline constexpr encoding_entry encodings[] = {
      {"ISO-2022-KR", "ISO2022KR", "csISO2022KR", "iso2022_kr", "ISO_2022_KR", "ibm-25546"},
      1, 3},  // SO and two bytes
     {"UCS-2LE", {"UCS2LE", "UCS_2LE", "UNICODELITTLE"}, 2, 2},
+    // The C library's UNICODEBIG is UCS-2BE; ICU's UnicodeBig is UTF-16BE with a mark, which
+    // no entry takes.
+    {"UCS-2BE", {"UCS2BE", "UCS_2BE", "UNICODEBIG"}, 2, 2},
+    {"UTF-8",
+     {"UTF8", "utf_8", "u8", "utf", "cp65001", "windows-65001", "ibm-1208", "cp1208",
+      "unicode-1-1-utf-8", "unicode-2-0-utf-8"},
+     1, 4},
+    // A code point above U+FFFF takes a surrogate pair; the mark UTF-16 writes once per stream
+    // is not counted.
+    {"UTF-16", {"UTF16", "utf_16", "u16"}, 2, 4},
+    {"UTF-16LE",
+     {"UTF16LE", "utf_16_le", "utf_16le", "x-utf-16le", "UnicodeLittleUnmarked",
+      "UTF16_LittleEndian", "ibm-1202", "windows-1200"},
+     2, 4},
+    {"UTF-16BE",
+     {"UTF16BE", "utf_16_be", "utf_16be", "x-utf-16be", "UnicodeBigUnmarked", "UTF16_BigEndian",
+      "ibm-1200", "windows-1201", "cp1201"},
+     2, 4},
+    // The names of the character set KS C 5601 (KS X 1001) are CP949's below, not EUC-KR's,
+    // though Python's codecs give them to EUC-KR: mail software labels Windows' code page with
+    // them, and CP949 reads every EUC-KR text as EUC-KR does, and writes from ISO-2022-KR
+    // the very bytes EUC-KR writes.
+    {"EUC-KR",
+     {"EUCKR", "EUC_KR", "csEUCKR", "ibm-970", "cp970", "970", "ibm-eucKR", "x-IBM970",
+      "windows-51949"},
+     1, 2},
+    {"CP949",
+     {"UHC", "MSCP949", "ms949", "windows-949", "windows-949-2000", "949", "ks_c_5601-1987",
+      "ks_c_5601_1987", "ks_c_5601-1989", "KSC_5601", "ksc5601", "csKSC56011987"},
+     1, 2},
 };
 
 // What one input character can become, at most, under any policy: hexadecimal text is six

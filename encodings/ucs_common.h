@@ -122,6 +122,17 @@ inline unicode_udata* unicode_stream_word(void* udata) {
     return &static_cast<unicode_stream_udata*>(udata)->current;
 }
 
+// For a fast path of a reader: whether the stream has begun, so that a mark is a character
+// like any other; and, once it has, the state after characters read by someone else, whose
+// snapshot is the state before the last of them (the same, the stream having begun).
+inline bool unicode_stream_begun(const void* udata) {
+    return static_cast<const unicode_stream_udata*>(udata)->current.setup != 0;
+}
+inline void unicode_stream_after_characters(void* udata) {
+    auto* ust = static_cast<unicode_stream_udata*>(udata);
+    ust->saved = ust->current;
+}
+
 // --- code points -----------------------------------------------------------------------------
 
 inline constexpr uint32_t UNICODE_LAST_CODE_POINT = 0x10FFFF;

@@ -116,6 +116,58 @@ std::string long_iso2022kr_text(std::mt19937& rng, size_t len) {
     return text;
 }
 
+// UTF-8, valid and not: Korean, ASCII, marks, characters ISO-2022-KR lacks, sequences of four
+// bytes, overlong forms, surrogates, stray and missing continuation bytes.
+std::string random_utf8_text(std::mt19937& rng, size_t pieces_count) {
+    const pieces choices = {
+        "A", "hello ", "\n", bytes("EA B0 80"), bytes("ED 95 9C EA B8 80 20"),
+        "a longer line of plain text\x7F\x01 and more", bytes("C2 A1"), bytes("C3 A9"),
+        bytes("E3 84 B1"), bytes("EF BB BF"), bytes("EF BF BF"), bytes("F0 9F 98 80"),
+        bytes("C0 AF"), bytes("E0 80 80"), bytes("ED A0 80"), bytes("80"), bytes("E3 81"),
+        bytes("F4 90 80 80"), bytes("00"), "IL--41", "NI--e9", "IL-", bytes("0E 1B"),
+        bytes("E4 B8 80 EB 98 A0"), bytes("EC 95 88 EB 85 95 ED 95 98 EC 84 B8 EC 9A 94"),
+    };
+    std::string text;
+    for (size_t i = 0; i < pieces_count; ++i) text += choices[rng() % choices.size()];
+    if (rng() % 4 == 0) text += bytes("EA B0");  // cut off inside a character
+    return text;
+}
+
+// EUC-KR, valid and not: codes of every row, absent codes, lost lead bytes.
+std::string random_euckr_text(std::mt19937& rng, size_t pieces_count) {
+    const pieces choices = {
+        "A", "hello ", "\n", bytes("B0 A1"), bytes("C7 D1 B1 DB 20"), bytes("A1 A1"),
+        "a longer line of plain text\x7F\x01 and more", bytes("A2 E8"), bytes("C9 A1"),
+        bytes("FE FE"), bytes("B0 0A"), bytes("80"), bytes("FF"), bytes("C8 FE"), bytes("00"),
+        "IL--41", "NI--e9", bytes("0E 1B"), bytes("B0 A1 B0 A2 B0 A3 41 42 B0 A4"),
+    };
+    std::string text;
+    for (size_t i = 0; i < pieces_count; ++i) text += choices[rng() % choices.size()];
+    if (rng() % 4 == 0) text += bytes("B0");  // cut off inside a code
+    return text;
+}
+
+// Which texts a pair is driven with, and how its state is compared: the other codec's side,
+// and what private data it has.
+struct pair_side {
+    bool partner_is_source;
+    partner_state partner;
+    std::string (*random_text)(std::mt19937&, size_t);
+    std::string (*long_text)(std::mt19937&, size_t);  // null: none
+
+    std::string state(const iconv_state* st) const {
+        return visible_state(st, partner_is_source, partner);
+    }
+};
+
+const pair_side ucs2le_source{true, partner_state::unicode_word, random_ucs2_text, long_ucs2_text};
+const pair_side iso2022kr_source{false, partner_state::unicode_word, random_iso2022kr_text,
+                                 long_iso2022kr_text};
+const pair_side utf8_source{true, partner_state::unicode_stream, random_utf8_text, nullptr};
+const pair_side euckr_source{true, partner_state::none, random_euckr_text, nullptr};
+const pair_side iso2022kr_to_utf8{false, partner_state::unicode_stream, random_iso2022kr_text,
+                                  long_iso2022kr_text};
+
 const uint32_t flag_choices[] = {
     0,
     CONV_ILLEGAL_DISCARD,
@@ -143,7 +195,7 @@ constexpr auto own_pair = conversion_function::icv_iconv;
 constexpr auto general = conversion_function::generic_iconv;
 
 call_trace call(const module_under_test& m, conversion_function f, void* cd,
-                const std::string* input, size_t room, bool ucs2_source) {
+                const std::string* input, size_t room, const pair_side& side) {
     std::vector<char> out(room + 1);
     const char* in = input != nullptr ? input->data() : nullptr;
     size_t in_left = input != nullptr ? input->size() : 0;
@@ -156,7 +208,7 @@ call_trace call(const module_under_test& m, conversion_function f, void* cd,
     t.consumed = input != nullptr ? input->size() - in_left : 0;
     t.room_left = o_left;
     t.output.assign(out.data(), static_cast<size_t>(o - out.data()));
-    t.state = visible_state(static_cast<iconv_state*>(cd), ucs2_source);
+    t.state = side.state(static_cast<iconv_state*>(cd));
     return t;
 }
 
@@ -176,14 +228,14 @@ void expect_same(const call_trace& fast, const call_trace& general, const std::s
 // among them the same flags without the restoration bits. Both twins get the same; the
 // description goes into failure messages.
 std::string interlude(const module_under_test& m, std::mt19937& rng, void* fast, void* slow,
-                      bool ucs2_source) {
+                      const pair_side& side) {
     // Flag changes come more often while codes are held, where they decide what becomes of them.
     const bool holding = static_cast<const iconv_state*>(fast)->restore_count != 0;
     const unsigned what = rng() % (holding ? 3 : 8);
     if (what == 0) {
         const size_t room = rng() % 4 == 0 ? 1 + rng() % 2 : 0;
-        const call_trace a = call(m, own_pair, fast, nullptr, room, ucs2_source);
-        const call_trace b = call(m, general, slow, nullptr, room, ucs2_source);
+        const call_trace a = call(m, own_pair, fast, nullptr, room, side);
+        const call_trace b = call(m, general, slow, nullptr, room, side);
         const std::string where = " flush in " + std::to_string(room);
         expect_same(a, b, where);
         return where;
@@ -206,7 +258,7 @@ std::string interlude(const module_under_test& m, std::mt19937& rng, void* fast,
 // and every stream ends with a flush, repeated while it reports E2BIG. Between calls come the
 // interludes above. Long texts are presented in pieces of up to 4 kB, with up to 8 kB of room,
 // so that the kernels' blocks meet every end of the input and of the room.
-void run_twins(const module_under_test& m, bool ucs2_source, uint32_t seed, int rounds,
+void run_twins(const module_under_test& m, const pair_side& side, uint32_t seed, int rounds,
                bool long_texts = false) {
     std::mt19937 rng(seed);
     const size_t most_presented = long_texts ? 4096 : 24;
@@ -214,10 +266,8 @@ void run_twins(const module_under_test& m, bool ucs2_source, uint32_t seed, int 
         const uint32_t flags = flag_choices[rng() % std::size(flag_choices)];
         const bool one_shot = rng() % 8 == 0;
         const size_t length = long_texts ? 200 + rng() % 6000 : 0;
-        const std::string text =
-            long_texts ? (ucs2_source ? long_ucs2_text(rng, length) : long_iso2022kr_text(rng, length))
-            : ucs2_source ? random_ucs2_text(rng, 1 + rng() % 40)
-                          : random_iso2022kr_text(rng, 1 + rng() % 40);
+        const std::string text = long_texts ? side.long_text(rng, length)
+                                            : side.random_text(rng, 1 + rng() % 40);
         descriptor fast(m, static_cast<int>(flags));
         descriptor slow(m, static_cast<int>(flags));
         fast.state()->via_iconvstr = slow.state()->via_iconvstr = one_shot;
@@ -228,7 +278,7 @@ void run_twins(const module_under_test& m, bool ucs2_source, uint32_t seed, int 
         size_t presented = 0;
         std::string interludes;
         for (int step = 0; step < 4000 && pos < text.size(); ++step) {
-            const std::string event = interlude(m, rng, fast.cd(), slow.cd(), ucs2_source);
+            const std::string event = interlude(m, rng, fast.cd(), slow.cd(), side);
             if (::testing::Test::HasFailure()) {
                 ADD_FAILURE() << where_round << interludes << " step " << step << event;
                 return;
@@ -241,8 +291,8 @@ void run_twins(const module_under_test& m, bool ucs2_source, uint32_t seed, int 
                                 : long_texts && rng() % 2 ? 1 + rng() % 8192
                                                           : 1 + rng() % 64;
             const std::string where = where_round + interludes + " step " + std::to_string(step);
-            const call_trace a = call(m, own_pair, fast.cd(), &piece, room, ucs2_source);
-            const call_trace b = call(m, general, slow.cd(), &piece, room, ucs2_source);
+            const call_trace a = call(m, own_pair, fast.cd(), &piece, room, side);
+            const call_trace b = call(m, general, slow.cd(), &piece, room, side);
             expect_same(a, b, where);
             if (::testing::Test::HasFatalFailure()) return;
             pos += a.consumed;
@@ -250,8 +300,8 @@ void run_twins(const module_under_test& m, bool ucs2_source, uint32_t seed, int 
         }
         for (int step = 0; step < 8; ++step) {
             const size_t room = rng() % 4;
-            const call_trace a = call(m, own_pair, fast.cd(), nullptr, room, ucs2_source);
-            const call_trace b = call(m, general, slow.cd(), nullptr, room, ucs2_source);
+            const call_trace a = call(m, own_pair, fast.cd(), nullptr, room, side);
+            const call_trace b = call(m, general, slow.cd(), nullptr, room, side);
             expect_same(a, b, where_round + interludes + " flush " + std::to_string(step));
             if (::testing::Test::HasFatalFailure() || a.result == 0) break;
         }
@@ -262,32 +312,32 @@ class dispatch_equivalence : public each_kernel {};
 
 TEST_P(dispatch_equivalence, ucs2le_to_iso2022kr) {
     for (uint32_t seed = 1; seed <= 40; ++seed) {
-        run_twins(forward_with_kernel_selection(), true, seed, 50);
+        run_twins(forward_with_kernel_selection(), ucs2le_source, seed, 50);
         if (HasFatalFailure()) return;
     }
 }
 
 TEST_P(dispatch_equivalence, ucs2le_to_iso2022kr_with_transliteration) {
     for (uint32_t seed = 100; seed <= 120; ++seed) {
-        run_twins(translit_with_kernel_selection(), true, seed, 50);
+        run_twins(translit_with_kernel_selection(), ucs2le_source, seed, 50);
         if (HasFatalFailure()) return;
     }
 }
 
 TEST_P(dispatch_equivalence, iso2022kr_to_ucs2le) {
     for (uint32_t seed = 200; seed <= 240; ++seed) {
-        run_twins(reverse_with_kernel_selection(), false, seed, 50);
+        run_twins(reverse_with_kernel_selection(), iso2022kr_source, seed, 50);
         if (HasFatalFailure()) return;
     }
 }
 
 TEST_P(dispatch_equivalence, long_texts_in_large_pieces) {
     for (uint32_t seed = 300; seed <= 320; ++seed) {
-        run_twins(forward_with_kernel_selection(), true, seed, 6, true);
+        run_twins(forward_with_kernel_selection(), ucs2le_source, seed, 6, true);
         if (HasFatalFailure()) return;
-        run_twins(translit_with_kernel_selection(), true, seed + 1000, 4, true);
+        run_twins(translit_with_kernel_selection(), ucs2le_source, seed + 1000, 4, true);
         if (HasFatalFailure()) return;
-        run_twins(reverse_with_kernel_selection(), false, seed, 6, true);
+        run_twins(reverse_with_kernel_selection(), iso2022kr_source, seed, 6, true);
         if (HasFatalFailure()) return;
     }
 }
@@ -303,15 +353,16 @@ std::vector<size_t> rooms_to_try() {
     return rooms;
 }
 
-void run_with_every_room(const module_under_test& m, const std::string& text, bool ucs2_source) {
+void run_with_every_room(const module_under_test& m, const std::string& text,
+                         const pair_side& side) {
     for (size_t room : rooms_to_try()) {
         descriptor fast(m);
         descriptor slow(m);
         size_t pos = 0;
         while (pos < text.size()) {
             const std::string piece = text.substr(pos);
-            const call_trace a = call(m, own_pair, fast.cd(), &piece, room, ucs2_source);
-            const call_trace b = call(m, general, slow.cd(), &piece, room, ucs2_source);
+            const call_trace a = call(m, own_pair, fast.cd(), &piece, room, side);
+            const call_trace b = call(m, general, slow.cd(), &piece, room, side);
             expect_same(a, b, "room " + std::to_string(room) + " at " + std::to_string(pos));
             if (::testing::Test::HasFatalFailure()) return;
             if (a.consumed == 0) break;  // a character larger than the room
@@ -324,11 +375,11 @@ TEST_P(dispatch_equivalence, long_runs_with_every_room) {
     std::string ucs2_text;
     for (int i = 0; i < 30; ++i)
         ucs2_text += ucs2le(u"abcdefghijklmnopq ") + bytes("00 AC 01 AC 04 AC") + ucs2le(u"\n");
-    run_with_every_room(forward_with_kernel_selection(), ucs2_text, true);
+    run_with_every_room(forward_with_kernel_selection(), ucs2_text, ucs2le_source);
     std::string iso_text = bytes("1B 24 29 43");
     for (int i = 0; i < 30; ++i)
         iso_text += "abcdefghijklmnopq " + bytes("0E 30 21 30 22 30 23 0F 0A");
-    run_with_every_room(reverse_with_kernel_selection(), iso_text, false);
+    run_with_every_room(reverse_with_kernel_selection(), iso_text, iso2022kr_source);
 }
 
 // A Korean character at every place of the first blocks, then plain ASCII of lengths around
@@ -343,9 +394,9 @@ TEST_P(dispatch_equivalence, korean_then_ascii_at_every_place) {
             descriptor fast(forward_with_kernel_selection());
             descriptor slow(forward_with_kernel_selection());
             const call_trace a = call(forward_with_kernel_selection(), own_pair, fast.cd(),
-                                      &ucs2_text, 4096, true);
+                                      &ucs2_text, 4096, ucs2le_source);
             const call_trace b = call(forward_with_kernel_selection(), general, slow.cd(),
-                                      &ucs2_text, 4096, true);
+                                      &ucs2_text, 4096, ucs2le_source);
             const std::string where = std::to_string(k) + " and " + std::to_string(n);
             expect_same(a, b, "UCS-2LE, ASCII units " + where);
             if (HasFatalFailure()) return;
@@ -354,9 +405,9 @@ TEST_P(dispatch_equivalence, korean_then_ascii_at_every_place) {
             descriptor fast_reader(reverse_with_kernel_selection());
             descriptor slow_reader(reverse_with_kernel_selection());
             const call_trace c = call(reverse_with_kernel_selection(), own_pair,
-                                      fast_reader.cd(), &iso_text, 4096, false);
+                                      fast_reader.cd(), &iso_text, 4096, iso2022kr_source);
             const call_trace d = call(reverse_with_kernel_selection(), general,
-                                      slow_reader.cd(), &iso_text, 4096, false);
+                                      slow_reader.cd(), &iso_text, 4096, iso2022kr_source);
             expect_same(c, d, "ISO-2022-KR, plain bytes " + where);
             if (HasFatalFailure()) return;
         }
@@ -364,6 +415,59 @@ TEST_P(dispatch_equivalence, korean_then_ascii_at_every_place) {
 }
 
 ICV_INSTANTIATE_FOR_EACH_KERNEL(dispatch_equivalence);
+
+// The pairs of the new codecs that have fast paths, each in the build's module (and for UTF-8
+// in its copy that finds the transliteration library), with random and long texts and every
+// room over long runs.
+TEST(dispatch_equivalence_pairs, utf8_to_iso2022kr) {
+    const module_under_test plain(ICV_BUILD_DIR "/modules/UTF-8%ISO2022-KR.so", "utf8_desc");
+    const module_under_test translit(ICV_TEST_PAIR_MODULES_WITH_TRANSLIT "/UTF-8%ISO2022-KR.so",
+                                     "utf8_desc");
+    for (uint32_t seed = 300; seed <= 340; ++seed) {
+        run_twins(seed % 2 ? plain : translit, utf8_source, seed, 50);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(dispatch_equivalence_pairs, euckr_to_iso2022kr) {
+    const module_under_test plain(ICV_BUILD_DIR "/modules/EUC-KR%ISO2022-KR.so", "euckr_desc");
+    for (uint32_t seed = 400; seed <= 440; ++seed) {
+        run_twins(plain, euckr_source, seed, 50);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(dispatch_equivalence_pairs, iso2022kr_to_utf8) {
+    const module_under_test plain(ICV_BUILD_DIR "/modules/ISO2022-KR%UTF-8.so", "utf8_desc");
+    for (uint32_t seed = 500; seed <= 540; ++seed) {
+        run_twins(plain, iso2022kr_to_utf8, seed, 50);
+        if (HasFatalFailure()) return;
+    }
+    for (uint32_t seed = 600; seed <= 610; ++seed) {
+        run_twins(plain, iso2022kr_to_utf8, seed, 6, true);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(dispatch_equivalence_pairs, long_runs_with_every_room) {
+    std::string utf8_text;
+    std::string euckr_text;
+    std::string iso_text = bytes("1B 24 29 43");
+    for (int i = 0; i < 30; ++i) {
+        utf8_text += "abcdefghijklmnopq " + bytes("EA B0 80 EA B0 81 C3 A9 EA B0 84") + "\n";
+        euckr_text += "abcdefghijklmnopq " + bytes("B0 A1 B0 A2 B0 A3") + "\n";
+        iso_text += "abcdefghijklmnopq " + bytes("0E 30 21 30 22 30 23 0F 0A");
+    }
+    run_with_every_room(module_under_test(ICV_BUILD_DIR "/modules/UTF-8%ISO2022-KR.so",
+                                          "utf8_desc"),
+                        utf8_text, utf8_source);
+    run_with_every_room(module_under_test(ICV_BUILD_DIR "/modules/EUC-KR%ISO2022-KR.so",
+                                          "euckr_desc"),
+                        euckr_text, euckr_source);
+    run_with_every_room(module_under_test(ICV_BUILD_DIR "/modules/ISO2022-KR%UTF-8.so",
+                                          "utf8_desc"),
+                        iso_text, iso2022kr_to_utf8);
+}
 
 // Left to itself, a module puts in use the best kernel this CPU runs (kernels are listed from
 // the plainest to the best). This case runs in a process of its own, before any selection.

@@ -247,6 +247,14 @@ TEST(CodesetRegistry, CanonicalNamesCodeUnitsAndBounds) {
         {"iso2022_kr", "ISO2022-KR", 1}, {"CSISO2022KR", "ISO2022-KR", 1},
         {"ISO-2022-KR", "ISO2022-KR", 1}, {"unicodelittle", "UCS-2LE", 2},
         {"ucs-2le", "UCS-2LE", 2},       {"TEST-FROM", "TEST-FROM", 1},
+        {"utf8", "UTF-8", 1},            {"utf-8", "UTF-8", 1},
+        {"UTF-16LE", "UTF-16LE", 2},     {"utf_16", "UTF-16", 2},
+        {"UnicodeBigUnmarked", "UTF-16BE", 2}, {"ucs-2be", "UCS-2BE", 2},
+        {"UNICODEBIG", "UCS-2BE", 2},    {"EUCKR", "EUC-KR", 1},
+        {"euc_kr", "EUC-KR", 1},         {"cseuckr", "EUC-KR", 1},
+        {"cp949", "CP949", 1},           {"UHC", "CP949", 1},
+        {"windows-949", "CP949", 1},     {"ks_c_5601-1987", "CP949", 1},
+        {"KS_C_5601_1987", "CP949", 1},
         {"ISO-2022-KR//IGNORE", nullptr, 0}, {"../x", nullptr, 0},
         {"", nullptr, 0},
     };
@@ -273,11 +281,20 @@ TEST(CodesetRegistry, CanonicalNamesCodeUnitsAndBounds) {
 
     // Transliteration writes up to 32 code points for a character, each as SO and two bytes;
     // hexadecimal text is six UCS-2 units per byte. A pair outside the registry gets the
-    // largest bound of the pairs inside it (32 three-byte code points for one byte).
+    // largest bound of the pairs inside it (32 four-byte code points for one byte). A target
+    // of up to four bytes a code point (UTF-8, UTF-16) and a source of one-byte units have
+    // the largest.
     EXPECT_EQ(icv_output_bound("ISO-2022-KR", "UCS-2LE"), 48u);
     EXPECT_EQ(icv_output_bound("csISO2022KR//TRANSLIT//IGNORE", "ucs2le"), 48u);
     EXPECT_EQ(icv_output_bound("UCS-2LE", "ISO-2022-KR"), 64u);
-    EXPECT_EQ(icv_output_bound("TEST-TO", "TEST-FROM"), 96u);
+    EXPECT_EQ(icv_output_bound("TEST-TO", "TEST-FROM"), 128u);
+    EXPECT_EQ(icv_output_bound("ISO-2022-KR", "UTF-8"), 96u);
+    EXPECT_EQ(icv_output_bound("ISO-2022-KR", "EUC-KR"), 96u);
+    EXPECT_EQ(icv_output_bound("ISO-2022-KR", "UTF-16"), 48u);
+    EXPECT_EQ(icv_output_bound("UTF-8", "ISO-2022-KR"), 128u);
+    EXPECT_EQ(icv_output_bound("UTF-16LE", "ISO-2022-KR"), 128u);
+    EXPECT_EQ(icv_output_bound("CP949", "ISO-2022-KR"), 64u);
+    EXPECT_EQ(icv_output_bound("UCS-2BE", "ISO-2022-KR"), 64u);
     errno = 0;
     EXPECT_EQ(icv_output_bound("ISO-2022-KR//BOGUS", "UCS-2LE"), 0u);
     EXPECT_EQ(errno, EINVAL);
@@ -292,10 +309,21 @@ void collect_names(const char* canonical, const char* const* aliases, void* cont
 
 TEST(CodesetRegistry, ListsEveryEncodingWithItsAliases) {
     std::vector<std::string> lines;
-    EXPECT_EQ(icv_list_names(collect_names, &lines), 2);
+    EXPECT_EQ(icv_list_names(collect_names, &lines), 9);
     const std::vector<std::string> expected = {
         "ISO2022-KR ISO-2022-KR ISO2022KR csISO2022KR iso2022_kr ISO_2022_KR ibm-25546",
-        "UCS-2LE UCS2LE UCS_2LE UNICODELITTLE"};
+        "UCS-2LE UCS2LE UCS_2LE UNICODELITTLE",
+        "UCS-2BE UCS2BE UCS_2BE UNICODEBIG",
+        "UTF-8 UTF8 utf_8 u8 utf cp65001 windows-65001 ibm-1208 cp1208 unicode-1-1-utf-8 "
+        "unicode-2-0-utf-8",
+        "UTF-16 UTF16 utf_16 u16",
+        "UTF-16LE UTF16LE utf_16_le utf_16le x-utf-16le UnicodeLittleUnmarked "
+        "UTF16_LittleEndian ibm-1202 windows-1200",
+        "UTF-16BE UTF16BE utf_16_be utf_16be x-utf-16be UnicodeBigUnmarked UTF16_BigEndian "
+        "ibm-1200 windows-1201 cp1201",
+        "EUC-KR EUCKR EUC_KR csEUCKR ibm-970 cp970 970 ibm-eucKR x-IBM970 windows-51949",
+        "CP949 UHC MSCP949 ms949 windows-949 windows-949-2000 949 ks_c_5601-1987 "
+        "ks_c_5601_1987 ks_c_5601-1989 KSC_5601 ksc5601 csKSC56011987"};
     EXPECT_EQ(lines, expected);
     errno = 0;
     EXPECT_EQ(icv_list_names(nullptr, nullptr), -1);
@@ -315,7 +343,8 @@ TEST(CodesetNames, AWellFormedPairWithoutAModuleIsNotSupported) {
         {"TEST-TO", "UCS-2LE"},
         {"UCS-2LE", "UCS-2LE"},
         {"ISO2022-KR", "ISO2022-KR"},
-        {"ISO-2022-KR", "UCS-2BE"},
+        {"UCS-2LE", "UTF-8"},
+        {"EUC-KR", "CP949"},
     };
     for (const codeset_pair& pair : pairs) {
         SCOPED_TRACE(std::string(pair.fromcode) + " to " + pair.tocode);

@@ -535,11 +535,22 @@ TEST_F(IcvconvTest, ListsTheLoadableConversionsSorted) {
     EXPECT_EQ(std::count(pairs.begin(), pairs.end(), "UCS-2LE -> ISO2022-KR"), 1);
     EXPECT_EQ(std::count(pairs.begin(), pairs.end(), "ISO2022-KR -> UCS-2LE"), 1);
     EXPECT_EQ(std::count(pairs.begin(), pairs.end(), "TEST-FROM -> TEST-TO"), 1);
-    EXPECT_THAT(names,
-                ::testing::ElementsAre(
-                    "ISO2022-KR: ISO-2022-KR, ISO2022KR, csISO2022KR, iso2022_kr, ISO_2022_KR, "
-                    "ibm-25546",
-                    "UCS-2LE: UCS2LE, UCS_2LE, UNICODELITTLE"));
+    for (const char* codec :
+         {"UTF-8", "UTF-16", "UTF-16LE", "UTF-16BE", "UCS-2BE", "EUC-KR", "CP949"}) {
+        EXPECT_EQ(std::count(pairs.begin(), pairs.end(), std::string(codec) + " -> ISO2022-KR"),
+                  1);
+        EXPECT_EQ(std::count(pairs.begin(), pairs.end(), "ISO2022-KR -> " + std::string(codec)),
+                  1);
+    }
+    ASSERT_EQ(names.size(), 9u);
+    EXPECT_EQ(names[0],
+              "ISO2022-KR: ISO-2022-KR, ISO2022KR, csISO2022KR, iso2022_kr, ISO_2022_KR, "
+              "ibm-25546");
+    EXPECT_EQ(names[1], "UCS-2LE: UCS2LE, UCS_2LE, UNICODELITTLE");
+    EXPECT_TRUE(names[3].starts_with("UTF-8: UTF8, utf_8,")) << names[3];
+    EXPECT_TRUE(names[7].starts_with("EUC-KR: EUCKR, EUC_KR, csEUCKR,")) << names[7];
+    EXPECT_TRUE(names[8].starts_with("CP949: UHC, MSCP949, ms949, windows-949,")) << names[8];
+    EXPECT_NE(names[8].find("ks_c_5601-1987"), std::string::npos);
 }
 
 TEST_F(IcvconvTest, HelpAndVersionGoToStandardOutput) {

@@ -78,7 +78,9 @@ struct module {
     icv_module_iconvctl_fn iconvctl = nullptr;
     icv_module_iconvstr_fn iconvstr = nullptr;
 
-    explicit module(const char* path) {
+    // `kernel_selection`: the module must carry _icv_select_kernel (the copies of the UCS-2LE
+    // modules do; the other pairs' modules use no kernel).
+    explicit module(const char* path, bool kernel_selection = true) {
         keep_loaded(ICV_FUZZ_TRANSLIT_LIBRARY_OF_COPY);
         void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
@@ -96,7 +98,7 @@ struct module {
         generic_iconv = require(entries.generic_iconv, ICV_MODULE_GENERIC_ICONV_SYMBOL);
         select_kernel = reinterpret_cast<decltype(select_kernel)>(
             dlsym(handle, "_icv_select_kernel"));
-        if (select_kernel == nullptr) {
+        if (select_kernel == nullptr && kernel_selection) {
             std::fprintf(stderr, "%s: built without kernel selection\n", path);
             std::exit(2);
         }

@@ -105,6 +105,32 @@ INTERLUDE_ISO_SEEDS = [
 write("ucs2le_to_iso2022kr_fuzzer", convert_seeds(UCS2_TEXTS) + INTERLUDE_UCS2_SEEDS)
 write("iso2022kr_to_ucs2le_fuzzer", convert_seeds(ISO_TEXTS) + INTERLUDE_ISO_SEEDS)
 
+# The other source codecs: the same texts in each encoding, and trouble of each one's own.
+PAIR_TEXTS = ["A", "hello\r\n", "\uac00\ub098\ub2e4", "abc \ud55c\uae00 def\n\u4e00",
+              "caf\u00e9 \u0e01", "IL--41 NI--e9 IL-", "\u00a1\u3131 \ub620\u00e9\uac00",
+              "\ufeffA\ufeff\uac00", "\x00A\x00"]
+
+
+def encoded_texts(codec, extra):
+    texts = []
+    for text in PAIR_TEXTS:
+        texts.append(text.encode(codec, "replace"))
+    return texts + extra
+
+
+PAIR_SEEDS = {
+    "utf8": encoded_texts("utf-8", [b"\xc0\xaf", b"\xed\xa0\x80", b"\xe3\x81A", b"\xf0\x9f\x98\x80",
+                                    b"\xea\xb0", b"\x80\xbf", b"\xf4\x90\x80\x80"]),
+    "utf16": encoded_texts("utf-16", [b"\xfe\xff\x00A", b"\x00\xd8A\x00", b"=\xd8\x00\xde", b"A"]),
+    "utf16le": encoded_texts("utf-16-le", [b"\x00\xdc", b"=\xd8\x00\xde", b"=\xd8", b"A"]),
+    "utf16be": encoded_texts("utf-16-be", [b"\xdc\x00", b"\xd8=\xde\x00", b"\xd8=", b"A"]),
+    "ucs2be": encoded_texts("utf-16-be", [b"\xdc\x00", b"\xfe\xff\x00A", b"\xff\xfe", b"A"]),
+    "euckr": encoded_texts("euc-kr", [b"\xa2\xe8", b"\xb0\n", b"\x80", b"\xc9\xa1", b"\xb0"]),
+    "cp949": encoded_texts("cp949", [b"\x81A\xb0\xa1", b"\xc6S", b"\xa2\xe8", b"\xff", b"\x81"]),
+}
+for prefix, texts in PAIR_SEEDS.items():
+    write(prefix + "_to_iso2022kr_fuzzer", convert_seeds(texts))
+
 script = [1, 0, 0, 0, 0, 4, 0, 9, 0, 0, 0xF1, 8, 5, 2, 0, 0, 0, 0, 0xFF, 3, 3, 0, 0, 0, 0, 6, 1,
           0, 0, 0, 7, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0xE3, 0x44, 0x33, 0x22, 0x11, 0, 0, 0, 0]
 write("string_control_fuzzer", [

@@ -14,7 +14,9 @@
 
 namespace icv_test {
 
-inline std::set<std::string> exported_symbols(const std::string& path) {
+// The names of the defined symbols of one symbol table: SHT_DYNSYM, what a loader sees (only
+// the exported ones are kept), or SHT_SYMTAB, everything the link kept, local symbols included.
+inline std::set<std::string> defined_symbols(const std::string& path, unsigned table) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> file((std::istreambuf_iterator<char>(in)), {});
     if (file.size() < sizeof(Elf64_Ehdr)) throw std::runtime_error("not an ELF file: " + path);
@@ -22,7 +24,7 @@ inline std::set<std::string> exported_symbols(const std::string& path) {
     const auto* sections = reinterpret_cast<const Elf64_Shdr*>(file.data() + header->e_shoff);
     std::set<std::string> names;
     for (int i = 0; i < header->e_shnum; ++i) {
-        if (sections[i].sh_type != SHT_DYNSYM) continue;
+        if (sections[i].sh_type != table) continue;
         const char* strings = file.data() + sections[sections[i].sh_link].sh_offset;
         const auto* symbols =
             reinterpret_cast<const Elf64_Sym*>(file.data() + sections[i].sh_offset);
@@ -31,12 +33,16 @@ inline std::set<std::string> exported_symbols(const std::string& path) {
             const unsigned binding = ELF64_ST_BIND(symbols[s].st_info);
             const unsigned visibility = ELF64_ST_VISIBILITY(symbols[s].st_other);
             const bool visible = visibility == STV_DEFAULT || visibility == STV_PROTECTED;
-            if (symbols[s].st_shndx != SHN_UNDEF && visible &&
-                (binding == STB_GLOBAL || binding == STB_WEAK))
+            const bool exported = visible && (binding == STB_GLOBAL || binding == STB_WEAK);
+            if (symbols[s].st_shndx != SHN_UNDEF && (exported || table == SHT_SYMTAB))
                 names.insert(strings + symbols[s].st_name);
         }
     }
     return names;
+}
+
+inline std::set<std::string> exported_symbols(const std::string& path) {
+    return defined_symbols(path, SHT_DYNSYM);
 }
 
 }  // namespace icv_test

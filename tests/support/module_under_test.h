@@ -26,7 +26,8 @@ inline constexpr size_t failed = static_cast<size_t>(-1);
 
 class module_under_test {
 public:
-    explicit module_under_test(const std::string& path)
+    // `partner` names the descriptor of the codec the module pairs with ISO-2022-KR.
+    explicit module_under_test(const std::string& path, const char* partner_name = "ucs2le_desc")
         : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
         if (handle_ == nullptr) throw std::runtime_error(std::string("dlopen: ") + dlerror());
         icv_module_entries entries;
@@ -40,9 +41,10 @@ public:
         generic_open = require(entries.generic_open, ICV_MODULE_GENERIC_OPEN_SYMBOL);
         generic_iconv = require(entries.generic_iconv, ICV_MODULE_GENERIC_ICONV_SYMBOL);
         generic_close = require(entries.generic_close, ICV_MODULE_GENERIC_CLOSE_SYMBOL);
+        partner = static_cast<const encoding_desc*>(dlsym(handle_, partner_name));
         ucs2le = static_cast<const encoding_desc*>(dlsym(handle_, "ucs2le_desc"));
         iso2022kr = static_cast<const encoding_desc*>(dlsym(handle_, "iso2022kr_desc"));
-        if (ucs2le == nullptr || iso2022kr == nullptr)
+        if (partner == nullptr || iso2022kr == nullptr)
             throw std::runtime_error("module lacks an encoding descriptor");
         // Only in the copies built with KERNEL_SELECTION.
         select_kernel = reinterpret_cast<decltype(select_kernel)>(
@@ -61,7 +63,8 @@ public:
     icv_module_generic_open_fn generic_open = nullptr;
     icv_module_generic_iconv_fn generic_iconv = nullptr;
     icv_module_generic_close_fn generic_close = nullptr;
-    const encoding_desc* ucs2le = nullptr;
+    const encoding_desc* partner = nullptr;  // the other codec of the pair
+    const encoding_desc* ucs2le = nullptr;   // null in a module without UCS-2LE
     const encoding_desc* iso2022kr = nullptr;
     int (*select_kernel)(const char* name, const char** in_use) = nullptr;
 

@@ -22,11 +22,13 @@ struct whole_conversion {
 
 enum class end_of_stream { always, after_success };
 
+// The room is `room_per_byte` bytes per input byte, and some for the shifts.
 inline whole_conversion convert_whole(icv_t cd, const std::string& input,
-                                      end_of_stream end = end_of_stream::always) {
+                                      end_of_stream end = end_of_stream::always,
+                                      size_t room_per_byte = 8) {
     whole_conversion c;
     std::string in_copy = input;
-    std::vector<char> buffer(input.size() * 8 + 64);
+    std::vector<char> buffer(input.size() * room_per_byte + 64);
     char* in = in_copy.data();
     size_t in_left = in_copy.size();
     char* out = buffer.data();

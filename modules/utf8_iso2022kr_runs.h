@@ -1,0 +1,147 @@
+// The common case of UTF-8 to ISO-2022-KR, converted a run at a time: ASCII and the two- and
+// three-byte sequences of KS X 1001 characters, with the shift bytes they need, and under the
+// default policy the "?" for a character the codec lacks, exactly as the per-character loop
+// would write them. Each code point is looked up in the table of the UCS-2LE pair
+// (kernels/run_tables.h), so the two pairs cannot differ on a character. The run
+// stops before anything else that takes a decision of that loop: the start of the stream
+// (where a mark is dropped), the first Korean character before the designator, NUL, U+FEFF,
+// noncharacters and surrogates, a four-byte sequence, ill-formed or cut-off input, a
+// character the codec lacks under another policy, or a character whose bytes might not fit.
+// The reader's and the writer's states and their snapshots are left as the loop leaves them.
+#ifndef ICV_MODULES_UTF8_ISO2022KR_RUNS_H
+#define ICV_MODULES_UTF8_ISO2022KR_RUNS_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "encodings/ISO2022-KR.h"
+#include "encodings/UTF-8.h"
+#include "encodings/ucs_common.h"
+#include "generic_iconv/generic_iconv.h"
+#include "kernels/run_tables.h"
+
+struct utf8_iso2022kr_runs {
+    static constexpr bool available = true;
+
+    // The code point of the well-formed sequence of one to three bytes at `in`, and its length;
+    // 0 for anything else (a longer, ill-formed or cut-off sequence), which the loop reads.
+    static uint32_t decode(const unsigned char* in, const unsigned char* in_end, size_t* len) {
+        const uint32_t b0 = in[0];
+        if (b0 < 0x80) {
+            *len = 1;
+            return b0;
+        }
+        const utf8_lead lead = utf8_lead_of(in[0]);
+        if (lead.continuation_bytes == 0 || lead.continuation_bytes > 2 ||
+            in_end - in <= static_cast<ptrdiff_t>(lead.continuation_bytes))
+            return 0;
+        if (in[1] < lead.second_low || in[1] > lead.second_high) return 0;
+        uint32_t cp = (b0 & UTF8_LEAD_PAYLOAD_MASK[lead.continuation_bytes]) << 6 | (in[1] & 0x3F);
+        if (lead.continuation_bytes == 2) {
+            if (in[2] < 0x80 || in[2] > 0xBF) return 0;
+            cp = cp << 6 | (in[2] & 0x3F);
+        }
+        *len = 1 + lead.continuation_bytes;
+        return cp;
+    }
+
+    static bool convert_run(iconv_state* st, const char** inbuf, size_t* inbytesleft,
+                            char** outbuf, size_t* outbytesleft) {
+        // At the start of the stream a mark is dropped: leave the first character to the reader.
+        if (!unicode_stream_begun(st->from_enc_udata)) return false;
+        const bool designated = iso2022kr_writer_designated(st->to_enc_udata);
+        const uint32_t flags = st->flags;
+        const bool question_marks =
+            (flags & (CONV_NON_ID_DISCARD | CONV_NON_ID_REPLACE_HEX)) == 0 &&
+            !((flags & CONV_NON_ID_TRANSLITERATE) && st->translit_func != nullptr);
+
+        const auto* const in_start = reinterpret_cast<const unsigned char*>(*inbuf);
+        const unsigned char* in = in_start;
+        const unsigned char* const in_end = in + *inbytesleft;
+        auto* const out_start = reinterpret_cast<unsigned char*>(*outbuf);
+        unsigned char* out = out_start;
+        unsigned char* const out_end = out + *outbytesleft;
+        unsigned shift = iso2022kr_writer_shift(st->to_enc_udata);
+        unsigned shift_before_last = shift;
+        size_t unmappable = 0;  // input bytes written as "?"
+
+        while (in != in_end) {
+            // While three more bytes surely fit: one, two and three-byte sequences of
+            // characters the codec has (the Hangul syllables among them), shift bytes written
+            // as the character needs them; no room check per character.
+            while (in_end - in >= 3 && out_end - out >= 3) {
+                const uint32_t b0 = in[0];
+                uint32_t cp;
+                size_t len;
+                if (b0 < 0x80) {
+                    cp = b0;
+                    len = 1;
+                } else if ((b0 & 0xF0) == 0xE0 && (in[1] & 0xC0) == 0x80 && (in[2] & 0xC0) == 0x80) {
+                    cp = (b0 & 0x0Fu) << 12 | (in[1] & 0x3Fu) << 6 | (in[2] & 0x3Fu);
+                    if (cp < 0x800) break;  // overlong: illegal
+                    len = 3;
+                } else if (b0 >= 0xC2 && b0 <= 0xDF && (in[1] & 0xC0) == 0x80) {
+                    cp = (b0 & 0x1Fu) << 6 | (in[1] & 0x3Fu);
+                    len = 2;
+                } else {
+                    break;
+                }
+                const uint32_t code = icv::kernels::ucs2le_iso2022kr_run_code.code[cp];  // surrogates: 0
+                if (code - 1 >= icv::kernels::RUN_UNMAPPABLE - 1) break;  // 0 or icv::kernels::RUN_UNMAPPABLE: below
+                if ((code & 0xFF) != 0) {
+                    if (!designated) break;
+                    if (shift == 0) *out++ = ISO2022KR_SO;
+                    out[0] = static_cast<unsigned char>(code >> 8);
+                    out[1] = static_cast<unsigned char>(code);
+                    out += 2;
+                    shift_before_last = shift;
+                    shift = 1;
+                } else {
+                    if (shift != 0) *out++ = ISO2022KR_SI;
+                    *out++ = static_cast<unsigned char>(code >> 8);
+                    shift_before_last = shift;
+                    shift = 0;
+                }
+                in += len;
+            }
+            if (in == in_end) break;
+            // One character the way above does not take, or near the end of the room.
+            size_t len = 0;
+            const uint32_t cp = decode(in, in_end, &len);
+            if (len == 0 || cp >= 0x10000) break;
+            uint32_t code = icv::kernels::ucs2le_iso2022kr_run_code.code[cp];
+            if (code == 0) break;  // NUL, U+FEFF, a noncharacter: the loop decides
+            const bool lacking = code == icv::kernels::RUN_UNMAPPABLE;
+            if (lacking) {
+                if (!question_marks) break;
+                code = icv::kernels::RUN_QUESTION_MARK;
+            }
+            const unsigned double_byte = (code & 0xFF) != 0 ? 1 : 0;
+            if (double_byte && !designated) break;
+            const size_t need = (double_byte != shift ? 1 : 0) + 1 + double_byte;
+            if (static_cast<size_t>(out_end - out) < need) break;
+            if (lacking) unmappable += len;  // counted only once it is written
+            if (double_byte != shift) *out++ = double_byte ? ISO2022KR_SO : ISO2022KR_SI;
+            *out++ = static_cast<unsigned char>(code >> 8);
+            if (double_byte) *out++ = static_cast<unsigned char>(code);
+            shift_before_last = shift;
+            shift = double_byte;
+            in += len;
+        }
+
+        const size_t consumed = static_cast<size_t>(in - in_start);
+        if (consumed == 0) return false;
+        unicode_stream_after_characters(st->from_enc_udata);
+        iso2022kr_writer_after_characters(st->to_enc_udata, shift_before_last, shift);
+        st->non_id_count += unmappable;
+        st->raw_len = 0;  // as the loop leaves it after each character
+        const size_t written = static_cast<size_t>(out - out_start);
+        *inbuf += consumed;
+        *inbytesleft -= consumed;
+        *outbuf += written;
+        *outbytesleft -= written;
+        return *inbytesleft == 0 || *outbytesleft == 0;
+    }
+};
+
+#endif  // ICV_MODULES_UTF8_ISO2022KR_RUNS_H

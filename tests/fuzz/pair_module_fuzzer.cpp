@@ -1,0 +1,93 @@
+// Conversion to ISO-2022-KR through the module of one of the other source codecs, built once
+// per codec: ICV_FUZZ_PAIR_MODULE is the module, ICV_FUZZ_SOURCE_STATE what private data the
+// source codec has (icv_test::partner_state), compared with its snapshot.
+//
+// The fuzzer's bytes are those of convert_fuzzer.cpp: the flags word (2 bytes), the length of
+// the schedule (1 byte, mod 32), the schedule, then the text.
+//
+// Every call passes the checks of checked_call and is made again on a twin descriptor through
+// _generic_iconv, which must do the same and leave the same state: the pair's fast path, when it
+// has one, against the per-character loop. Without the restoration bits the chunked conversion
+// must equal one call over the whole text (with them, a single call must be deterministic), and
+// the output must be ISO-2022-KR as the writer promises it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_support.h"
+#include "tests/support/visible_state.h"
+
+namespace {
+
+using namespace icv_fuzz;
+
+constexpr uint32_t restoration_bits = 0x0400 | 0x2000;
+
+const module& pair_module() {
+    static const module m(ICV_FUZZ_PAIR_MODULE, false);  // the build's module, no kernels
+    return m;
+}
+
+std::string state_of(void* cd) {
+    return icv_test::visible_state(static_cast<const iconv_state*>(cd), true,
+                                   icv_test::partner_state::ICV_FUZZ_SOURCE_STATE);
+}
+
+stream_result convert_fresh(uint32_t flags, std::string_view text) {
+    descriptor d(pair_module(), flags);
+    return convert_whole(pair_module(), d.cd(), text);
+}
+
+// The writer passes every character below 0x80 through as its byte, shifts and escape too:
+// text that holds those bytes is no well-formed ISO-2022-KR stream, by design. (In every
+// source these three are single bytes of their own or the low byte of a 16-bit unit.)
+bool may_hold_shift_or_escape(std::string_view text) {
+    for (char c : text)
+        if (c == 0x0E || c == 0x0F || c == 0x1B) return true;
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    byte_reader reader(data, size);
+    const uint32_t flags = reader.u16();
+    const std::string_view schedule_bytes = reader.take(reader.byte() % 32);
+    const std::string_view text = reader.rest();
+    const module& m = pair_module();
+
+    const stream_result whole = convert_fresh(flags, text);
+    schedule plan(schedule_bytes);
+    descriptor fast(m, flags);
+    descriptor general(m, flags);
+    const stream_result chunked = drive(fast_entry(m), fast.cd(), text, plan, general_entry(m),
+                                        general.cd(), nullptr, state_of);
+
+    if (flags & restoration_bits) {
+        const stream_result again = convert_fresh(flags, text);
+        FUZZ_CHECK(again.output == whole.output && again.ending == whole.ending &&
+                       again.how == whole.how && again.stopped_at == whole.stopped_at &&
+                       again.non_identical == whole.non_identical,
+                   "flags %04X: two single calls over %s differ", flags, hex(text).c_str());
+        return 0;
+    }
+
+    const std::string context = "flags " + std::to_string(flags) + " schedule " +
+                                hex(schedule_bytes) + " text " + hex(text);
+    FUZZ_CHECK(chunked.how == whole.how && chunked.stopped_at == whole.stopped_at,
+               "%s: chunked calls end with %s at %zu, one call with %s at %zu", context.c_str(),
+               stop_name(chunked.how), chunked.stopped_at, stop_name(whole.how),
+               whole.stopped_at);
+    FUZZ_CHECK(chunked.output == whole.output,
+               "%s: chunked calls wrote\n  %s\none call wrote\n  %s", context.c_str(),
+               hex(chunked.output, 400).c_str(), hex(whole.output, 400).c_str());
+    FUZZ_CHECK(chunked.ending == whole.ending, "%s: ends the stream with %s instead of %s",
+               context.c_str(), hex(chunked.ending).c_str(), hex(whole.ending).c_str());
+    if (chunked.every_call_succeeded && whole.every_call_succeeded)
+        FUZZ_CHECK(chunked.non_identical == whole.non_identical,
+                   "%s: %zu bytes non-identical in chunks, %zu in one call", context.c_str(),
+                   chunked.non_identical, whole.non_identical);
+    if (!may_hold_shift_or_escape(text)) check_iso2022kr_stream(whole.output + whole.ending);
+    return 0;
+}
