@@ -55,6 +55,9 @@ TEST(module_symbols, every_pair_module_exports_the_entry_points_and_its_descript
 // The link keeps only what the pair reaches: the UCS-2LE modules carry nothing of the codecs
 // they do not pair (CP949's index alone is 49 KB), and a new pair nothing of a third codec.
 TEST(module_symbols, modules_carry_only_their_own_codecs) {
+#ifdef ICV_TEST_SANITIZED
+    GTEST_SKIP() << "a sanitizer build keeps every codec's globals registered, and so linked";
+#endif
     const auto names_mentioning = [](const std::string& path, const std::string& word) {
         std::set<std::string> found;
         for (const std::string& name : icv_test::defined_symbols(path, SHT_SYMTAB))
