@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "encodings/registry.h"
 #include "fuzz_support.h"
 #include "icv.h"
 
@@ -71,8 +72,16 @@ const environment& env() {
         keep_loaded(ICV_FUZZ_UCS2LE_ISO2022KR_MODULE);
         keep_loaded(ICV_FUZZ_TRANSLIT_LIBRARY_OF_COPY);
         keep_loaded(ICV_FUZZ_LIBRARY_WITHOUT_ENTRIES);
-        keep_loaded(ICV_FUZZ_BUILD_MODULE_DIR "/UCS-2LE%ISO2022-KR.so");
-        keep_loaded(ICV_FUZZ_BUILD_MODULE_DIR "/ISO2022-KR%UCS-2LE.so");
+        // The build's modules: the UCS-2LE pair and the other codecs' to ISO-2022-KR and back.
+        std::vector<std::string> build_modules;
+        for (const char* codec :
+             {"UCS-2LE", "UTF-8", "UTF-16", "UTF-16LE", "UTF-16BE", "UCS-2BE", "EUC-KR", "CP949"}) {
+            build_modules.push_back(std::string(ICV_FUZZ_BUILD_MODULE_DIR "/") + codec +
+                                    "%ISO2022-KR.so");
+            build_modules.push_back(std::string(ICV_FUZZ_BUILD_MODULE_DIR "/ISO2022-KR%") + codec +
+                                    ".so");
+        }
+        for (const std::string& m : build_modules) keep_loaded(m.c_str());
         link_file(ICV_FUZZ_UCS2LE_ISO2022KR_MODULE, d + "/TEST-FROM%TEST-TO.so");
         std::ofstream(d + "/JUNK%GARBAGE.so", std::ios::binary) << "\x7F" "ELF not really";
         link_file(ICV_FUZZ_LIBRARY_WITHOUT_ENTRIES, d + "/NO-ENTRY%POINTS.so");
@@ -83,9 +92,8 @@ const environment& env() {
         setenv("ICV_MODULE_PATH", path.c_str(), 1);
         made.directories = {d, d + "/missing", ICV_FUZZ_BUILD_MODULE_DIR,
                             ICV_FUZZ_INSTALL_MODULE_DIR};
-        made.modules = {d + "/TEST-FROM%TEST-TO.so",
-                        ICV_FUZZ_BUILD_MODULE_DIR "/UCS-2LE%ISO2022-KR.so",
-                        ICV_FUZZ_BUILD_MODULE_DIR "/ISO2022-KR%UCS-2LE.so"};
+        made.modules = {d + "/TEST-FROM%TEST-TO.so"};
+        made.modules.insert(made.modules.end(), build_modules.begin(), build_modules.end());
         made.libraries = {ICV_FUZZ_TRANSLIT_LIBRARY_OF_COPY, ICV_FUZZ_TRANSLIT_LIBRARY_OF_BUILD};
         // Removed at exit through a copy of the path: the environment is gone by then.
         static char scratch_at_exit[sizeof pattern];
@@ -150,6 +158,10 @@ std::string canonical(std::string_view name) {
         l == "iso2022_kr" || l == "iso_2022_kr" || l == "ibm-25546")
         return "ISO2022-KR";
     if (l == "ucs-2le" || l == "ucs2le" || l == "ucs_2le" || l == "unicodelittle") return "UCS-2LE";
+    // The other encodings' names are taken from the registry as they stand: for them, what is
+    // checked here is the search for the module, not the list of their names.
+    if (const icv_registry::encoding_entry* e = icv_registry::find_encoding(name))
+        return std::string(e->canonical);
     return std::string(name);
 }
 

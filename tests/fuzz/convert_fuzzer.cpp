@@ -1,10 +1,14 @@
 // Conversion through a module's _icv_iconv, in one direction per build of this file
-// (ICV_FUZZ_SOURCE_IS_UCS2: UCS-2LE to ISO-2022-KR; otherwise ISO-2022-KR to UCS-2LE).
+// (ICV_FUZZ_SOURCE_IS_UCS2: UCS-2LE to ISO-2022-KR; otherwise ISO-2022-KR to UCS-2LE, or, with
+// ICV_FUZZ_REVERSE_MODULE, ISO-2022-KR to the target codec of that module:
+// ICV_FUZZ_RETURN_MODULE is the module of the way back, ICV_FUZZ_TARGET_STATE what private
+// data the target codec has, icv_test::partner_state).
 //
 // The fuzzer's bytes: the flags word (2 bytes), the length of the schedule (1 byte, mod 32),
 // the schedule (split steps and output rooms of successive calls), then the text.
 //
-// All of it is done once with every run kernel this CPU runs. Every call passes the checks of
+// All of it is done once with every run kernel this CPU runs (once, for a module that selects
+// no kernel). Every call passes the checks of
 // checked_call. Every call is also made on a twin descriptor
 // through _generic_iconv and must do the same and leave the same state. The chunked conversion
 // is made again with interludes between the calls (flushes with little room, flag changes, as
@@ -30,12 +34,28 @@ constexpr uint32_t illegal_policy_bits = 0x0002 | 0x0100 | 0x0200;
 
 #ifdef ICV_FUZZ_SOURCE_IS_UCS2
 constexpr bool ucs2_source = true;
+constexpr bool ucs2_target = false;
 const module& forward() { return ucs2le_to_iso2022kr(); }
 const module& backward() { return iso2022kr_to_ucs2le(); }
+#elif defined(ICV_FUZZ_REVERSE_MODULE)
+constexpr bool ucs2_source = false;
+constexpr bool ucs2_target = false;
+const module& forward() {
+    static const module m(ICV_FUZZ_REVERSE_MODULE, false);  // the build's module, no kernels
+    return m;
+}
+const module& backward() {
+    static const module m(ICV_FUZZ_RETURN_MODULE, false);
+    return m;
+}
 #else
 constexpr bool ucs2_source = false;
+constexpr bool ucs2_target = true;
 const module& forward() { return iso2022kr_to_ucs2le(); }
 const module& backward() { return ucs2le_to_iso2022kr(); }
+#endif
+#ifndef ICV_FUZZ_TARGET_STATE
+#define ICV_FUZZ_TARGET_STATE unicode_word
 #endif
 
 // Bytes that an ISO-2022-KR reader consumes as state changes: a character boundary may stand
@@ -54,7 +74,8 @@ bool only_shifts_and_designators(std::string_view bytes) {
 }
 
 std::string state_of(void* cd) {
-    return icv_test::visible_state(static_cast<const iconv_state*>(cd), ucs2_source);
+    return icv_test::visible_state(static_cast<const iconv_state*>(cd), ucs2_source,
+                                   icv_test::partner_state::ICV_FUZZ_TARGET_STATE);
 }
 
 stream_result convert_fresh(const module& m, uint32_t flags, std::string_view text) {
@@ -109,7 +130,9 @@ void check_output(uint32_t flags, std::string_view text, const stream_result& wh
         FUZZ_CHECK(back.output == expected, "round trip of %s gave %s", hex(text).c_str(),
                    hex(back.output).c_str());
     } else {
-        check_ucs2_stream(stream);
+        // UCS-2LE is checked unit by unit; any other target is held by the way back, whose
+        // reader takes nothing ill-formed without an error.
+        if (ucs2_target) check_ucs2_stream(stream);
         // The characters read are all in the repertoire: written again and read again, they
         // are the same characters.
         const stream_result there = convert_fresh(backward(), 0, stream);
@@ -136,7 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const module& m = forward();
 
     for (const char* kernel : kernel_names) {
-        if (!m.use_kernel(kernel)) continue;
+        if (m.select_kernel == nullptr ? kernel != kernel_names[0] : !m.use_kernel(kernel))
+            continue;
         const stream_result whole = convert_fresh(m, flags, text);
 
         schedule plan(schedule_bytes);

@@ -130,6 +130,8 @@ PAIR_SEEDS = {
 }
 for prefix, texts in PAIR_SEEDS.items():
     write(prefix + "_to_iso2022kr_fuzzer", convert_seeds(texts))
+    # The way back reads the same ISO-2022-KR as the UCS-2LE module does.
+    write("iso2022kr_to_" + prefix + "_fuzzer", convert_seeds(ISO_TEXTS) + INTERLUDE_ISO_SEEDS)
 
 script = [1, 0, 0, 0, 0, 4, 0, 9, 0, 0, 0xF1, 8, 5, 2, 0, 0, 0, 0, 0xFF, 3, 3, 0, 0, 0, 0, 6, 1,
           0, 0, 0, 7, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0xE3, 0x44, 0x33, 0x22, 0x11, 0, 0, 0, 0]
