@@ -20,9 +20,9 @@ constexpr std::size_t output_capacity = 256 * 1024;
 // converted non-identically is lost; the warning must count them all. So a call never gets
 // more input than surely fits the room it is given: the framework's bound of output bytes per
 // input byte for the pair covers the worst case of every policy, and ICV_OUTPUT_RESERVE more
-// cover shift and designation sequences. For the same reason a call is not made to end inside
-// a character when the source's character unit is known: EINVAL returns -1 too. E2BIG and
-// EINVAL are still handled, for what the bound cannot foresee.
+// cover shift and designation sequences. For the same reason a call ends between two characters
+// where the framework knows where they end (icv_whole_characters): EINVAL returns -1 too.
+// E2BIG and EINVAL are still handled, for what the bound cannot foresee.
 constexpr std::size_t output_reserve = ICV_OUTPUT_RESERVE;
 
 // Writing out before the buffer is nearly full keeps every call's input large.
