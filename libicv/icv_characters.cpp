@@ -42,15 +42,13 @@ size_t utf16_end(const char* input, size_t length, bool little_endian) {
     return end - 2;
 }
 
-// Double-byte: only a scan from the start, which is a boundary, tells leads from trail bytes.
+// Double-byte: a byte below 0x81 is never a lead, so a character ends after it; the bytes
+// after the last such byte (or after the start, which is a boundary) pair up as lead and
+// trail byte. Only that run is read, from the end.
 size_t double_byte_end(const char* input, size_t length) {
-    size_t i = 0;
-    while (i < length) {
-        const size_t size = byte_at(input, i) >= 0x81 ? 2 : 1;
-        if (i + size > length) return i;
-        i += size;
-    }
-    return i;
+    size_t run_start = length;
+    while (run_start > 0 && byte_at(input, run_start - 1) >= 0x81) --run_start;
+    return length - (length - run_start) % 2;
 }
 
 size_t whole_characters(const icv_registry::encoding_entry& entry, const char* input,
