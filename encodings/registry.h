@@ -1,7 +1,8 @@
 // The registry of encodings: every encoding the framework knows by name, one entry each. An
 // entry holds the canonical name (the one module file names "FROM%TO.so" use), the aliases
 // users type, the names other converters give it included (the C library's iconv, ICU,
-// Python's codecs), and the two sizes from which the worst-case output of any pair follows.
+// Python's codecs), the two sizes from which the worst-case output of any pair follows, and
+// the rule that tells where its characters end.
 //
 // Names are matched without regard to ASCII case, so an alias is listed in one spelling only.
 // A name that is in no entry is not refused here: the framework still looks for a module under
