@@ -241,10 +241,22 @@ int run_conversion(const options& opts) {
     if (opts.verbose)
         for (const std::string& note : output.notes()) report_note(note);
 
-    const bool counted_in_characters = is_ucs2le(opts.from_code);
-    const message_context context{without_suffixes(opts.to_code), counted_in_characters};
-    stream_converter converter(conversion.get(), output, icv_code_unit(opts.from_code.c_str()),
+    const bool ucs2le_source = is_ucs2le(opts.from_code);
+    const message_context context{without_suffixes(opts.to_code), ucs2le_source};
+    stream_converter converter(conversion.get(), output, opts.from_code,
+                               icv_code_unit(opts.from_code.c_str()),
                                icv_output_bound(opts.to_code.c_str(), opts.from_code.c_str()));
+    // The warning counts characters where the framework tells them apart: by the bytes of
+    // one when all have the same size, else one by one in the calls that lost some.
+    const std::size_t character_width = icv_character_width(opts.from_code.c_str());
+    const bool counted_in_characters = character_width != static_cast<std::size_t>(-1);
+    std::optional<open_conversion> counter;
+    if (character_width == 0) {
+        int counter_flags = 0;
+        counter.emplace(open_with_policies(opts, &counter_flags));
+        if (counter->get() == no_conversion) return exit_trouble;
+        converter.count_characters(counter->get());
+    }
     std::optional<open_conversion> probe;
     if (opts.policies.unmappable == unmappable_policy::stop) {
         int probe_flags = 0;
@@ -267,8 +279,7 @@ int run_conversion(const options& opts) {
             return exit_trouble;
         }
         report.emplace(loss_report::settings{second->get(), flags, context.target,
-                                             counted_in_characters ? 2u : 1u,
-                                             counted_in_characters,
+                                             ucs2le_source ? 2u : 1u, ucs2le_source,
                                              to_file ? &report_file : nullptr,
                                              report_to_standard_error, opts.verbose});
         if (!converter.report_losses(&*report, flags)) {
@@ -297,8 +308,10 @@ int run_conversion(const options& opts) {
     }
 
     if (converter.non_identical_bytes() > 0 && !opts.silent) {
-        const std::uint64_t count = counted_in_characters ? converter.non_identical_bytes() / 2
-                                                          : converter.non_identical_bytes();
+        const std::uint64_t count =
+            !counted_in_characters ? converter.non_identical_bytes()
+            : character_width > 0  ? converter.non_identical_bytes() / character_width
+                                   : converter.non_identical_characters();
         report_warning(unmappable_warning(count, counted_in_characters,
                                           without_suffixes(opts.to_code),
                                           unmappable_policy_of(flags)));

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "character_steps.h"
 #include "character_text.h"
 #include "diagnostics.h"
 #include "policy.h"
@@ -11,9 +12,6 @@ namespace {
 
 constexpr std::size_t failed = static_cast<std::size_t>(-1);
 constexpr std::size_t shown_in_verbose = 10;
-
-// Room for what one character can become (hexadecimal text, a transliteration, shifts).
-constexpr std::size_t character_output_room = 1024;
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -79,36 +77,18 @@ std::uint64_t loss_report::lost(std::size_t position, std::size_t length, std::u
     std::uint64_t found = 0;
     const std::size_t end = position + length;
     char* block = block_;
-    while (position < end) {
-        std::size_t offered = std::min(settings_.unit, end - position);
-        std::size_t result = failed;
-        std::size_t in_left = 0;
-        for (;;) {
-            char* in = block + position;
-            in_left = offered;
-            out = scratch;
-            room = sizeof scratch;
-            result = icv(cd, &in, &in_left, &out, &room);
-            if (result == failed && errno == EINVAL && in_left == offered &&
-                position + offered < end) {
-                offered += settings_.unit;  // a longer character: offer one more unit
-                continue;
+    convert_character_by_character(
+        cd, block + position, length, settings_.unit,
+        [&](std::size_t at, std::size_t taken, std::size_t result, std::string_view output) {
+            if (result != failed && result > 0) {
+                found += result;
+                add(position + at, character(std::string_view(block + position + at, taken)) +
+                                       " " + fate(output, false, true));
+            } else {
+                std::string ignored;
+                decoder_.decode(output, &ignored);  // keeps the decoder in step with the stream
             }
-            break;
-        }
-        const std::size_t taken = offered - in_left;
-        if (taken == 0) break;  // nothing more this descriptor can tell apart
-        const std::string_view output(scratch, static_cast<std::size_t>(out - scratch));
-        if (result != failed && result > 0) {
-            found += result;
-            add(position, character(std::string_view(block + position, taken)) + " " +
-                              fate(output, false, true));
-        } else {
-            std::string ignored;
-            decoder_.decode(output, &ignored);  // keeps the decoder in step with the stream
-        }
-        position += taken;
-    }
+        });
     // A stateful source read from the middle of its stream may hide characters from the
     // second descriptor: say so rather than leave them out.
     if (count != unknown && found < count) {

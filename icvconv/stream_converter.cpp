@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "character_steps.h"
 #include "policy.h"
 #include "refused_input.h"
 
@@ -19,9 +20,9 @@ constexpr std::size_t output_capacity = 256 * 1024;
 // converted non-identically is lost; the warning must count them all. So a call never gets
 // more input than surely fits the room it is given: the framework's bound of output bytes per
 // input byte for the pair covers the worst case of every policy, and ICV_OUTPUT_RESERVE more
-// cover shift and designation sequences. For the same reason a call is not made to end inside
-// a character when the source's character unit is known: EINVAL returns -1 too. E2BIG and
-// EINVAL are still handled, for what the bound cannot foresee.
+// cover shift and designation sequences. For the same reason a call ends between two characters
+// where the framework knows where they end (icv_whole_characters): EINVAL returns -1 too.
+// E2BIG and EINVAL are still handled, for what the bound cannot foresee.
 constexpr std::size_t output_reserve = ICV_OUTPUT_RESERVE;
 
 // Writing out before the buffer is nearly full keeps every call's input large.
@@ -41,25 +42,63 @@ conversion_outcome failure(conversion_outcome::status what, int error_number,
 
 }  // namespace
 
-stream_converter::stream_converter(icv_t cd, output_file& output, std::size_t character_unit,
-                                   std::size_t output_bound)
+stream_converter::stream_converter(icv_t cd, output_file& output, std::string source,
+                                   std::size_t character_unit, std::size_t output_bound)
     : cd_(cd),
       output_(&output),
+      source_(std::move(source)),
       character_unit_(std::max<std::size_t>(character_unit, 1)),
       output_bound_(std::max<std::size_t>(output_bound, 1)),
       input_(new char[input_capacity]),
       output_buffer_(new char[output_capacity]) {}
 
-stream_converter::stream_converter(icv_t cd, std::size_t character_unit,
+stream_converter::stream_converter(icv_t cd, std::string source, std::size_t character_unit,
                                    std::size_t output_bound)
     : cd_(cd),
       output_(nullptr),
+      source_(std::move(source)),
       character_unit_(std::max<std::size_t>(character_unit, 1)),
       output_bound_(std::max<std::size_t>(output_bound, 1)),
       output_buffer_(new char[output_capacity]) {}
 
 void stream_converter::stop_at_loss(icv_t probe) {
-    probe_.reset(new stream_converter(probe, character_unit_, output_bound_));
+    probe_.reset(new stream_converter(probe, source_, character_unit_, output_bound_));
+}
+
+void stream_converter::count_characters(icv_t counter) { counter_ = counter; }
+
+// The counter converts stretches from the middle of the stream, so it must have read the
+// stream's start as the descriptor did: a mark there stands for no character (and gives UTF-16
+// its byte order) only at the start. The stream's first whole characters are kept for that.
+void stream_converter::keep_stream_start(const char* input, std::size_t available) {
+    unsigned stream = 0;
+    const std::size_t first = icv_whole_characters(source_.c_str(), input,
+                                                   std::min<std::size_t>(available, 4), &stream);
+    if (first != failed) stream_start_.assign(input, first);
+}
+
+void stream_converter::prime_counter() {
+    counter_primed_ = true;
+    if (!stream_begun_) return;  // the stretch itself begins the stream
+    char scratch[character_output_room];
+    char* in = stream_start_.data();
+    std::size_t in_left = stream_start_.size();
+    char* out = scratch;
+    std::size_t out_left = sizeof scratch;
+    icv(counter_, &in, &in_left, &out, &out_left);
+}
+
+// A call's count of input bytes converted non-identically; with a counter, the characters
+// they hold are counted one by one, which costs nothing where nothing is lost.
+void stream_converter::add_non_identical(char* input, std::size_t length, std::uint64_t bytes) {
+    non_identical_bytes_ += bytes;
+    if (counter_ == nullptr || bytes == 0) return;
+    if (!counter_primed_) prime_counter();
+    convert_character_by_character(
+        counter_, input, length, character_unit_,
+        [this](std::size_t, std::size_t, std::size_t result, std::string_view) {
+            if (result != failed && result > 0) ++non_identical_characters_;
+        });
 }
 
 bool stream_converter::report_losses(loss_report* report, int flags) {
@@ -158,6 +197,8 @@ conversion_outcome stream_converter::convert(int fd, progress_line& progress) {
         const bool at_end = got == 0;
         const std::size_t available = carried + static_cast<std::size_t>(got);
         std::size_t careful_from = nowhere;
+        if (counter_ != nullptr && !stream_begun_ && stream_start_.empty())
+            keep_stream_start(input_.get(), available);
         if (probe_) careful_from = probe_->convert_block(input_.get(), available, at_end).first_loss;
         if (report_) report_->start_block(input_.get(), block_offset);
         block_result block = convert_block(input_.get(), available, at_end, careful_from);
@@ -168,6 +209,7 @@ conversion_outcome stream_converter::convert(int fd, progress_line& progress) {
             return block.outcome;
         }
         if (at_end) return {};
+        if (block.consumed > 0) stream_begun_ = true;
         carried = available - block.consumed;
         std::memmove(input_.get(), input_.get() + block.consumed, carried);
         block_offset += block.consumed;
@@ -186,13 +228,14 @@ stream_converter::block_result stream_converter::convert_block(char* input,
     std::size_t widened_call = 0;  // set when a character was longer than a call's input
     std::size_t one_character = character_unit_;  // a careful call's input
     while (position < available) {
+        if (position > 0) stream_begun_ = true;
         const std::size_t remaining = available - position;
         if (!at_end && remaining < character_unit_) break;  // rest of a unit: next read
         if (output_capacity - output_used_ < drain_below_room && !drain(&block.outcome))
             return block;
 
         const bool careful = position >= careful_from;
-        std::size_t offered = input_for_next_call(remaining, at_end);
+        std::size_t offered = input_for_next_call(input + position, remaining, at_end);
         offered = std::min(remaining, std::max(offered, widened_call));
         if (careful)
             offered = std::min(remaining, one_character);
@@ -221,7 +264,7 @@ stream_converter::block_result stream_converter::convert_block(char* input,
                 return {lost, position, call_start};
             }
             if (report_ && result > 0) report_->lost(call_start, taken, result);
-            non_identical_bytes_ += result;
+            add_non_identical(input + call_start, taken, result);
             one_character = character_unit_;
             continue;
         }
@@ -250,8 +293,9 @@ stream_converter::block_result stream_converter::convert_block(char* input,
                 // What the failed call converted before the illegal input goes to the report
                 // (its count was lost with the call) ...
                 if (position > call_start)
-                    non_identical_bytes_ +=
-                        report_->lost(call_start, position - call_start, loss_report::unknown);
+                    add_non_identical(input + call_start, position - call_start,
+                                      report_->lost(call_start, position - call_start,
+                                                    loss_report::unknown));
                 // ... then the illegal input itself is converted under the user's flags, unless
                 // they stop at it. Room first for what it becomes.
                 if (illegal_on_its_own_) {
@@ -277,15 +321,18 @@ stream_converter::block_result stream_converter::convert_block(char* input,
     return block;
 }
 
-// Input for one call: what surely fits the output room (see above), in whole units. Only a
-// piece shorter than a unit at the very end goes alone, for the conversion to judge.
-std::size_t stream_converter::input_for_next_call(std::size_t remaining, bool at_end) const {
+// Input for one call: what surely fits the output room (see above), in whole characters. Only
+// a piece shorter than a unit at the very end goes alone, for the conversion to judge.
+std::size_t stream_converter::input_for_next_call(const char* input, std::size_t remaining,
+                                                  bool at_end) {
     const std::size_t room = output_capacity - output_used_;
     const std::size_t fits = room > output_reserve
                                  ? (room - output_reserve) / output_bound_
                                  : 0;
     std::size_t offered = std::min(remaining, fits);
-    offered -= offered % character_unit_;
+    const std::size_t whole = icv_whole_characters(source_.c_str(), input, offered,
+                                                   &source_stream_);
+    offered = whole == failed ? offered - offered % character_unit_ : whole;
     if (offered == 0 && at_end && remaining < character_unit_) offered = remaining;
     return offered;
 }
@@ -318,6 +365,7 @@ conversion_outcome stream_converter::finish() {
     }
     drain(&outcome);
     count_what_the_failed_call_converted();
+    source_stream_ = 0;
     return outcome;
 }
 
@@ -330,7 +378,8 @@ void stream_converter::count_what_the_failed_call_converted() {
     char* out = output_buffer_.get();
     std::size_t out_left = output_capacity;
     const std::size_t result = icv(cd_, &in, &in_left, &out, &out_left);
-    if (result != failed) non_identical_bytes_ += result;
+    if (result != failed)
+        add_non_identical(input_.get() + uncounted_from_, uncounted_length_, result);
     out = output_buffer_.get();
     out_left = output_capacity;
     icv(cd_, nullptr, nullptr, &out, &out_left);

@@ -46,16 +46,23 @@ struct conversion_outcome {
 
 class stream_converter {
 public:
-    // `character_unit` is the size in bytes of which every source character is a whole
-    // multiple (2 for UCS-2), or 1 when nothing is known; `output_bound` the most output bytes
-    // one input byte can become (both from the framework: icv_code_unit, icv_output_bound).
-    stream_converter(icv_t cd, output_file& output, std::size_t character_unit,
-                     std::size_t output_bound);
+    // `source` is the source codeset: its calls end between characters where the framework
+    // knows where they end (icv_whole_characters). `character_unit` is the size in bytes of
+    // which every source character is a whole multiple (2 for UCS-2), or 1 when nothing is
+    // known; `output_bound` the most output bytes one input byte can become (both from the
+    // framework: icv_code_unit, icv_output_bound).
+    stream_converter(icv_t cd, output_file& output, std::string source,
+                     std::size_t character_unit, std::size_t output_bound);
 
     // From now on the conversion stops before the first character the target lacks, with the
     // outcome `unmappable`. `probe` is a descriptor of the same conversion; both must drop
     // such characters (ICV_NON_ID_DISCARD) and have the same flags otherwise.
     void stop_at_loss(icv_t probe);
+
+    // From now on the characters converted non-identically are counted as well, for a source
+    // whose characters differ in size: each call that counted some is converted again on
+    // `counter`, a descriptor of the same conversion and flags, one character per call.
+    void count_characters(icv_t counter);
 
     // From now on every character that does not come out as itself goes to `report`. `flags`
     // is the behaviour word the user asked for: while reporting, the descriptor stops at
@@ -74,6 +81,8 @@ public:
 
     // Input bytes that were converted non-identically so far.
     std::uint64_t non_identical_bytes() const { return non_identical_bytes_; }
+    // ... and the characters they hold, under count_characters().
+    std::uint64_t non_identical_characters() const { return non_identical_characters_; }
 
 private:
     static constexpr std::size_t nowhere = static_cast<std::size_t>(-1);
@@ -86,13 +95,17 @@ private:
     };
 
     // The probe's converter: writes nothing.
-    stream_converter(icv_t cd, std::size_t character_unit, std::size_t output_bound);
+    stream_converter(icv_t cd, std::string source, std::size_t character_unit,
+                     std::size_t output_bound);
 
     // Converts input[0, available). From `careful_from` on, one character per call, stopping
     // before the first one that is counted as lost.
     block_result convert_block(char* input, std::size_t available, bool at_end,
                                std::size_t careful_from = nowhere);
-    std::size_t input_for_next_call(std::size_t remaining, bool at_end) const;
+    std::size_t input_for_next_call(const char* input, std::size_t remaining, bool at_end);
+    void add_non_identical(char* input, std::size_t length, std::uint64_t bytes);
+    void keep_stream_start(const char* input, std::size_t available);
+    void prime_counter();
     conversion_outcome stop_at_refused_input(conversion_outcome::status what, char* input,
                                              std::size_t position, std::size_t end);
     bool convert_illegal_character(char* input, std::size_t* position, std::size_t available);
@@ -108,6 +121,12 @@ private:
     int user_flags_ = 0;       // while reporting: the flags asked for ...
     int reporting_flags_ = 0;  // ... and the descriptor's, with illegal input stopping
     bool illegal_on_its_own_ = false;  // illegal input is converted under user_flags_
+    std::string source_;
+    unsigned source_stream_ = 0;  // icv_whole_characters' record of the stream's start
+    icv_t counter_ = nullptr;
+    bool counter_primed_ = false;
+    std::string stream_start_;    // the stream's first whole characters, for the counter
+    bool stream_begun_ = false;   // some input of the stream has been converted
     std::size_t character_unit_;
     std::size_t output_bound_ = 1;
     std::unique_ptr<char[]> input_;
@@ -116,6 +135,7 @@ private:
     std::size_t uncounted_from_ = 0;    // in input_: what a call converted before illegal
     std::size_t uncounted_length_ = 0;  // input it failed on
     std::uint64_t non_identical_bytes_ = 0;
+    std::uint64_t non_identical_characters_ = 0;
 };
 
 }  // namespace icvconv

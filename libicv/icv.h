@@ -159,6 +159,30 @@ size_t icv_output_bound(const char *tocode, const char *fromcode);
 #define ICV_OUTPUT_RESERVE 64
 
 /*
+ * Where a program that cuts a stream into calls may cut it: a call that ends inside a
+ * character fails (EINVAL), and with it goes its count of input converted non-identically.
+ *
+ * icv_whole_characters returns the length of the longest start of input[0, length) that ends
+ * between two characters of encoding `name`, `input` beginning at a character. *stream carries
+ * what the start of a stream tells (the byte order of UTF-16 from its mark): set it to 0 before
+ * a stream's first call and keep it for the calls after. When not one whole character is there,
+ * and for encodings of which the registry knows no such rule (names it does not know,
+ * ISO2022-KR, whose shifts make it need none), the result is `length` in whole code units,
+ * for the conversion to judge. (size_t)-1 with errno EINVAL for a refused name or a null
+ * argument.
+ */
+size_t icv_whole_characters(const char *name, const char *input, size_t length,
+                            unsigned *stream);
+
+/*
+ * The size in bytes of every character of encoding `name` when all have the same (2 for
+ * UCS-2LE), 0 when their sizes differ and icv_whole_characters tells where they end (UTF-8,
+ * UTF-16, CP949). (size_t)-1 with errno ENOENT when the registry knows no rule for its
+ * characters, EINVAL for a refused name.
+ */
+size_t icv_character_width(const char *name);
+
+/*
  * Calls `fn` once for each encoding of the registry, in its order, with its canonical name
  * and its aliases (a null-terminated array). Returns the number of encodings.
  */

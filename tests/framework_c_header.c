@@ -52,5 +52,11 @@ int icv_c_header_round_trip(void) {
     if (icv_code_unit("UCS-2LE") != 2) return 12;
     if (icv_output_bound("ISO-2022-KR", "UCS-2LE") == 0) return 13;
     if (icv_list_names(count_names, &pairs) < 1) return 14;
+    {
+        const char cut[] = "a\xEA\xB0";
+        unsigned stream = 0;
+        if (icv_whole_characters("UTF-8", cut, 3, &stream) != 1) return 15;
+    }
+    if (icv_character_width("UCS-2LE") != 2) return 16;
     return 0;
 }

@@ -307,6 +307,64 @@ void collect_names(const char* canonical, const char* const* aliases, void* cont
     lines->push_back(line);
 }
 
+// Where a call may end: after the last whole character, the start of the input being one. A
+// start with no whole character is offered whole, in code units, for the conversion to judge.
+TEST(CodesetRegistry, WholeCharactersEndWhereTheEncodingSays) {
+    const struct {
+        const char* name;
+        std::string input;
+        size_t whole;
+    } cases[] = {
+        {"UTF-8", icv_test::bytes("61 EA B0 82"), 4},
+        {"UTF-8", icv_test::bytes("61 EA B0"), 1},
+        {"UTF-8", icv_test::bytes("61 EA"), 1},
+        {"UTF-8", icv_test::bytes("61 F0 9F 98"), 1},
+        {"UTF-8", icv_test::bytes("C3 A9 C3"), 2},
+        {"UTF-8", icv_test::bytes("EA B0"), 2},  // nothing whole: all of it
+        {"UTF-16LE", icv_test::bytes("61 00 3D D8 00 DE"), 6},
+        {"UTF-16LE", icv_test::bytes("61 00 3D D8 00"), 2},
+        {"UTF-16LE", icv_test::bytes("61 00 3D D8"), 2},
+        {"UTF-16LE", icv_test::bytes("D8 3D 00"), 2},  // U+3DD8, then a cut unit
+        {"UTF-16BE", icv_test::bytes("00 61 D8 3D"), 2},
+        {"UTF-16BE", icv_test::bytes("00 61 D8 3D DE 00"), 6},
+        {"UTF-16", icv_test::bytes("FF FE 3D D8"), 2},  // little-endian after its mark
+        {"UTF-16", icv_test::bytes("FE FF 3D D8"), 4},
+        {"UTF-16", icv_test::bytes("00 61 D8 3D"), 2},  // big-endian without one
+        {"UCS-2LE", icv_test::bytes("61 00 3D D8 00"), 4},
+        {"CP949", icv_test::bytes("61 B0 A1 81"), 3},
+        {"CP949", icv_test::bytes("B0 A1 81 41"), 4},
+        {"CP949", icv_test::bytes("A1 A1 A1"), 2},  // trail bytes read as leads would say 3
+        {"EUC-KR", icv_test::bytes("61 B0 A1 B0"), 3},
+        {"ISO-2022-KR", icv_test::bytes("0E 30"), 2},
+        {"TEST-FROM", icv_test::bytes("61 00 3D"), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + icv_test::hex(c.input));
+        unsigned stream = 0;
+        EXPECT_EQ(icv_whole_characters(c.name, c.input.data(), c.input.size(), &stream), c.whole);
+    }
+    // The byte order a UTF-16 stream's mark gave holds for its later calls.
+    unsigned stream = 0;
+    const std::string mark = icv_test::bytes("FF FE 61 00");
+    ASSERT_EQ(icv_whole_characters("UTF-16", mark.data(), mark.size(), &stream), 4u);
+    const std::string later = icv_test::bytes("61 00 3D D8");
+    EXPECT_EQ(icv_whole_characters("UTF-16", later.data(), later.size(), &stream), 2u);
+
+    errno = 0;
+    EXPECT_EQ(icv_whole_characters("../x", later.data(), later.size(), &stream),
+              static_cast<size_t>(-1));
+    EXPECT_EQ(errno, EINVAL);
+
+    for (const auto& [name, width] : std::vector<std::pair<const char*, size_t>>{
+             {"UCS-2LE", 2}, {"UNICODEBIG", 2}, {"UTF-8", 0}, {"UTF-16", 0}, {"cp949", 0},
+             {"EUC-KR", 0}, {"ISO-2022-KR", static_cast<size_t>(-1)},
+             {"TEST-FROM", static_cast<size_t>(-1)}})
+        EXPECT_EQ(icv_character_width(name), width) << name;
+    errno = 0;
+    EXPECT_EQ(icv_character_width("a/b"), static_cast<size_t>(-1));
+    EXPECT_EQ(errno, EINVAL);
+}
+
 TEST(CodesetRegistry, ListsEveryEncodingWithItsAliases) {
     std::vector<std::string> lines;
     EXPECT_EQ(icv_list_names(collect_names, &lines), 9);

@@ -128,9 +128,7 @@ INSTANTIATE_TEST_SUITE_P(pairs, icvconv_pair, ::testing::ValuesIn(directions),
 // Output many times the input, over many blocks: characters ISO-2022-KR lacks and illegal
 // bytes as hexadecimal text, six bytes per input byte, and ISO-2022-KR's illegal bytes as
 // UTF-16 text, twelve bytes each. A call given more input than its room holds would fail and
-// lose the count, so the warning's count shows the bound was kept. (Counted from UTF-16LE,
-// whose characters here are one code unit each: the tool cuts calls at code units, not at
-// characters, so a count from UTF-8 loses the calls that end inside a character.)
+// lose the count, so the warning's count shows the bound was kept.
 TEST(icvconv_bounds, hexadecimal_text_of_large_inputs_is_whole_and_counted) {
     const struct {
         const char* from;
@@ -140,7 +138,7 @@ TEST(icvconv_bounds, hexadecimal_text_of_large_inputs_is_whole_and_counted) {
         const char* warning;  // "" when nothing is counted
     } rows[] = {
         {"UTF-16LE", "ISO-2022-KR", {"--unmappable=hex"}, bytes("E9 00"),
-         "icvconv: warning: 400000 input bytes could not be represented in ISO-2022-KR and "
+         "icvconv: warning: 200000 characters could not be represented in ISO-2022-KR and "
          "were written as hexadecimal text\n"},
         {"UTF-8", "ISO-2022-KR", {"-s", "--unmappable=hex"}, bytes("C3 A9"), ""},
         {"UTF-8", "ISO-2022-KR", {"--illegal=hex"}, bytes("FF FE"), ""},
@@ -173,6 +171,59 @@ TEST(icvconv_help, names_the_codesets) {
     for (const char* name : {"UTF-8", "UTF-16,", "UTF-16LE", "UTF-16BE", "UCS-2LE", "UCS-2BE",
                              "EUC-KR", "CP949", "UTF8", "EUCKR", "UHC", "ks_c_5601-1987"})
         EXPECT_NE(got.standard_output.find(name), std::string::npos) << name;
+}
+
+}  // namespace
+
+namespace {
+
+// The warning counts characters for every source the framework can cut between characters,
+// however the reads and the calls cut the input: a call that ended inside a character would
+// fail and lose its count. Each line holds characters ISO-2022-KR has and `lacking` it lacks
+// (a Hangul syllable outside KS X 1001, and an emoji where the source has it), in sizes that
+// differ, so that blocks and calls end at every place of a character.
+TEST(icvconv_warning, counts_the_characters_the_target_lacks_however_the_input_is_cut) {
+    const struct {
+        const char* from;
+        std::string start;  // once, before the lines
+        std::string line;
+        int lacking;
+    } rows[] = {
+        {"UTF-8", "", "a" + bytes("EA B0 80 EA B0 82 F0 9F 98 80") + "\n", 2},
+        {"UTF-16LE", "", bytes("61 00 00 AC 02 AC 3D D8 00 DE 0A 00"), 2},
+        {"UTF-16", bytes("FF FE"), bytes("61 00 00 AC 02 AC 3D D8 00 DE 0A 00"), 2},
+        {"UTF-16", "", bytes("00 61 AC 00 AC 02 D8 3D DE 00 00 0A"), 2},
+        {"UCS-2BE", "", bytes("00 61 AC 00 AC 02 00 0A"), 1},
+        {"UCS-2LE", "", bytes("61 00 00 AC 02 AC 0A 00"), 1},
+        {"CP949", "", "a" + bytes("B0 A1 81 41") + "\n", 1},
+    };
+    const struct {
+        int lines;
+        size_t feed_chunk;  // 0: all of it at once
+    } feeds[] = {{40000, 0}, {40000, 4093}, {700, 1}, {700, 3}};
+    for (const auto& row : rows) {
+        for (const auto& feed : feeds) {
+            std::string input = row.start;
+            for (int i = 0; i < feed.lines; ++i) input += row.line;
+            const icv_test::whole_conversion want = library_result("ISO-2022-KR", row.from, 0,
+                                                                   input);
+            ASSERT_EQ(want.consumed, input.size()) << row.from;
+            const process_result got =
+                run_icvconv({"-f", row.from, "-t", "ISO-2022-KR"}, input,
+                            feed.feed_chunk == 0 ? input.size() : feed.feed_chunk);
+            const std::string where = std::string(row.from) + " " + hex(row.start) + ", " +
+                                      std::to_string(feed.lines) + " lines fed " +
+                                      std::to_string(feed.feed_chunk) + " bytes at a time";
+            EXPECT_EQ(got.exit_status, 0) << where;
+            EXPECT_EQ(got.standard_error,
+                      "icvconv: warning: " + std::to_string(feed.lines * row.lacking) +
+                          " characters could not be represented in ISO-2022-KR and were "
+                          "replaced by \"?\"\n")
+                << where;
+            EXPECT_EQ(got.standard_output.size(), want.output.size()) << where;
+            EXPECT_TRUE(got.standard_output == want.output) << where;
+        }
+    }
 }
 
 }  // namespace
