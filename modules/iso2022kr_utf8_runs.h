@@ -96,18 +96,11 @@ struct iso2022kr_utf8_writer {
         while (in_end - in >= 2) {
             const uint32_t cp = icv::kernels::iso2022kr_ucs2le_pair.code_point[(in[0] << 8) | in[1]];
             if (cp == 0) break;  // no character, or not a pair: the reader decides
-            if (cp >= 0x800) {
-                if (out_end - out < 3) break;
-                out[0] = static_cast<unsigned char>(0xE0 | (cp >> 12));
-                out[1] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-                out[2] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-                out += 3;
-            } else {
-                if (out_end - out < 2) break;
-                out[0] = static_cast<unsigned char>(0xC0 | (cp >> 6));
-                out[1] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-                out += 2;
-            }
+            const uint32_t utf8 = ucs2_utf8.bytes[cp];
+            const size_t length = utf8 >> 24;
+            if (static_cast<size_t>(out_end - out) < length) break;
+            for (size_t k = 0; k < length; ++k) out[k] = static_cast<unsigned char>(utf8 >> (8 * k));
+            out += length;
             in += 2;
         }
         return static_cast<size_t>(in - start) / 2;
