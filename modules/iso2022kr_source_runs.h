@@ -11,7 +11,9 @@
 //
 // The target's side is the Writer: ready(st), whether the run may write now; plain() and
 // pairs(), which convert a stretch of ASCII or of pairs into the room given and return the
-// characters written; least_bytes, the fewest bytes a character takes.
+// characters written; least_bytes, the fewest bytes a character takes. A Writer may also offer
+// bulk(), which takes the stretches and the shift bytes between them in blocks as far as it
+// goes, before plain() and pairs() do the rest.
 #ifndef ICV_MODULES_ISO2022KR_SOURCE_RUNS_H
 #define ICV_MODULES_ISO2022KR_SOURCE_RUNS_H
 
@@ -25,6 +27,15 @@
 inline bool iso2022kr_plain_byte(unsigned b) {
     return b - 1 < 0x7F && b != ISO2022KR_SO && b != ISO2022KR_SI && b != ISO2022KR_ESC;
 }
+
+// What bulk() did: the characters converted, where the last one ends (bulk() leaves the input
+// there, in its mode), its mode and that of the one before it.
+struct iso2022kr_bulk_result {
+    size_t characters;
+    const unsigned char* end;
+    bool last_mode;
+    bool before_last_mode;
+};
 
 template <class Writer>
 struct iso2022kr_source_runs {
@@ -49,6 +60,16 @@ struct iso2022kr_source_runs {
         const unsigned char* done = in;   // after the last character converted
         bool done_mode = shifted_out;     // the mode there
         uint32_t last_began = states;  // the reader's state where the last character began
+
+        if constexpr (requires { Writer::bulk; }) {
+            const iso2022kr_bulk_result bulk = Writer::bulk(in, in_end, out, out_end, mode);
+            if (bulk.characters != 0) {
+                if (bulk.characters > 1)
+                    last_began = iso2022kr_reader_after_character(states, bulk.before_last_mode);
+                done = bulk.end;
+                done_mode = bulk.last_mode;
+            }
+        }
 
         for (;;) {
             const size_t characters = mode ? Writer::pairs(in, in_end, out, out_end)

@@ -2,17 +2,41 @@
 // modules/iso2022kr_source_runs.h; here, what the run writes: ASCII as itself, a KS X 1001
 // character as the two or three bytes of its code point (the table of the UCS-2LE pair's
 // kernels gives it), exactly as the UTF-8 writer writes them. The UTF-8 writer has no state.
+// In bulk, the kernel in use (kernels/kernel.h) reads a block to UCS-2, which is then written
+// as UTF-8; plain() and pairs() take the rest, where the room is short.
 #ifndef ICV_MODULES_ISO2022KR_UTF8_RUNS_H
 #define ICV_MODULES_ISO2022KR_UTF8_RUNS_H
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "encodings/ISO2022-KR.h"
 #include "encodings/UTF-8.h"
 #include "generic_iconv/generic_iconv.h"
-#include "modules/iso2022kr_source_runs.h"
+#include "kernels/kernel.h"
 #include "kernels/run_tables.h"
+#include "modules/iso2022kr_source_runs.h"
+
+// The UTF-8 of every UCS-2 code unit as the UTF-8 writer writes it: the bytes in memory order in
+// the low three bytes, their count in the top one. Only the rows in use take room in the cache.
+struct ucs2_utf8_table {
+    uint32_t bytes[0x10000];
+};
+
+constexpr ucs2_utf8_table make_ucs2_utf8_table() {
+    ucs2_utf8_table table{};
+    for (uint32_t cp = 0; cp < 0x10000; ++cp)
+        table.bytes[cp] = cp < 0x80 ? (1u << 24) | cp
+                          : cp < 0x800
+                              ? (2u << 24) | ((0x80 | (cp & 0x3F)) << 8) | (0xC0 | (cp >> 6))
+                              : (3u << 24) | ((0x80 | (cp & 0x3F)) << 16) |
+                                    ((0x80 | ((cp >> 6) & 0x3F)) << 8) | (0xE0 | (cp >> 12));
+    return table;
+}
+
+inline constexpr ucs2_utf8_table ucs2_utf8 = make_ucs2_utf8_table();
 
 struct iso2022kr_utf8_writer {
     static constexpr size_t least_bytes = 1;
@@ -28,24 +52,55 @@ struct iso2022kr_utf8_writer {
         return static_cast<size_t>(in - start);
     }
 
+    // A block of at most a third of the room in characters, so that its UTF-8 always fits. The
+    // UTF-8 goes through a buffer of its own, where each character is stored as four bytes
+    // whatever its length: the caller's room past what is written stays as it was.
+    static iso2022kr_bulk_result bulk(const unsigned char*& in, const unsigned char* in_end,
+                                      unsigned char*& out, const unsigned char* out_end,
+                                      bool& mode) {
+        static_assert(std::endian::native == std::endian::little, "the four bytes stored in order");
+        constexpr size_t block = 512;  // characters
+        unsigned char ucs2[2 * block];
+        unsigned char staged[3 * block + 4];
+        iso2022kr_bulk_result result{0, in, mode, mode};
+        const icv::kernels::kernel& kernel = icv::kernels::active(static_cast<size_t>(in_end - in));
+        for (;;) {
+            const size_t room = static_cast<size_t>(out_end - out) / 3;
+            const size_t units = room < block ? room : block;
+            if (units == 0) break;
+            const icv::kernels::decode_job job = {in, static_cast<size_t>(in_end - in), ucs2,
+                                                  2 * units, result.last_mode ? 1u : 0u};
+            const icv::kernels::decode_result run = kernel.decode(job);
+            if (run.consumed == 0) break;
+            result.before_last_mode = run.previous ? run.previous_shifted_out != 0 : result.last_mode;
+            result.last_mode = run.shifted_out != 0;
+            result.characters += run.written / 2;
+            in += run.consumed;
+            result.end = in;
+            size_t at = 0;
+            for (size_t i = 0; i < run.written; i += 2) {
+                const uint32_t utf8 = ucs2_utf8.bytes[ucs2[i] | (uint32_t{ucs2[i + 1]} << 8)];
+                std::memcpy(staged + at, &utf8, 4);
+                at += utf8 >> 24;
+            }
+            std::memcpy(out, staged, at);
+            out += at;
+        }
+        mode = result.last_mode;
+        return result;
+    }
+
     static size_t pairs(const unsigned char*& in, const unsigned char* in_end, unsigned char*& out,
                         const unsigned char* out_end) {
         const unsigned char* const start = in;
         while (in_end - in >= 2) {
             const uint32_t cp = icv::kernels::iso2022kr_ucs2le_pair.code_point[(in[0] << 8) | in[1]];
             if (cp == 0) break;  // no character, or not a pair: the reader decides
-            if (cp >= 0x800) {
-                if (out_end - out < 3) break;
-                out[0] = static_cast<unsigned char>(0xE0 | (cp >> 12));
-                out[1] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-                out[2] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-                out += 3;
-            } else {
-                if (out_end - out < 2) break;
-                out[0] = static_cast<unsigned char>(0xC0 | (cp >> 6));
-                out[1] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-                out += 2;
-            }
+            const uint32_t utf8 = ucs2_utf8.bytes[cp];
+            const size_t length = utf8 >> 24;
+            if (static_cast<size_t>(out_end - out) < length) break;
+            for (size_t k = 0; k < length; ++k) out[k] = static_cast<unsigned char>(utf8 >> (8 * k));
+            out += length;
             in += 2;
         }
         return static_cast<size_t>(in - start) / 2;

@@ -449,6 +449,41 @@ TEST(dispatch_equivalence_pairs, iso2022kr_to_utf8) {
     }
 }
 
+// Korean runs longer than the blocks the run reads at a time (512 characters), words with a
+// shifted-in space between them, ending in shift bytes, a byte not allowed or ESC: room
+// around what one block writes, in one call and with the rest after it.
+TEST(dispatch_equivalence_pairs, iso2022kr_to_utf8_across_blocks) {
+    const module_under_test plain(ICV_BUILD_DIR "/modules/ISO2022-KR%UTF-8.so", "utf8_desc");
+    for (const std::string& ending : {std::string(), bytes("0F"), bytes("0F 0E"), bytes("22 7F"),
+                                      bytes("1B 24 29 43")}) {
+        for (size_t word : {1, 3, 700}) {
+            std::string text = bytes("1B 24 29 43 0E");
+            for (size_t i = 0; text.size() < 2400; ++i) {
+                text += bytes("30 21");  // U+AC00
+                if (i % word == word - 1) text += bytes("0F 20 0E");
+            }
+            text += ending;
+            for (size_t room : {1533, 1534, 1535, 1536, 1537, 1538, 1539, 1540, 4096}) {
+                descriptor fast(plain);
+                descriptor slow(plain);
+                size_t pos = 0;
+                while (pos < text.size()) {
+                    const std::string piece = text.substr(pos);
+                    const call_trace a = call(plain, own_pair, fast.cd(), &piece, room,
+                                              iso2022kr_to_utf8);
+                    const call_trace b = call(plain, general, slow.cd(), &piece, room,
+                                              iso2022kr_to_utf8);
+                    expect_same(a, b, "words of " + std::to_string(word) + ", room " +
+                                          std::to_string(room) + " at " + std::to_string(pos));
+                    if (HasFatalFailure()) return;
+                    if (a.consumed == 0) break;
+                    pos += a.consumed;
+                }
+            }
+        }
+    }
+}
+
 TEST(dispatch_equivalence_pairs, long_runs_with_every_room) {
     std::string utf8_text;
     std::string euckr_text;
