@@ -681,6 +681,11 @@ std::unique_ptr<string_converter> open_fresh_descriptor_converter(converter_kind
         case converter_kind::icu:
         case converter_kind::memcpy:
             return open_string_converter(kind, modules, error);
+        case converter_kind::kernel_scalar:  // the kernels are timed on large buffers only
+        case converter_kind::kernel_sse2:
+        case converter_kind::kernel_avx2:
+        case converter_kind::kernel_avx512:
+            break;
     }
     *error = "unknown converter";
     return nullptr;
