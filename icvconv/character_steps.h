@@ -18,6 +18,23 @@ namespace icvconv {
 // Room for what one character can become (hexadecimal text, a transliteration, shifts).
 inline constexpr std::size_t character_output_room = 1024;
 
+// A second descriptor that converts a stretch from the middle of a stream reads the stream's
+// start first, as the descriptor that converted the stream did: a mark there stands for no
+// character (and gives UTF-16 its byte order) only at the start. `stream_start` holds the
+// stream's first whole characters, a few bytes; returns what converting them wrote.
+inline std::string_view read_stream_start(icv_t cd, std::string_view stream_start,
+                                          char (&scratch)[character_output_room]) {
+    char start[8];
+    const std::size_t length = std::min(stream_start.size(), sizeof start);
+    std::copy_n(stream_start.data(), length, start);
+    char* in = start;
+    std::size_t in_left = length;
+    char* out = scratch;
+    std::size_t room = sizeof scratch;
+    icv(cd, &in, &in_left, &out, &room);
+    return std::string_view(scratch, static_cast<std::size_t>(out - scratch));
+}
+
 // Converts input[0, length) on `cd`, in its current state, one character per call, and calls
 // step(position, taken, result, output) for each: its position and size in the input, the
 // call's result and what it wrote. Stops where no call takes anything; returns how far it got.

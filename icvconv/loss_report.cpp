@@ -65,14 +65,17 @@ std::string loss_report::fate(std::string_view output, bool illegal_input, bool 
     return "replaced by " + quoted(text);
 }
 
-std::uint64_t loss_report::lost(std::size_t position, std::size_t length, std::uint64_t count) {
+std::uint64_t loss_report::lost(std::size_t position, std::size_t length, std::uint64_t count,
+                                std::string_view stream_start) {
     const std::size_t start = position;
     icv_t cd = settings_.second;
     char scratch[character_output_room];
     char* out = scratch;
     std::size_t room = sizeof scratch;
-    icv(cd, nullptr, nullptr, &out, &room);  // a fresh stream for the stretch
+    icv(cd, nullptr, nullptr, &out, &room);  // a fresh stream, read as the stream began
     decoder_.restart();
+    std::string ignored;
+    decoder_.decode(read_stream_start(cd, stream_start, scratch), &ignored);
 
     std::uint64_t found = 0;
     const std::size_t end = position + length;
@@ -85,7 +88,6 @@ std::uint64_t loss_report::lost(std::size_t position, std::size_t length, std::u
                 add(position + at, character(std::string_view(block + position + at, taken)) +
                                        " " + fate(output, false, true));
             } else {
-                std::string ignored;
                 decoder_.decode(output, &ignored);  // keeps the decoder in step with the stream
             }
         });

@@ -51,8 +51,11 @@ public:
     // The module counted `count` input bytes of characters the target lacks in
     // [position, position + length) of the block, or may have (`count` unknown: a call that
     // failed returns none). Reports each; returns the bytes they hold, the module's count.
+    // `stream_start` is what the second descriptor reads first (read_stream_start): the
+    // stream's first characters, or nothing when the stretch begins the stream.
     static constexpr std::uint64_t unknown = static_cast<std::uint64_t>(-1);
-    std::uint64_t lost(std::size_t position, std::size_t length, std::uint64_t count);
+    std::uint64_t lost(std::size_t position, std::size_t length, std::uint64_t count,
+                       std::string_view stream_start);
     // Illegal input at `position`, of `bytes`, became `output` under the user's policy.
     void illegal(std::size_t position, std::string_view bytes, std::string_view output);
     enum class stop_reason { illegal, incomplete, unmappable };

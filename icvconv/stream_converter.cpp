@@ -67,9 +67,9 @@ void stream_converter::stop_at_loss(icv_t probe) {
 
 void stream_converter::count_characters(icv_t counter) { counter_ = counter; }
 
-// The counter converts stretches from the middle of the stream, so it must have read the
-// stream's start as the descriptor did: a mark there stands for no character (and gives UTF-16
-// its byte order) only at the start. The stream's first whole characters are kept for that.
+// The counter and the report convert stretches from the middle of the stream on descriptors
+// of their own, which read the stream's start first (read_stream_start): its first whole
+// characters are kept for that.
 void stream_converter::keep_stream_start(const char* input, std::size_t available) {
     unsigned stream = 0;
     const std::size_t first = icv_whole_characters(source_.c_str(), input,
@@ -79,13 +79,14 @@ void stream_converter::keep_stream_start(const char* input, std::size_t availabl
 
 void stream_converter::prime_counter() {
     counter_primed_ = true;
-    if (!stream_begun_) return;  // the stretch itself begins the stream
     char scratch[character_output_room];
-    char* in = stream_start_.data();
-    std::size_t in_left = stream_start_.size();
-    char* out = scratch;
-    std::size_t out_left = sizeof scratch;
-    icv(counter_, &in, &in_left, &out, &out_left);
+    read_stream_start(counter_, start_before_stretch(), scratch);
+}
+
+// What a second descriptor reads before the stretch that comes next: nothing when the stretch
+// itself begins the stream.
+std::string_view stream_converter::start_before_stretch() const {
+    return stream_begun_ ? std::string_view(stream_start_) : std::string_view();
 }
 
 // A call's count of input bytes converted non-identically; with a counter, the characters
@@ -197,7 +198,8 @@ conversion_outcome stream_converter::convert(int fd, progress_line& progress) {
         const bool at_end = got == 0;
         const std::size_t available = carried + static_cast<std::size_t>(got);
         std::size_t careful_from = nowhere;
-        if (counter_ != nullptr && !stream_begun_ && stream_start_.empty())
+        if ((counter_ != nullptr || report_ != nullptr) && !stream_begun_ &&
+            stream_start_.empty())
             keep_stream_start(input_.get(), available);
         if (probe_) careful_from = probe_->convert_block(input_.get(), available, at_end).first_loss;
         if (report_) report_->start_block(input_.get(), block_offset);
@@ -263,7 +265,8 @@ stream_converter::block_result stream_converter::convert_block(char* input,
                                      loss_report::stop_reason::unmappable);
                 return {lost, position, call_start};
             }
-            if (report_ && result > 0) report_->lost(call_start, taken, result);
+            if (report_ && result > 0)
+                report_->lost(call_start, taken, result, start_before_stretch());
             add_non_identical(input + call_start, taken, result);
             one_character = character_unit_;
             continue;
@@ -295,7 +298,8 @@ stream_converter::block_result stream_converter::convert_block(char* input,
                 if (position > call_start)
                     add_non_identical(input + call_start, position - call_start,
                                       report_->lost(call_start, position - call_start,
-                                                    loss_report::unknown));
+                                                    loss_report::unknown,
+                                                    start_before_stretch()));
                 // ... then the illegal input itself is converted under the user's flags, unless
                 // they stop at it. Room first for what it becomes.
                 if (illegal_on_its_own_) {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "icv.h"
 #include "loss_report.h"
@@ -106,6 +107,7 @@ private:
     void add_non_identical(char* input, std::size_t length, std::uint64_t bytes);
     void keep_stream_start(const char* input, std::size_t available);
     void prime_counter();
+    std::string_view start_before_stretch() const;
     conversion_outcome stop_at_refused_input(conversion_outcome::status what, char* input,
                                              std::size_t position, std::size_t end);
     bool convert_illegal_character(char* input, std::size_t* position, std::size_t available);
@@ -125,7 +127,7 @@ private:
     unsigned source_stream_ = 0;  // icv_whole_characters' record of the stream's start
     icv_t counter_ = nullptr;
     bool counter_primed_ = false;
-    std::string stream_start_;    // the stream's first whole characters, for the counter
+    std::string stream_start_;    // the stream's first whole characters
     bool stream_begun_ = false;   // some input of the stream has been converted
     std::size_t character_unit_;
     std::size_t output_bound_ = 1;

@@ -1130,6 +1130,39 @@ std::string with_path(std::string text, const std::string& path) {
     return text;
 }
 
+// A stretch far into the stream is converted again on a second descriptor, which must read the
+// stream as it began: with the mark FF FE, UTF-16 is little-endian to the end. The syllable
+// U+AC02, which ISO-2022-KR lacks, comes after the tool's first 64 KiB block.
+TEST_F(IcvconvTest, ReportReadsALateStretchInTheStreamsByteOrder) {
+    const struct {
+        const char* name;
+        std::string mark;
+        std::string a;         // "a" in the byte order
+        std::string syllable;  // U+AC02
+        const char* line;      // "{in}" stands for the input's path
+    } cases[] = {
+        {"LittleEndianByItsMark", icv_test::bytes("FF FE"), icv_test::bytes("61 00"),
+         icv_test::bytes("02 AC"), "{in}:1:140003: byte 140002: bytes 02 AC replaced by \"?\"\n"},
+        {"BigEndianWithoutAMark", "", icv_test::bytes("00 61"), icv_test::bytes("AC 02"),
+         "{in}:1:140001: byte 140000: bytes AC 02 replaced by \"?\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string input = c.mark;
+        for (int i = 0; i < 70'000; ++i) input += c.a;
+        input += c.syllable;
+        const std::string in = write_file("late.utf16", input);
+        const process_result result =
+            icvconv({"-f", "UTF-16", "-t", "ISO-2022-KR", "--report=-", in});
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.standard_error,
+                  with_path(c.line, in) +
+                      "icvconv: warning: 1 character could not be represented in ISO-2022-KR "
+                      "and was replaced by \"?\"\n");
+        EXPECT_TRUE(result.standard_output == std::string(70'000, 'a') + "?");
+    }
+}
+
 // The tool reads 64 KiB at a time: a designator after this begins in the first block and ends
 // in the second.
 const std::string long_ascii(65'534, 'a');
