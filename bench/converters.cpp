@@ -631,20 +631,27 @@ std::unique_ptr<converter> open_converter(converter_kind kind, const converter_o
     return nullptr;
 }
 
+// The forward module's entries, bound straight from its file; a converter of type Converter
+// over them, or null with *error set.
+template <class Converter>
+std::unique_ptr<string_converter> direct_converter(const module_paths& modules,
+                                                   std::string* error) {
+    module_entries entries;
+    if (!entries.load(modules.forward, error)) {
+        entries.unload();
+        return nullptr;
+    }
+    return std::make_unique<Converter>(entries);
+}
+
 std::unique_ptr<string_converter> open_string_converter(converter_kind kind,
                                                         const module_paths& modules,
                                                         std::string* error) {
     switch (kind) {
         case converter_kind::module:
             return std::make_unique<icv_str_converter>();
-        case converter_kind::module_direct: {
-            module_entries entries;
-            if (!entries.load(modules.forward, error)) {
-                entries.unload();
-                return nullptr;
-            }
-            return std::make_unique<direct_string_converter>(entries);
-        }
+        case converter_kind::module_direct:
+            return direct_converter<direct_string_converter>(modules, error);
         case converter_kind::libc:
             return std::make_unique<libc_string_converter>();
         case converter_kind::icu:
@@ -668,14 +675,8 @@ std::unique_ptr<string_converter> open_fresh_descriptor_converter(converter_kind
     switch (kind) {
         case converter_kind::module:
             return std::make_unique<framework_fresh_converter>();
-        case converter_kind::module_direct: {
-            module_entries entries;
-            if (!entries.load(modules.forward, error)) {
-                entries.unload();
-                return nullptr;
-            }
-            return std::make_unique<direct_fresh_converter>(entries);
-        }
+        case converter_kind::module_direct:
+            return direct_converter<direct_fresh_converter>(modules, error);
         case converter_kind::libc:
             return std::make_unique<libc_string_converter>(libc_target);
         case converter_kind::icu:

@@ -178,9 +178,7 @@ ICV_AVX2 decode_result decode(const decode_job& job) {
                                 _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
             c.advance(job.in, c.in + 32, 0, 64, true, 0);
         }
-        const unsigned char* const stop =
-            c.in_end - c.in > static_cast<ptrdiff_t>(scalar_stretch) ? c.in + scalar_stretch
-                                                                      : c.in_end;
+        const unsigned char* const stop = stretch_end(c.in, c.in_end, scalar_stretch);
         if (!decode_scalar_until(c, stop, job.in) || c.in == c.in_end) break;
     }
     return c.result(job);

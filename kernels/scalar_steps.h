@@ -183,6 +183,12 @@ inline bool is_plain_byte(unsigned b) {
     return b - 1 < 0x7F && b != ISO2022KR_SO && b != ISO2022KR_SI && b != ISO2022KR_ESC;
 }
 
+// Where a stretch of at most `bytes` input bytes from `from` ends, the input's end at the latest.
+inline const unsigned char* stretch_end(const unsigned char* from, const unsigned char* end,
+                                        size_t bytes) {
+    return end - from > static_cast<ptrdiff_t>(bytes) ? from + bytes : end;
+}
+
 inline void put_unit(unsigned char*& out, uint32_t unit) {
     out[0] = static_cast<unsigned char>(unit);
     out[1] = static_cast<unsigned char>(unit >> 8);

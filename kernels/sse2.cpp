@@ -33,9 +33,7 @@ encode_result encode(const encode_job& job) {
             c.out += 8;
             c.shift_before_last = 0;
         }
-        const unsigned char* const stop =
-            c.in_end - c.in > static_cast<ptrdiff_t>(2 * scalar_stretch) ? c.in + 2 * scalar_stretch
-                                                                          : c.in_end;
+        const unsigned char* const stop = stretch_end(c.in, c.in_end, 2 * scalar_stretch);
         if (!encode_scalar_until(c, stop) || c.in == c.in_end) break;
     }
     return c.result(job);
@@ -62,9 +60,7 @@ decode_result decode(const decode_job& job) {
                              _mm_unpackhi_epi8(bytes, zero));
             c.advance(job.in, c.in + 16, 0, 32, true, 0);
         }
-        const unsigned char* const stop =
-            c.in_end - c.in > static_cast<ptrdiff_t>(scalar_stretch) ? c.in + scalar_stretch
-                                                                      : c.in_end;
+        const unsigned char* const stop = stretch_end(c.in, c.in_end, scalar_stretch);
         if (!decode_scalar_until(c, stop, job.in) || c.in == c.in_end) break;
     }
     return c.result(job);
