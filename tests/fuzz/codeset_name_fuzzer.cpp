@@ -72,10 +72,11 @@ const environment& env() {
         keep_loaded(ICV_FUZZ_UCS2LE_ISO2022KR_MODULE);
         keep_loaded(ICV_FUZZ_TRANSLIT_LIBRARY_OF_COPY);
         keep_loaded(ICV_FUZZ_LIBRARY_WITHOUT_ENTRIES);
-        // The build's modules: the UCS-2LE pair and the other codecs' to ISO-2022-KR and back.
+        // The build's modules: every other encoding of the registry to ISO-2022-KR and back.
         std::vector<std::string> build_modules;
-        for (const char* codec :
-             {"UCS-2LE", "UTF-8", "UTF-16", "UTF-16LE", "UTF-16BE", "UCS-2BE", "EUC-KR", "CP949"}) {
+        for (const icv_registry::encoding_entry& e : icv_registry::encodings) {
+            if (e.canonical == "ISO2022-KR") continue;
+            const std::string codec(e.canonical);
             build_modules.push_back(std::string(ICV_FUZZ_BUILD_MODULE_DIR "/") + codec +
                                     "%ISO2022-KR.so");
             build_modules.push_back(std::string(ICV_FUZZ_BUILD_MODULE_DIR "/ISO2022-KR%") + codec +
