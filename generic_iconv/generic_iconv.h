@@ -124,8 +124,8 @@ extern "C" {
 
 // Completes a freshly allocated, zero-filled state whose from_enc and to_enc are set: creates
 // both codecs' private data (in the state's own room when it fits) and takes the module's
-// transliteration library, loaded at the module's first open. Returns 1, or 0 when a codec could not create its private data (the
-// caller must still call _generic_iconv_close).
+// transliteration library, loaded at the module's first open. Returns 1, or 0 when a codec
+// could not create its private data (the caller must still call _generic_iconv_close).
 int _generic_iconv_open(iconv_state* st);
 
 // The iconv call: converts whole characters, moves the caller's pointers and counts over what
@@ -134,8 +134,8 @@ int _generic_iconv_open(iconv_state* st);
 size_t _generic_iconv(iconv_state* st, const char** inbuf, size_t* inbytesleft, char** outbuf,
                       size_t* outbytesleft);
 
-// Releases the codecs' private data that has blocks of its own; does not free st. The transliteration library stays
-// loaded until the module is unloaded.
+// Releases the codecs' private data that has blocks of its own; does not free st. The
+// transliteration library stays loaded until the module is unloaded.
 void _generic_iconv_close(iconv_state* st);
 
 }  // extern "C"

@@ -16,7 +16,8 @@ namespace {
 
 // The longest spelling kept: a name of the longest allowed length with both suffixes. A
 // longer one (the same suffix over and over) is resolved afresh at every call.
-constexpr std::size_t longest_kept_spelling = ICV_MAX_CODESET_NAME + sizeof "//TRANSLIT//IGNORE" - 1;
+constexpr std::size_t longest_kept_spelling =
+    ICV_MAX_CODESET_NAME + sizeof "//TRANSLIT//IGNORE" - 1;
 
 struct spelled_pair {
     std::uint64_t hash;

@@ -148,7 +148,8 @@ TEST(open, private_data_lives_in_the_state_when_it_fits) {
     const module_under_test& m = ucs2le_to_iso2022kr();
     encoding_desc too_large = *m.iso2022kr;
     too_large.udata_size = sizeof(iconv_state::to_enc_room) + 1;
-    for (const encoding_desc* target : {m.iso2022kr, static_cast<const encoding_desc*>(&too_large)}) {
+    const encoding_desc* const targets[] = {m.iso2022kr, &too_large};
+    for (const encoding_desc* target : targets) {
         const bool fits = target == m.iso2022kr;
         SCOPED_TRACE(fits ? "fits" : "too large");
         iconv_state st{};
