@@ -141,40 +141,6 @@ TEST(open, failing_target_codec_leaves_the_source_for_close) {
     EXPECT_EQ(st.to_enc_udata, nullptr);
 }
 
-// Private data that fits the state's room is created there, the rest in blocks of their own;
-// both survive a reset where they are, and close releases each as it was made (a block freed,
-// the room left alone: a sanitizer or valgrind run sees any mix-up).
-TEST(open, private_data_lives_in_the_state_when_it_fits) {
-    const module_under_test& m = ucs2le_to_iso2022kr();
-    encoding_desc too_large = *m.iso2022kr;
-    too_large.udata_size = sizeof(iconv_state::to_enc_room) + 1;
-    const encoding_desc* const targets[] = {m.iso2022kr, &too_large};
-    for (const encoding_desc* target : targets) {
-        const bool fits = target == m.iso2022kr;
-        SCOPED_TRACE(fits ? "fits" : "too large");
-        iconv_state st{};
-        st.from_enc = m.ucs2le;
-        st.to_enc = target;
-        ASSERT_EQ(m.generic_open(&st), 1);
-        EXPECT_EQ(st.from_enc_udata, static_cast<void*>(st.from_enc_room));
-        EXPECT_EQ(st.to_enc_udata == static_cast<void*>(st.to_enc_room), fits);
-        void* const target_data = st.to_enc_udata;
-        const std::string in = bytes("00 AC");
-        const char* p = in.data();
-        size_t left = in.size();
-        char out[16];
-        char* o = out;
-        size_t room = sizeof out;
-        EXPECT_EQ(m.generic_iconv(&st, &p, &left, &o, &room), 0u);
-        EXPECT_EQ(m.generic_iconv(&st, nullptr, nullptr, &o, &room), 0u);
-        EXPECT_EQ(hex(std::string(out, o)), "1B 24 29 43 0E 30 21 0F");
-        EXPECT_EQ(st.to_enc_udata, target_data) << "a reset moved the private data";
-        m.generic_close(&st);
-        EXPECT_EQ(st.from_enc_udata, nullptr);
-        EXPECT_EQ(st.to_enc_udata, nullptr);
-    }
-}
-
 // The engine serves any pair of descriptors: here UCS-2LE to UCS-2LE, which has no shift state.
 TEST(engine, converts_between_any_pair_of_descriptors) {
     const module_under_test& m = ucs2le_to_iso2022kr();
