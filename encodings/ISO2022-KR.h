@@ -68,8 +68,7 @@ inline int init_iso2022kr_udata(void** udata_ptr) {
     auto* ust = static_cast<iso2022kr_udata*>(*udata_ptr);
     ust->curr_states = iso2022kr_states{};
     // A reset keeps the snapshot; a new block starts with a defined one, so that two
-    // descriptors that did the same hold the same state. (The room the engine gives is
-    // zero-filled, which reads as that same snapshot.)
+    // descriptors that did the same hold the same state.
     if (first_use) ust->saved_states = iso2022kr_states{};
     return 1;
 }
@@ -369,7 +368,6 @@ inline int read_iso2022kr_char(iconv_state* st, const char* inbuf, size_t inbyte
 // calls the operations directly; iso2022kr_desc, the exported descriptor, holds the same.
 inline constexpr encoding_desc iso2022kr_descriptor = make_encoding_desc({
     .init_udata = init_iso2022kr_udata,
-    .udata_size = sizeof(iso2022kr_udata),
     .save_udata = save_iso2022kr_udata,
     .restore_udata = restore_iso2022kr_udata,
     .read_char = read_iso2022kr_char,

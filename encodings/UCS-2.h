@@ -116,7 +116,6 @@ inline int ucs4_to_ucs2_inc(uint32_t* inc_out, const uint32_t* ucs4, size_t ucs4
 // calls the operations directly; ucs2le_desc, the exported descriptor, holds the same.
 inline constexpr encoding_desc ucs2le_descriptor = make_encoding_desc({
     .init_udata = init_unicode_udata,
-    .udata_size = sizeof(unicode_udata),
     .save_udata = nullptr,
     .restore_udata = nullptr,
     .read_char = read_ucs2_char,
@@ -129,7 +128,6 @@ inline constexpr encoding_desc ucs2le_descriptor = make_encoding_desc({
 // UCS-2BE: the same codec, high byte first.
 inline constexpr encoding_desc ucs2be_descriptor = make_encoding_desc({
     .init_udata = init_unicode_udata,
-    .udata_size = sizeof(unicode_udata),
     .save_udata = nullptr,
     .restore_udata = nullptr,
     .read_char = read_ucs2be_char,

@@ -156,7 +156,6 @@ constexpr encoding_desc make_utf16_descriptor(decltype(encoding_desc::read_char)
                                               decltype(encoding_desc::output_char) output) {
     return make_encoding_desc({
         .init_udata = init_unicode_stream_udata,
-        .udata_size = sizeof(unicode_stream_udata),
         .save_udata = save_unicode_stream_udata,
         .restore_udata = restore_unicode_stream_udata,
         .read_char = read,

@@ -121,7 +121,6 @@ inline int output_utf8_char(iconv_state* st, uint32_t inc, char* outbuf, size_t 
 // a mark read again is still dropped.
 inline constexpr encoding_desc utf8_descriptor = make_encoding_desc({
     .init_udata = init_unicode_stream_udata,
-    .udata_size = sizeof(unicode_stream_udata),
     .save_udata = save_unicode_stream_udata,
     .restore_udata = restore_unicode_stream_udata,
     .read_char = read_utf8_char,

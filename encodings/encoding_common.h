@@ -43,7 +43,6 @@ inline uint32_t mb_to_inc(const unsigned char* bytes, size_t len) {
 // The operations of a codec, the slots of its descriptor that differ from codec to codec.
 struct codec_operations {
     decltype(encoding_desc::init_udata) init_udata;
-    std::size_t udata_size = 0;
     decltype(encoding_desc::save_udata) save_udata;
     decltype(encoding_desc::restore_udata) restore_udata;
     decltype(encoding_desc::read_char) read_char;
@@ -66,7 +65,6 @@ constexpr encoding_desc make_encoding_desc(const codec_operations& ops) {
         .illegal_replace_prefix_len = sizeof(GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX),
         .ascii_hex_to_int = ascii_hex_to_int,
         .init_udata = ops.init_udata,
-        .udata_size = ops.udata_size,
         .save_udata = ops.save_udata,
         .restore_udata = ops.restore_udata,
         .read_char = ops.read_char,

@@ -18,27 +18,6 @@ static_assert(icv_registry::hex_text_characters_per_byte ==
 static_assert(icv_registry::hex_text_characters_per_byte ==
               sizeof GENERIC_NON_ID_UCS4_REPLACE_PREFIX / sizeof(uint32_t) + 2);
 
-namespace {
-
-// Creates a codec's private data. Data that fits the state's room goes there (zero-filled, as
-// the whole state is) rather than into a block of its own: one allocation fewer, and one free,
-// per descriptor. After a failure nothing is left to release.
-template <std::size_t room_size>
-bool create_udata(const encoding_desc* codec, unsigned char (&room)[room_size], void** udata) {
-    if (codec->udata_size != 0 && codec->udata_size <= room_size) *udata = room;
-    if (codec->init_udata(udata) > 0) return true;
-    if (*udata == room) *udata = nullptr;
-    return false;
-}
-
-template <std::size_t room_size>
-void release_udata(unsigned char (&room)[room_size], void** udata) {
-    if (*udata != room) std::free(*udata);
-    *udata = nullptr;
-}
-
-}  // namespace
-
 extern "C" {
 
 ICV_EXPORT int _generic_iconv_open(iconv_state* st) {
@@ -49,9 +28,9 @@ ICV_EXPORT int _generic_iconv_open(iconv_state* st) {
 
     int result = 1;
     if (st->from_enc->init_udata != nullptr)
-        result = create_udata(st->from_enc, st->from_enc_room, &st->from_enc_udata) ? 1 : 0;
+        result = st->from_enc->init_udata(&st->from_enc_udata) > 0 ? 1 : 0;
     if (st->to_enc->init_udata != nullptr && result == 1)
-        result = create_udata(st->to_enc, st->to_enc_room, &st->to_enc_udata) ? 1 : 0;
+        result = st->to_enc->init_udata(&st->to_enc_udata) > 0 ? 1 : 0;
 
     // The module's one load of the library, shared by every descriptor; set even after a
     // failure, as the state of any opened descriptor is.
@@ -67,8 +46,14 @@ ICV_EXPORT size_t _generic_iconv(iconv_state* st, const char** inbuf, size_t* in
 }
 
 ICV_EXPORT void _generic_iconv_close(iconv_state* st) {
-    release_udata(st->from_enc_room, &st->from_enc_udata);
-    release_udata(st->to_enc_room, &st->to_enc_udata);
+    if (st->from_enc_udata != nullptr) {
+        std::free(st->from_enc_udata);
+        st->from_enc_udata = nullptr;
+    }
+    if (st->to_enc_udata != nullptr) {
+        std::free(st->to_enc_udata);
+        st->to_enc_udata = nullptr;
+    }
     // translit_handle refers to the module's own load, which outlives every descriptor.
 }
 

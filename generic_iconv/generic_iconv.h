@@ -65,10 +65,6 @@ struct encoding_desc {
     // Called again at every reset, where it re-initialises without allocating. Returns > 0 on
     // success; on failure sets errno to ENOMEM and returns -1.
     int (*init_udata)(void** udata_ptr);
-    // Bytes of that private data. When they fit the room an iconv_state keeps for a codec,
-    // the engine's open hands init_udata that room, zero-filled, in place of a null pointer:
-    // zero bytes must read as a fresh block does. 0: init_udata always allocates.
-    size_t udata_size;
     // Copy the current private state into a snapshot kept inside the block, and back.
     void (*save_udata)(void* udata);
     void (*restore_udata)(void* udata);
@@ -104,9 +100,8 @@ struct iconv_state {
     const encoding_desc* from_enc;
     const encoding_desc* to_enc;
     transliterate_fn translit_func;  // null unless the library and its entry were found
-    void* from_enc_udata;            // source codec's private data, owned by the state: its
-                                     // room below, or a block of its own
-    void* to_enc_udata;              // target codec's private data, likewise
+    void* from_enc_udata;            // source codec's private data, owned by the state
+    void* to_enc_udata;              // target codec's private data, owned by the state
     void* translit_handle;           // the module's one load of the transliteration library,
                                      // shared by all descriptors; not owned by the state
     int via_iconvstr;                // serving a one-shot string conversion
@@ -114,18 +109,14 @@ struct iconv_state {
     size_t restore_count;            // codes held in restore_window
     unsigned char raw_bytes[24];     // bytes hexadecimal text shows for the current character
     size_t raw_len;                  // valid bytes in raw_bytes; 0 means no record
-    // Room for each codec's private data, so that a descriptor is one allocation (see
-    // encoding_desc::udata_size).
-    alignas(std::max_align_t) unsigned char from_enc_room[16];
-    alignas(std::max_align_t) unsigned char to_enc_room[16];
 };
 
 extern "C" {
 
 // Completes a freshly allocated, zero-filled state whose from_enc and to_enc are set: creates
-// both codecs' private data (in the state's own room when it fits) and takes the module's
-// transliteration library, loaded at the module's first open. Returns 1, or 0 when a codec
-// could not create its private data (the caller must still call _generic_iconv_close).
+// both codecs' private data and takes the module's transliteration library, loaded at the
+// module's first open. Returns 1, or 0 when a codec could not create its private data (the
+// caller must still call _generic_iconv_close).
 int _generic_iconv_open(iconv_state* st);
 
 // The iconv call: converts whole characters, moves the caller's pointers and counts over what
@@ -134,8 +125,8 @@ int _generic_iconv_open(iconv_state* st);
 size_t _generic_iconv(iconv_state* st, const char** inbuf, size_t* inbytesleft, char** outbuf,
                       size_t* outbytesleft);
 
-// Releases the codecs' private data that has blocks of its own; does not free st. The
-// transliteration library stays loaded until the module is unloaded.
+// Releases the codecs' private data; does not free st. The transliteration library stays
+// loaded until the module is unloaded.
 void _generic_iconv_close(iconv_state* st);
 
 }  // extern "C"
