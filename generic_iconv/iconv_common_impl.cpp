@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 
 #include "generic_iconv/icv_export.h"
@@ -26,12 +27,23 @@ void set_or_clear(uint32_t& flags, uint32_t bits, bool set) {
     flags = set ? (flags | bits) : (flags & ~bits);
 }
 
+// calloc's work by malloc and a fill: the C library serves malloc, not calloc, from its
+// per-thread cache of freed blocks, and a descriptor opened per short string feels the
+// difference. The empty asm hides where the block came from, so that the compiler does not
+// fold the pair back into calloc.
+void* zero_filled_block(size_t size) {
+    void* block = std::malloc(size);
+    if (block == nullptr) return nullptr;
+    asm("" : "+r"(block));
+    return std::memset(block, 0, size);
+}
+
 }  // namespace
 
 namespace icv {
 
 void* open_descriptor(const encoding_desc* from, const encoding_desc* to) {
-    auto* st = static_cast<iconv_state*>(std::calloc(1, sizeof(iconv_state)));
+    auto* st = static_cast<iconv_state*>(zero_filled_block(sizeof(iconv_state)));
     if (st == nullptr) {
         errno = ENOMEM;
         return failed_open;

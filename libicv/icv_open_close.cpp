@@ -1,11 +1,11 @@
 // icv_open and icv_close: a descriptor borrows its module from the module cache, which keeps
-// it loaded, so an open costs the module's own open and one allocation, and a close their undoing.
+// it loaded, found through the names as the caller spelled them; so an open costs the module's
+// own open and one allocation, and a close their undoing.
 #include <cerrno>
 #include <cstdlib>
 
-#include "codeset_name.h"
 #include "descriptor.h"
-#include "module_cache.h"
+#include "spelled_names.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ icv_t failure(int error) {
 }
 
 // The suffixes become control requests; a module that cannot take them cannot honour the name.
-bool apply_suffixes(const libicv::target_codeset& target, icv_descriptor* descriptor) {
+bool apply_suffixes(const libicv::resolved_pair& target, icv_descriptor* descriptor) {
     if (!target.discard && !target.transliterate) return true;
     const libicv::module_control_fn control = descriptor->module->control;
     if (control == nullptr) return false;
@@ -35,13 +35,9 @@ bool apply_suffixes(const libicv::target_codeset& target, icv_descriptor* descri
 }  // namespace
 
 icv_t icv_open(const char* tocode, const char* fromcode) {
-    libicv::target_codeset target;
-    libicv::codeset_name source;
-    if (!libicv::parse_target_codeset(tocode, &target)) return failure(EINVAL);
-    if (!libicv::parse_codeset_name(fromcode, &source)) return failure(EINVAL);
-
-    const libicv::loaded_module* module = libicv::find_module(source, target.name);
-    if (module == nullptr) return failure(errno);
+    libicv::resolved_pair pair;
+    if (!libicv::resolve_pair(tocode, fromcode, &pair)) return failure(errno);
+    const libicv::loaded_module* const module = pair.module;
     auto* descriptor = static_cast<icv_descriptor*>(std::malloc(sizeof(icv_descriptor)));
     if (descriptor == nullptr) return failure(ENOMEM);
     descriptor->module = module;
@@ -55,7 +51,7 @@ icv_t icv_open(const char* tocode, const char* fromcode) {
     }
     descriptor->module_cd = module_cd;
 
-    if (!apply_suffixes(target, descriptor)) {
+    if (!apply_suffixes(pair, descriptor)) {
         module->close(module_cd);
         std::free(descriptor);
         return failure(EINVAL);

@@ -1,10 +1,10 @@
 // icv_str: a one-shot conversion through the module's own string entry, which also writes the
 // closing shift sequence, with the module the module cache keeps.
 #include <cerrno>
+#include <cstring>
 
-#include "codeset_name.h"
 #include "exported_api.h"
-#include "module_cache.h"
+#include "spelled_names.h"
 
 namespace {
 
@@ -19,14 +19,13 @@ size_t failure(int error) {
 
 size_t icv_str(const char* tocode, const char* fromcode, const char* src, size_t* srclen,
                char* dst, size_t* dstlen, int attr) {
-    libicv::codeset_name target;
-    libicv::codeset_name source;
-    if (!libicv::parse_codeset_name(tocode, &target)) return failure(EINVAL);
-    if (!libicv::parse_codeset_name(fromcode, &source)) return failure(EINVAL);
     if (srclen == nullptr || dstlen == nullptr) return failure(EINVAL);
-
-    const libicv::loaded_module* module = libicv::find_module(source, target);
-    if (module == nullptr) return failure(errno);
+    // A one-shot conversion takes no suffixes. No codeset name holds a '/', so a target
+    // without one is resolved as the plain name it is.
+    if (tocode != nullptr && std::strchr(tocode, '/') != nullptr) return failure(EINVAL);
+    libicv::resolved_pair pair;
+    if (!libicv::resolve_pair(tocode, fromcode, &pair)) return failure(errno);
+    const libicv::loaded_module* const module = pair.module;
     if (module->convert_string == nullptr) return failure(EINVAL);
     return module->convert_string(src, srclen, dst, dstlen, attr & accepted_attributes);
 }

@@ -647,6 +647,56 @@ TEST(TargetSuffixes, AnythingElseAfterTheNameIsRefused) {
     }
 }
 
+struct spelled_target {
+    std::string tocode;
+    int discard;
+    int transliterate;
+};
+
+// Every way to spell the target "csISO2022KR" by the case of its seven letters, with each set of
+// suffixes: 512 spellings, more than the framework keeps for finding a module again by the
+// names as given.
+std::vector<spelled_target> spellings_of_the_target() {
+    const std::string name = "csiso2022kr";
+    const spelled_target suffixes[] = {
+        {"", 0, 0}, {"//IGNORE", 1, 0}, {"//translit", 0, 1}, {"//TRANSLIT//ignore", 1, 1}};
+    std::vector<spelled_target> spellings;
+    for (unsigned upper = 0; upper < 128; ++upper) {
+        std::string spelled = name;
+        unsigned letter = 0;
+        for (char& c : spelled)
+            if (c >= 'a' && c <= 'z' && (upper >> letter++ & 1) != 0) c = static_cast<char>(c - 32);
+        for (const spelled_target& suffix : suffixes)
+            spellings.push_back({spelled + suffix.tocode, suffix.discard, suffix.transliterate});
+    }
+    return spellings;
+}
+
+// A spelling kept from an earlier open, or one beyond those kept, opens what its names say.
+TEST(TargetSuffixes, EverySpellingOpensWhatItNamesTheFirstTimeAndEveryTimeAfter) {
+    std::vector<spelled_target> cases = spellings_of_the_target();
+    std::string repeated_suffix = "ISO-2022-KR";  // too long to be kept, yet well-formed
+    for (int i = 0; i < 12; ++i) repeated_suffix += "//IGNORE";
+    cases.push_back({repeated_suffix, 1, 0});
+    // The second pass repeats the first; the third adds as many spellings again.
+    const char* const sources[] = {"UCS-2LE", "UCS-2LE", "ucs2le"};
+    for (const char* source : sources) {
+        for (const spelled_target& c : cases) {
+            SCOPED_TRACE(c.tocode + " from " + source);
+            icv_t cd = icv_open(c.tocode.c_str(), source);
+            ASSERT_NE(cd, failed_open) << std::strerror(errno);
+            int discard = -1;
+            int transliterate = -1;
+            ASSERT_EQ(icv_ctl(cd, ICV_GET_DISCARD, &discard), 0);
+            ASSERT_EQ(icv_ctl(cd, ICV_GET_TRANSLITERATE, &transliterate), 0);
+            EXPECT_EQ(discard, c.discard);
+            EXPECT_EQ(transliterate, c.transliterate);
+            EXPECT_EQ(convert_and_flush(cd, ucs2le(u"\uAC00")).output, hangul_ga_iso2022kr);
+            icv_close(cd);
+        }
+    }
+}
+
 // ------------------------------------------------------------------------------------------
 
 TEST_F(FrameworkWithModuleDirectory, FindsAModuleUnderAnotherPairNameThroughTheEnvironment) {
@@ -852,19 +902,34 @@ INSTANTIATE_TEST_SUITE_P(
         string_case{"NoRoom", ucs2le(u"AB"), 0, failed, E2BIG, "A", 2}),
     [](const ::testing::TestParamInfo<string_case>& info) { return info.param.name; });
 
+// Refused before any open, and the same after icv_open has resolved the very spelling.
 TEST(OneShotConversion, RefusesSuffixes) {
     const std::string input = ucs2le(u"A");
     char output[16];
-    for (const char* tocode : {"ISO-2022-KR//IGNORE", "ISO-2022-KR//TRANSLIT"}) {
-        SCOPED_TRACE(tocode);
-        size_t in_left = input.size();
-        size_t out_left = sizeof output;
-        errno = 0;
-        EXPECT_EQ(icv_str(tocode, "UCS-2LE", input.data(), &in_left, output, &out_left, 0),
-                  failed);
-        EXPECT_EQ(errno, EINVAL);
-        EXPECT_EQ(in_left, input.size());
+    for (const bool opened_first : {false, true}) {
+        for (const char* tocode :
+             {"ISO-2022-KR//IGNORE", "ISO-2022-KR//TRANSLIT", "csISO2022KR//TRANSLIT//IGNORE"}) {
+            SCOPED_TRACE(std::string(tocode) + (opened_first ? " after icv_open" : ""));
+            if (opened_first) {
+                icv_t cd = icv_open(tocode, "UCS-2LE");
+                ASSERT_NE(cd, failed_open) << std::strerror(errno);
+                icv_close(cd);
+            }
+            size_t in_left = input.size();
+            size_t out_left = sizeof output;
+            errno = 0;
+            EXPECT_EQ(icv_str(tocode, "UCS-2LE", input.data(), &in_left, output, &out_left, 0),
+                      failed);
+            EXPECT_EQ(errno, EINVAL);
+            EXPECT_EQ(in_left, input.size());
+            EXPECT_EQ(out_left, sizeof output);
+        }
     }
+    // The name without them converts.
+    size_t in_left = input.size();
+    size_t out_left = sizeof output;
+    EXPECT_EQ(icv_str("csISO2022KR", "UCS-2LE", input.data(), &in_left, output, &out_left, 0), 0u);
+    EXPECT_EQ(std::string(output, sizeof output - out_left), "A");
 }
 
 // ------------------------------------------------------------------------------------------

@@ -335,6 +335,19 @@ TEST(thread_stress, one_shot_conversions_in_parallel) {
     EXPECT_EQ(seen.count(), 0) << "first: " << seen.first();
 }
 
+// Whether a framework descriptor to ISO-2022-KR converts U+AC00 "A" in one call and a flush.
+bool converts_ga_and_a(icv_t cd) {
+    std::string in = ucs2le(u"\uAC00A");
+    char* ip = in.data();
+    size_t in_left = in.size();
+    char out[32];
+    char* op = out;
+    size_t out_left = sizeof out;
+    return icv(cd, &ip, &in_left, &op, &out_left) == 0 &&
+           icv(cd, nullptr, nullptr, &op, &out_left) == 0 &&
+           std::string(out, op) == bytes("1B 24 29 43 0E 30 21 0F 41");
+}
+
 // Opens and closes race with each other and with conversions on descriptors that stay open:
 // the framework finds its kept module (or the pair it remembers as having none) while other
 // threads do the same, and a module must stay usable for every descriptor still open.
@@ -369,15 +382,7 @@ TEST(thread_stress, opens_and_closes_in_parallel) {
                 continue;
             }
             ++opened;
-            std::string in = ucs2le(u"\uAC00A");
-            char* ip = in.data();
-            size_t in_left = in.size();
-            char out[32];
-            char* op = out;
-            size_t out_left = sizeof out;
-            if (icv(cd, &ip, &in_left, &op, &out_left) != 0 ||
-                icv(cd, nullptr, nullptr, &op, &out_left) != 0 ||
-                std::string(out, op) != bytes("1B 24 29 43 0E 30 21 0F 41"))
+            if (!converts_ga_and_a(cd))
                 seen.report(std::string("conversion after icv_open to ") + to);
             if (icv_close(cd) != 0) seen.report("icv_close");
             // And a module descriptor of the same module, opened and closed meanwhile.
@@ -387,6 +392,55 @@ TEST(thread_stress, opens_and_closes_in_parallel) {
     });
     EXPECT_EQ(seen.count(), 0) << "first: " << seen.first();
     EXPECT_EQ(opened.load(), static_cast<int>((threads - (threads + 3) / 4) * 60 * 3 / 5));
+}
+
+// The framework keeps the names of a pair as callers spell them, in a table of fixed size:
+// threads that open ever new spellings at once race to publish them, fill the table and go
+// past it, while the others find what was kept. Every open must give what its names say.
+TEST(thread_stress, new_spellings_of_a_pair_in_parallel) {
+    struct spelled_target {
+        std::string tocode;
+        int discard;
+        int transliterate;
+    };
+    std::vector<spelled_target> spellings;  // 64 spellings by case, each with four suffix sets
+    for (unsigned upper = 0; upper < 64; ++upper) {
+        std::string name = "iso2022-kr";
+        unsigned letter = 0;
+        for (char& c : name)
+            if (c >= 'a' && c <= 'z' && (upper >> letter++ & 1) != 0) c = static_cast<char>(c - 32);
+        spellings.push_back({name, 0, 0});
+        spellings.push_back({name + "//IGNORE", 1, 0});
+        spellings.push_back({name + "//TRANSLIT", 0, 1});
+        spellings.push_back({name + "//IGNORE//TRANSLIT", 1, 1});
+    }
+    const char* const sources[] = {"UCS-2LE", "ucs-2le", "UNICODELITTLE"};
+    const unsigned threads = thread_count();
+    mismatches seen;
+    for (int round = 0; round < 4; ++round) {
+        icv_release_modules();
+        run_in_parallel(threads, [&](unsigned t) {
+            for (std::size_t i = 0; i < spellings.size(); ++i) {
+                const spelled_target& target = spellings[(i * 7 + t * 13) % spellings.size()];
+                const char* source = sources[(i + t) % std::size(sources)];
+                icv_t cd = icv_open(target.tocode.c_str(), source);
+                if (cd == reinterpret_cast<icv_t>(-1)) {
+                    seen.report("icv_open to " + target.tocode + " from " + source);
+                    continue;
+                }
+                int discard = -1;
+                int transliterate = -1;
+                icv_ctl(cd, ICV_GET_DISCARD, &discard);
+                icv_ctl(cd, ICV_GET_TRANSLITERATE, &transliterate);
+                if (discard != target.discard || transliterate != target.transliterate)
+                    seen.report("the suffixes of " + target.tocode);
+                if (!converts_ga_and_a(cd))
+                    seen.report("conversion after icv_open to " + target.tocode);
+                if (icv_close(cd) != 0) seen.report("icv_close");
+            }
+        });
+    }
+    EXPECT_EQ(seen.count(), 0) << "first: " << seen.first();
 }
 
 // First opens race: every round starts with nothing kept (icv_release_modules between rounds,

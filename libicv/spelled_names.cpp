@@ -1,0 +1,168 @@
+#include "spelled_names.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "codeset_name.h"
+#include "module_cache.h"
+#include "module_directories.h"
+
+namespace libicv {
+namespace {
+
+// The longest spelling kept: a name of the longest allowed length with both suffixes. A
+// longer one (the same suffix over and over) is resolved afresh at every call.
+constexpr std::size_t longest_kept_spelling =
+    ICV_MAX_CODESET_NAME + sizeof "//TRANSLIT//IGNORE" - 1;
+
+struct spelled_pair {
+    std::uint64_t hash;
+    std::size_t to_length;
+    std::size_t from_length;
+    char to[longest_kept_spelling];  // not NUL-terminated
+    char from[longest_kept_spelling];
+    bool discard;
+    bool transliterate;
+    const cached_pair* pair;  // the module cache's record, which outlives this entry
+};
+
+// An open-addressed table, never more than half full, so that every probe sequence meets an
+// empty slot. Spellings come from outside (a mail header's charset, in any case): beyond
+// `most_kept` of them, new ones are resolved afresh at every call rather than kept.
+constexpr std::size_t slot_count = 256;
+constexpr std::size_t most_kept = slot_count / 2;
+static_assert((slot_count & (slot_count - 1)) == 0, "slot_count is a power of two");
+
+std::atomic<spelled_pair*> slots[slot_count];
+std::mutex insertion;
+std::size_t kept = 0;  // guarded by `insertion`
+
+// A name's first and last eight bytes and its length: enough to tell spellings apart, and
+// cheaper than a walk over every byte.
+std::uint64_t name_digest(const char* name, std::size_t length) {
+    std::uint64_t digest = length;
+    if (length >= 8) {
+        std::uint64_t first, last;
+        std::memcpy(&first, name, 8);
+        std::memcpy(&last, name + length - 8, 8);
+        return (digest ^ first) * 0x9E3779B97F4A7C15u ^ last;
+    }
+    for (std::size_t i = 0; i < length; ++i)
+        digest = (digest << 8) | static_cast<unsigned char>(name[i]);
+    return digest;
+}
+
+std::uint64_t spelling_hash(const char* to, std::size_t to_length, const char* from,
+                            std::size_t from_length) {
+    const std::uint64_t mixed =
+        (name_digest(to, to_length) * 0xFF51AFD7ED558CCDu) ^ name_digest(from, from_length);
+    return (mixed ^ (mixed >> 29)) * 0xC4CEB9FE1A85EC53u;
+}
+
+std::size_t first_slot(std::uint64_t hash) { return (hash >> 40) & (slot_count - 1); }
+
+// The spelling of the two names with a length each; lengths beyond longest_kept_spelling
+// mark a spelling that is not kept.
+struct spelling {
+    const char* to;
+    const char* from;
+    std::size_t to_length;
+    std::size_t from_length;
+    std::uint64_t hash;
+
+    spelling(const char* tocode, const char* fromcode)
+        : to(tocode),
+          from(fromcode),
+          to_length(strnlen(tocode, longest_kept_spelling + 1)),
+          from_length(strnlen(fromcode, longest_kept_spelling + 1)),
+          hash(spelling_hash(tocode, to_length, fromcode, from_length)) {}
+
+    bool can_be_kept() const {
+        return to_length <= longest_kept_spelling && from_length <= longest_kept_spelling;
+    }
+
+    bool is(const spelled_pair& entry) const {
+        return entry.hash == hash && entry.to_length == to_length &&
+               entry.from_length == from_length && std::memcmp(entry.to, to, to_length) == 0 &&
+               std::memcmp(entry.from, from, from_length) == 0;
+    }
+};
+
+const spelled_pair* find_spelled(const spelling& names, const char* module_path) {
+    for (std::size_t slot = first_slot(names.hash);; slot = (slot + 1) & (slot_count - 1)) {
+        const spelled_pair* entry = slots[slot].load(std::memory_order_acquire);
+        if (entry == nullptr) return nullptr;
+        if (names.is(*entry) && was_searched_under(entry->pair, module_path)) return entry;
+    }
+}
+
+bool answer(const cached_pair* pair, bool discard, bool transliterate, resolved_pair* out) {
+    const loaded_module* module = module_of(pair);
+    if (module == nullptr) return false;
+    out->module = module;
+    out->discard = discard;
+    out->transliterate = transliterate;
+    return true;
+}
+
+// Keeps the spelling when there is room; a spelling not kept is only resolved again later.
+void publish(const spelling& names, const char* module_path, const target_codeset& target,
+             const cached_pair* pair) {
+    std::lock_guard<std::mutex> guard(insertion);
+    if (kept >= most_kept || find_spelled(names, module_path) != nullptr) return;
+    auto* entry = static_cast<spelled_pair*>(std::malloc(sizeof(spelled_pair)));
+    if (entry == nullptr) return;
+    entry->hash = names.hash;
+    entry->to_length = names.to_length;
+    entry->from_length = names.from_length;
+    std::memcpy(entry->to, names.to, names.to_length);
+    std::memcpy(entry->from, names.from, names.from_length);
+    entry->discard = target.discard;
+    entry->transliterate = target.transliterate;
+    entry->pair = pair;
+    std::size_t slot = first_slot(names.hash);
+    while (slots[slot].load(std::memory_order_relaxed) != nullptr)
+        slot = (slot + 1) & (slot_count - 1);
+    slots[slot].store(entry, std::memory_order_release);
+    ++kept;
+}
+
+bool resolve_afresh(const spelling& names, const char* module_path, resolved_pair* out) {
+    target_codeset target;
+    codeset_name source;
+    if (!parse_target_codeset(names.to, &target) || !parse_codeset_name(names.from, &source))
+        return false;
+    const cached_pair* pair = find_cached_pair(source, target.name, module_path);
+    if (pair == nullptr) return false;
+    if (names.can_be_kept()) publish(names, module_path, target, pair);
+    return answer(pair, target.discard, target.transliterate, out);
+}
+
+}  // namespace
+
+bool resolve_pair(const char* tocode, const char* fromcode, resolved_pair* out) {
+    if (tocode == nullptr || fromcode == nullptr) {
+        errno = EINVAL;
+        return false;
+    }
+    const char* const module_path = module_path_environment();
+    const spelling names(tocode, fromcode);
+    if (names.can_be_kept()) {
+        if (const spelled_pair* entry = find_spelled(names, module_path))
+            return answer(entry->pair, entry->discard, entry->transliterate, out);
+    }
+    return resolve_afresh(names, module_path, out);
+}
+
+void forget_spelled_names() {
+    std::lock_guard<std::mutex> guard(insertion);
+    for (std::atomic<spelled_pair*>& slot : slots)
+        std::free(slot.exchange(nullptr, std::memory_order_acq_rel));
+    kept = 0;
+}
+
+}  // namespace libicv

@@ -1,0 +1,34 @@
+// The front of the module cache: pairs of names exactly as callers spell them ("ISO-2022-KR",
+// "csISO2022KR//TRANSLIT", "UCS-2LE"), each with what checking and canonicalising them gave
+// and the module cache's record, so that an open whose names were seen before neither parses
+// nor canonicalises them, nor walks the cache's list.
+//
+// A lookup reads a fixed table without a lock; a spelling seen for the first time takes the
+// mutex to publish its entry. The entry belongs to one value of ICV_MODULE_PATH, read at every
+// call: under another value the names are resolved afresh, as the module cache is.
+#ifndef ICV_LIBICV_SPELLED_NAMES_H
+#define ICV_LIBICV_SPELLED_NAMES_H
+
+#include "module_loader.h"
+
+namespace libicv {
+
+// What a pair of names resolves to: the module, and what the target's suffixes ask for.
+struct resolved_pair {
+    const loaded_module* module;
+    bool discard;        // "//IGNORE"
+    bool transliterate;  // "//TRANSLIT"
+};
+
+// Resolves `tocode` (which may carry the suffixes parse_target_codeset accepts) and `fromcode`
+// as icv_open takes them. False with errno EINVAL for a refused name, or with errno as the
+// module cache gives it when the pair has no module.
+bool resolve_pair(const char* tocode, const char* fromcode, resolved_pair* out);
+
+// Forgets every spelling, before the module cache lets its records go. No other thread may be
+// inside the library.
+void forget_spelled_names();
+
+}  // namespace libicv
+
+#endif  // ICV_LIBICV_SPELLED_NAMES_H
