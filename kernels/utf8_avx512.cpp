@@ -48,7 +48,8 @@ ICV_AVX512 inline __m512i units_begun(__m256i bytes, __m256i next, __m256i after
 // Writes the units of the sequences begun at `starts` among 32 bytes; returns how many.
 ICV_AVX512 inline size_t put_units(unsigned char* out, __m512i units, __mmask32 starts) {
     const auto count = static_cast<unsigned>(_mm_popcnt_u32(starts));
-    _mm512_mask_storeu_epi16(out, _bzhi_u32(~0u, count), _mm512_maskz_compress_epi16(starts, units));
+    _mm512_mask_storeu_epi16(out, _bzhi_u32(~0u, count),
+                             _mm512_maskz_compress_epi16(starts, units));
     return count;
 }
 
@@ -85,12 +86,14 @@ ICV_AVX512 utf8_result read_utf8_avx512(const utf8_job& job) {
             if ((ascii | continuation | two_byte | three_byte) != ~uint64_t{0}) break;
             const uint64_t leads = two_byte | three_byte;
             if (continuation != ((leads << 1) | (three_byte << 2))) break;
-            const uint64_t low_second = _mm512_cmplt_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xA0)));
+            const uint64_t low_second =
+                _mm512_cmplt_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xA0)));
             const uint64_t after_e0 =
                 _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xE0))) << 1;
             const uint64_t after_ed =
                 _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xED))) << 1;
-            if (((after_e0 & low_second) | (after_ed & ~low_second)) != 0) break;  // overlong, surrogate
+            // Overlong forms after E0, surrogates after ED.
+            if (((after_e0 & low_second) | (after_ed & ~low_second)) != 0) break;
             // A sequence begun in the last two bytes may go on past the block.
             const unsigned end = (three_byte >> 62) & 1 ? 62 : (leads >> 63) != 0 ? 63 : 64;
             const uint64_t starts = (ascii | leads) & _bzhi_u64(~uint64_t{0}, end);

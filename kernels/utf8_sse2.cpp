@@ -20,7 +20,8 @@ utf8_result read_utf8_sse2(const utf8_job& job) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.in));
             if (_mm_movemask_epi8(bytes) != 0) break;  // a byte of 0x80 or above
             _mm_storeu_si128(reinterpret_cast<__m128i*>(c.out), _mm_unpacklo_epi8(bytes, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(c.out + 16), _mm_unpackhi_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(c.out + 16),
+                             _mm_unpackhi_epi8(bytes, zero));
             c.in += block;
             c.out += 2 * block;
         }

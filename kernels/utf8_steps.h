@@ -18,7 +18,8 @@ struct utf8_cursor {
     const unsigned char* in_end;
     unsigned char* out;
 
-    explicit utf8_cursor(const utf8_job& job) : in(job.in), in_end(job.in + job.len), out(job.units) {}
+    explicit utf8_cursor(const utf8_job& job)
+        : in(job.in), in_end(job.in + job.len), out(job.units) {}
 
     utf8_result result(const utf8_job& job) const {
         return {static_cast<size_t>(in - job.in), static_cast<size_t>(out - job.units) / 2};

@@ -145,11 +145,13 @@ std::string long_utf8_text(std::mt19937& rng, size_t len) {
     while (text.size() < len) {
         const unsigned kind = rng() % 100;
         if (kind < 50) {
-            for (unsigned n = 1 + rng() % 4; n > 0; --n) text += utf8_of(common[rng() % std::size(common)]);
+            for (unsigned n = 1 + rng() % 4; n > 0; --n)
+                text += utf8_of(common[rng() % std::size(common)]);
         } else if (kind < 72) {
             text += ' ';
         } else if (kind < 82) {
-            for (unsigned n = 1 + rng() % 12; n > 0; --n) text += static_cast<char>('a' + rng() % 26);
+            for (unsigned n = 1 + rng() % 12; n > 0; --n)
+                text += static_cast<char>('a' + rng() % 26);
         } else if (kind < 88) {
             text += kind % 2 ? "\n" : ", ";
         } else if (kind < 92) {
