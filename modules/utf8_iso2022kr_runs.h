@@ -9,10 +9,11 @@
 // character the codec lacks under another policy, or a character whose bytes might not fit.
 // The reader's and the writer's states and their snapshots are left as the loop leaves them.
 //
-// In bulk, the kernel in use (kernels/kernel.h) does the work in blocks: its UTF-8 reader
-// (kernels/utf8_reader.h) turns a block into UCS-2 code units, its encode writes them as the
-// UCS-2LE pair does, and the units it took are counted back into the bytes they were read
-// from. Where either stops, the loop below takes over, one character at a time.
+// In bulk, where the kernel in use (kernels/kernel.h) has a UTF-8 reader
+// (kernels/utf8_reader.h), the kernel does the work in blocks: its reader turns a block into
+// UCS-2 code units, its encode writes them as the UCS-2LE pair does, and the units it took are
+// counted back into the bytes they were read from. Where either stops, and with the other
+// kernels throughout, the loop below converts one character at a time.
 #ifndef ICV_MODULES_UTF8_ISO2022KR_RUNS_H
 #define ICV_MODULES_UTF8_ISO2022KR_RUNS_H
 
@@ -27,7 +28,6 @@
 #include "kernels/kernel.h"
 #include "kernels/run_tables.h"
 #include "kernels/utf8_reader.h"
-#include "kernels/utf8_steps.h"
 
 struct utf8_iso2022kr_runs {
     static constexpr bool available = true;
@@ -41,7 +41,10 @@ struct utf8_iso2022kr_runs {
         size_t unmappable;  // input bytes written as "?"
     };
 
-    // Bytes per block; below this much input a call goes one character at a time.
+    // Bytes per block: the first of a call is short, and each block taken whole doubles the
+    // next, so that a run that ends early (text where the loop decides often) reads little
+    // ahead of it. Below least_for_blocks of input a call goes one character at a time.
+    static constexpr size_t first_block_bytes = 64;
     static constexpr size_t block_bytes = 512;
     static constexpr size_t least_for_blocks = 64;
 
@@ -63,9 +66,12 @@ struct utf8_iso2022kr_runs {
         const icv::kernels::kernel& kernel =
             icv::kernels::active(static_cast<size_t>(in_end - c.in));
         const icv::kernels::utf8_reader read = icv::kernels::utf8_reader_of(kernel);
+        if (read == nullptr) return;
         unsigned char units[2 * block_bytes];
+        size_t block_len = first_block_bytes;
         while (c.in != in_end && c.out != out_end) {
-            const size_t len = std::min(static_cast<size_t>(in_end - c.in), block_bytes);
+            const size_t len = std::min(static_cast<size_t>(in_end - c.in), block_len);
+            block_len = std::min(2 * block_len, block_bytes);
             const icv::kernels::utf8_result block = read({c.in, len, units});
             if (block.units == 0) return;
             const icv::kernels::encode_job job = {units,

@@ -446,7 +446,8 @@ TEST_P(dispatch_equivalence, korean_then_ascii_at_every_place) {
     }
 }
 
-// UTF-8 to ISO-2022-KR goes through each kernel's UTF-8 reader and its encode.
+// UTF-8 to ISO-2022-KR goes through the kernel's UTF-8 reader and its encode where the kernel
+// has a reader (AVX-512), through the module's own loop with the others.
 TEST_P(dispatch_equivalence, utf8_to_iso2022kr) {
     for (uint32_t seed = 700; seed <= 730; ++seed) {
         run_twins(utf8_with_kernel_selection(), utf8_source, seed, 50);

@@ -164,7 +164,8 @@ TEST_P(kernel_guard_pages, iso2022kr_to_ucs2le) {
     check_against_guards(reverse_with_kernel_selection(), text);
 }
 
-// The UTF-8 pair reads with the kernel's UTF-8 reader: Korean prose of three-byte sequences,
+// The UTF-8 pair reads with the kernel's UTF-8 reader (or its own loop, for a kernel without
+// one): Korean prose of three-byte sequences,
 // ASCII and two-byte characters, which the blocks cut at every byte near the guards.
 TEST_P(kernel_guard_pages, utf8_to_iso2022kr_korean_text) {
     const std::string words[] = {utf8_of(0xB2E4) + utf8_of(0xC774) + " ", "abc ",
