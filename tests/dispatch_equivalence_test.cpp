@@ -605,7 +605,8 @@ TEST(kernel_choice, a_module_takes_the_best_kernel_this_cpu_runs) {
     for (const std::string& name : kernel_names())
         if (cpu_runs_kernel(name)) best = name;
     for (const module_under_test* m :
-         {&forward_with_kernel_selection(), &reverse_with_kernel_selection()}) {
+         {&forward_with_kernel_selection(), &reverse_with_kernel_selection(),
+          &utf8_with_kernel_selection()}) {
         ASSERT_NE(m->select_kernel, nullptr);
         const char* in_use = nullptr;
         EXPECT_EQ(m->select_kernel(nullptr, &in_use), 1);
