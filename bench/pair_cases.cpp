@@ -1,15 +1,18 @@
 #include "pair_cases.h"
 
+#include <dlfcn.h>
 #include <iconv.h>
 #include <unicode/ucnv.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "icv.h"
+#include "module_interface/icv_module.h"
 
 namespace bench {
 namespace {
@@ -99,8 +102,63 @@ private:
     UConverter* target_ = nullptr;
 };
 
+// A copy of the pair's module with _icv_select_kernel, its _icv_iconv called directly with one
+// run kernel put in use before each conversion (each kernel converter shares the loaded copy).
+class kernel_pair final : public pair_converter {
+public:
+    kernel_pair(const char* module_path, const char* kernel) : kernel_(kernel) {
+        handle_ = dlopen(module_path, RTLD_NOW | RTLD_LOCAL);
+        if (handle_ == nullptr) throw std::runtime_error(std::string("dlopen: ") + dlerror());
+        icv_module_bind(handle_, &entries_);
+        select_ = reinterpret_cast<int (*)(const char*, const char**)>(
+            dlsym(handle_, "_icv_select_kernel"));
+        if (entries_.open == nullptr || entries_.iconv == nullptr || entries_.close == nullptr ||
+            select_ == nullptr) {
+            dlclose(handle_);
+            throw std::runtime_error(std::string(module_path) + ": an entry point is missing");
+        }
+        if (select_(kernel_, nullptr) != 1) {
+            dlclose(handle_);
+            throw std::runtime_error(std::string("this CPU does not run the ") + kernel_ +
+                                     " kernel");
+        }
+        cd_ = entries_.open();
+        if (cd_ == nullptr || cd_ == reinterpret_cast<void*>(-1)) {
+            dlclose(handle_);
+            throw std::runtime_error("_icv_open failed");
+        }
+    }
+    ~kernel_pair() override {
+        entries_.close(cd_);
+        dlclose(handle_);
+    }
+    bool convert(const std::string& in, std::vector<char>& out, std::size_t* written) override {
+        select_(kernel_, nullptr);
+        const char* i = in.data();
+        std::size_t i_left = in.size();
+        char* o = out.data();
+        std::size_t o_left = out.size();
+        if (entries_.iconv(cd_, &i, &i_left, &o, &o_left) == failed) return false;
+        if (entries_.iconv(cd_, nullptr, nullptr, &o, &o_left) == failed) return false;
+        *written = out.size() - o_left;
+        return true;
+    }
+
+private:
+    const char* kernel_;
+    void* handle_ = nullptr;
+    icv_module_entries entries_{};
+    int (*select_)(const char*, const char**) = nullptr;
+    void* cd_ = nullptr;
+};
+
+constexpr const char* kernel_prefix = "kernel_";
+
 std::unique_ptr<pair_converter> open_pair(const std::string& converter, const pair_case& c) {
     if (converter == "module") return std::make_unique<icv_pair>(c.to, c.from);
+    if (converter.rfind(kernel_prefix, 0) == 0)
+        return std::make_unique<kernel_pair>(c.kernel_module,
+                                             converter.c_str() + std::strlen(kernel_prefix));
     if (converter == "libc") return std::make_unique<libc_pair>(c.to, c.from);
     return std::make_unique<icu_pair>(c.to, c.from);
 }
@@ -146,19 +204,24 @@ std::vector<pair_case> make_pair_cases(const std::string& prose_ucs2le) {
     const std::string iso2022kr = libc_whole(utf8, "ISO-2022-KR", "UTF-8");
     return {
         {"utf8_to_iso2022kr/prose", "UTF-8 Korean prose to ISO-2022-KR", "UTF-8", "ISO-2022-KR",
-         utf8, 3.0},
+         utf8, 3.0, ICV_BENCH_UTF8_KERNELS},
         {"euckr_to_iso2022kr/prose", "EUC-KR Korean prose to ISO-2022-KR", "EUC-KR",
-         "ISO-2022-KR", euckr, 5.0},
+         "ISO-2022-KR", euckr, 5.0, nullptr},
         {"iso2022kr_to_utf8/prose", "ISO-2022-KR Korean prose to UTF-8", "ISO-2022-KR", "UTF-8",
-         iso2022kr, 2.0},
+         iso2022kr, 2.0, nullptr},
     };
 }
 
 void register_pair_cases(const std::vector<pair_case>& cases) {
-    for (const pair_case& c : cases)
+    for (const pair_case& c : cases) {
         for (const char* converter : pair_converters)
             benchmark::RegisterBenchmark((c.key + "+" + converter).c_str(), time_pair, &c,
                                          std::string(converter));
+        if (c.kernel_module == nullptr) continue;
+        for (const char* kernel : pair_kernels)
+            benchmark::RegisterBenchmark((c.key + "+" + kernel_prefix + kernel).c_str(),
+                                         time_pair, &c, std::string(kernel_prefix) + kernel);
+    }
 }
 
 void print_pair_summary(std::ostream& out, const std::vector<pair_case>& cases,
@@ -180,6 +243,15 @@ void print_pair_summary(std::ostream& out, const std::vector<pair_case>& cases,
                       c.label.c_str(), best[0], best[1], best[2], ratio, c.wanted_ratio,
                       ratio >= c.wanted_ratio ? "" : "  (below)");
         out << line;
+        if (c.kernel_module == nullptr) continue;
+        std::string kernels = "      per run kernel, the module called directly:";
+        for (const char* kernel : pair_kernels) {
+            const measurement* m = results.find(c.key + "+" + kernel_prefix + kernel);
+            std::snprintf(line, sizeof line, " %s %.1f", kernel,
+                          m != nullptr ? m->best() / 1e6 : 0.0);
+            kernels += line;
+        }
+        out << kernels << "\n";
     }
 }
 

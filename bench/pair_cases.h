@@ -1,7 +1,7 @@
 // The modules of the other encodings against the C library's iconv and ICU, on the same Korean
 // prose in each source encoding: UTF-8 and EUC-KR to ISO-2022-KR, ISO-2022-KR to UTF-8. Each
 // converter goes through its ordinary API (libicv's icv, iconv, ucnv_convertEx), whole text
-// per iteration.
+// per iteration; a pair whose fast path runs on the run kernels is also timed per kernel.
 #ifndef ICV_BENCH_PAIR_CASES_H
 #define ICV_BENCH_PAIR_CASES_H
 
@@ -22,9 +22,11 @@ struct pair_case {
     const char* to;
     std::string input;
     double wanted_ratio;  // against the better of the C library and ICU
+    const char* kernel_module;  // a copy with _icv_select_kernel, timed per kernel; or null
 };
 
 inline constexpr const char* pair_converters[] = {"module", "libc", "icu"};
+inline constexpr const char* pair_kernels[] = {"scalar", "sse2", "avx2", "avx512"};
 
 // The cases, their inputs made from the UCS-2LE prose by the C library.
 std::vector<pair_case> make_pair_cases(const std::string& prose_ucs2le);

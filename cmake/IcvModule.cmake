@@ -81,22 +81,26 @@ set(ICV_CODEC_UTF-16BE utf16be UTF-16.h)
 set(ICV_CODEC_EUC-KR euckr EUC-KR.h)
 set(ICV_CODEC_CP949 cp949 CP949.h)
 
-# The pairs that bring a fast path (modules/<header>, a type satisfying icv::run_converter):
-# every module of the pair has it, the build's and the tests' copies alike.
-set(ICV_RUNS_UTF-8%ISO2022-KR utf8_iso2022kr_runs utf8_iso2022kr_runs.h)
+# The pairs that bring a fast path (modules/<header>, a type satisfying icv::run_converter),
+# and the object library it needs beyond the kernels, if any: every module of the pair has it,
+# the build's and the tests' copies alike.
+set(ICV_RUNS_UTF-8%ISO2022-KR utf8_iso2022kr_runs utf8_iso2022kr_runs.h icv_utf8_readers)
 set(ICV_RUNS_EUC-KR%ISO2022-KR euckr_iso2022kr_runs euckr_iso2022kr_runs.h)
 set(ICV_RUNS_ISO2022-KR%UTF-8 iso2022kr_utf8_runs iso2022kr_utf8_runs.h)
 
 # icv_add_pair_module(<FROM> <TO> [TARGET <name>]
-#                     [OUTPUT_DIRECTORY <dir>] [TRANSLIT_LIBRARY <path>] [NO_INSTALL])
+#                     [OUTPUT_DIRECTORY <dir>] [TRANSLIT_LIBRARY <path>] [NO_INSTALL]
+#                     [KERNEL_SELECTION])
 #
 # The module FROM%TO.so of two codecs of the list above, its source written from
 # modules/pair_module.cpp.in: the pair's conversion loop, with the run converter of
 # ICV_RUNS_<FROM>%<TO> above when the pair has one. The target is <from>_to_<to>, after
 # the descriptor prefixes (utf8_to_iso2022kr), and joins the global property ICV_PAIR_MODULES;
-# a copy elsewhere (a test's, with TRANSLIT_LIBRARY) names its own TARGET.
+# a copy elsewhere (a test's, with TRANSLIT_LIBRARY or KERNEL_SELECTION, as for icv_add_module)
+# names its own TARGET.
 function(icv_add_pair_module from to)
-  cmake_parse_arguments(ARG "NO_INSTALL" "TARGET;OUTPUT_DIRECTORY;TRANSLIT_LIBRARY" "" ${ARGN})
+  cmake_parse_arguments(ARG "NO_INSTALL;KERNEL_SELECTION" "TARGET;OUTPUT_DIRECTORY;TRANSLIT_LIBRARY"
+                        "" ${ARGN})
   foreach(side IN ITEMS from to)
     if(NOT DEFINED ICV_CODEC_${${side}})
       message(FATAL_ERROR "icv_add_pair_module: no codec is known as ${${side}}")
@@ -108,10 +112,15 @@ function(icv_add_pair_module from to)
   list(GET ICV_CODEC_${to} 1 ICV_PAIR_TO_HEADER)
   set(ICV_PAIR_FROM "${from}")
   set(ICV_PAIR_TO "${to}")
+  set(runs_objects "")
   if(DEFINED "ICV_RUNS_${from}%${to}")
     list(GET "ICV_RUNS_${from}%${to}" 0 ICV_PAIR_RUNS)
     list(GET "ICV_RUNS_${from}%${to}" 1 runs_header)
     set(ICV_PAIR_RUNS_INCLUDE "#include \"modules/${runs_header}\"")
+    list(LENGTH "ICV_RUNS_${from}%${to}" runs_fields)
+    if(runs_fields EQUAL 3)
+      list(GET "ICV_RUNS_${from}%${to}" 2 runs_objects)
+    endif()
   else()
     set(ICV_PAIR_RUNS "icv::no_runs")
     set(ICV_PAIR_RUNS_INCLUDE "")
@@ -132,12 +141,18 @@ function(icv_add_pair_module from to)
   if(ARG_NO_INSTALL)
     list(APPEND passed NO_INSTALL)
   endif()
+  if(ARG_KERNEL_SELECTION)
+    list(APPEND passed KERNEL_SELECTION)
+  endif()
   icv_add_module(${target}
     NAME "${from}%${to}"
     SOURCE "${source}"
     OUTPUT_DIRECTORY "${ARG_OUTPUT_DIRECTORY}"
     DESCRIPTORS "${ICV_PAIR_FROM_CODEC}_desc" "${ICV_PAIR_TO_CODEC}_desc"
     ${passed})
+  if(runs_objects)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${runs_objects}>)
+  endif()
   if(NOT ARG_TARGET)
     set_property(GLOBAL APPEND PROPERTY ICV_PAIR_MODULES ${target})
   endif()

@@ -8,9 +8,16 @@
 // noncharacters and surrogates, a four-byte sequence, ill-formed or cut-off input, a
 // character the codec lacks under another policy, or a character whose bytes might not fit.
 // The reader's and the writer's states and their snapshots are left as the loop leaves them.
+//
+// In bulk, where the kernel in use (kernels/kernel.h) has a UTF-8 reader
+// (kernels/utf8_reader.h), the kernel does the work in blocks: its reader turns a block into
+// UCS-2 code units, its encode writes them as the UCS-2LE pair does, and the units it took are
+// counted back into the bytes they were read from. Where either stops, and with the other
+// kernels throughout, the loop below converts one character at a time.
 #ifndef ICV_MODULES_UTF8_ISO2022KR_RUNS_H
 #define ICV_MODULES_UTF8_ISO2022KR_RUNS_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -18,10 +25,80 @@
 #include "encodings/UTF-8.h"
 #include "encodings/ucs_common.h"
 #include "generic_iconv/generic_iconv.h"
+#include "kernels/kernel.h"
 #include "kernels/run_tables.h"
+#include "kernels/utf8_reader.h"
 
 struct utf8_iso2022kr_runs {
     static constexpr bool available = true;
+
+    // Where the block conversion leaves off, for the loop to go on from.
+    struct cursor {
+        const unsigned char* in;
+        unsigned char* out;
+        unsigned shift;
+        unsigned shift_before_last;
+        size_t unmappable;  // input bytes written as "?"
+    };
+
+    // Bytes per block: the first of a call is short, and each block taken whole doubles the
+    // next, so that a run that ends early (text where the loop decides often) reads little
+    // ahead of it. Below least_for_blocks of input a call goes one character at a time.
+    static constexpr size_t first_block_bytes = 64;
+    static constexpr size_t block_bytes = 512;
+    static constexpr size_t least_for_blocks = 64;
+
+    // The input bytes of the characters written as "?" among the first `units` of a block.
+    static size_t unmappable_bytes(const unsigned char* units, size_t count) {
+        size_t bytes = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t unit = units[2 * i] | (uint32_t{units[2 * i + 1]} << 8);
+            if (icv::kernels::ucs2le_iso2022kr_run_code.code[unit] == icv::kernels::RUN_UNMAPPABLE)
+                bytes += unit < 0x800 ? 2 : 3;
+        }
+        return bytes;
+    }
+
+    // Blocks while the reader and the encoder take them whole; at the first unit either leaves,
+    // the characters before it are done and the cursor stands on it.
+    static void convert_blocks(cursor& c, const unsigned char* in_end, const unsigned char* out_end,
+                               unsigned designated, bool question_marks) {
+        const icv::kernels::kernel& kernel =
+            icv::kernels::active(static_cast<size_t>(in_end - c.in));
+        const icv::kernels::utf8_reader read = icv::kernels::utf8_reader_of(kernel);
+        if (read == nullptr) return;
+        unsigned char units[2 * block_bytes];
+        size_t block_len = first_block_bytes;
+        while (c.in != in_end && c.out != out_end) {
+            const size_t len = std::min(static_cast<size_t>(in_end - c.in), block_len);
+            block_len = std::min(2 * block_len, block_bytes);
+            const icv::kernels::utf8_result block = read({c.in, len, units});
+            if (block.units == 0) return;
+            const icv::kernels::encode_job job = {units,
+                                                  block.units,
+                                                  c.out,
+                                                  static_cast<size_t>(out_end - c.out),
+                                                  c.shift,
+                                                  designated,
+                                                  question_marks};
+            const icv::kernels::encode_result run = kernel.encode(job);
+            if (run.units != 0) {
+                c.shift_before_last = run.shifted_out_before;
+                c.shift = run.shifted_out;
+                c.out += run.written;
+                if (run.replaced != 0) c.unmappable += unmappable_bytes(units, run.units);
+            }
+            if (run.units != block.units) {
+                c.in += icv::kernels::utf8_bytes_of_units(c.in, run.units);
+                return;
+            }
+            // The block's end may cut off a sequence of up to three bytes: it begins the next
+            // block. The reader stopped on anything else, or at the end of the input.
+            const bool input_end = len == static_cast<size_t>(in_end - c.in);
+            c.in += block.consumed;
+            if (input_end || len - block.consumed >= 3) return;
+        }
+    }
 
     // The code point of the well-formed sequence of one to three bytes at `in`, and its length;
     // 0 for anything else (a longer, ill-formed or cut-off sequence), which the loop reads.
@@ -56,14 +133,18 @@ struct utf8_iso2022kr_runs {
             !((flags & CONV_NON_ID_TRANSLITERATE) && st->translit_func != nullptr);
 
         const auto* const in_start = reinterpret_cast<const unsigned char*>(*inbuf);
-        const unsigned char* in = in_start;
-        const unsigned char* const in_end = in + *inbytesleft;
+        const unsigned char* const in_end = in_start + *inbytesleft;
         auto* const out_start = reinterpret_cast<unsigned char*>(*outbuf);
-        unsigned char* out = out_start;
-        unsigned char* const out_end = out + *outbytesleft;
-        unsigned shift = iso2022kr_writer_shift(st->to_enc_udata);
-        unsigned shift_before_last = shift;
-        size_t unmappable = 0;  // input bytes written as "?"
+        unsigned char* const out_end = out_start + *outbytesleft;
+        const unsigned initial_shift = iso2022kr_writer_shift(st->to_enc_udata);
+        cursor blocks = {in_start, out_start, initial_shift, initial_shift, 0};
+        if (*inbytesleft >= least_for_blocks)
+            convert_blocks(blocks, in_end, out_end, designated ? 1 : 0, question_marks);
+        const unsigned char* in = blocks.in;
+        unsigned char* out = blocks.out;
+        unsigned shift = blocks.shift;
+        unsigned shift_before_last = blocks.shift_before_last;
+        size_t unmappable = blocks.unmappable;
 
         while (in != in_end) {
             // While three more bytes surely fit: one, two and three-byte sequences of

@@ -27,11 +27,18 @@ struct step {
     std::string output;  // what the call writes
     int error;           // 0: the call succeeds (result 0)
     size_t consumed;     // convert; `everything`: the whole input
+    size_t non_identical = 0;  // the result of a call that succeeds
 };
 
 step converts(std::string input, std::string output, int error = 0,
               size_t consumed = everything, size_t room = ample) {
     return {step::convert, std::move(input), room, 0, std::move(output), error, consumed};
+}
+// A conversion of the whole input that succeeds, `count` input bytes written non-identically.
+step converts_non_identically(std::string input, std::string output, size_t count) {
+    step s = converts(std::move(input), std::move(output));
+    s.non_identical = count;
+    return s;
 }
 step flushes(std::string output, int error = 0, size_t room = ample) {
     return {step::flush, "", room, 0, std::move(output), error, 0};
@@ -39,7 +46,7 @@ step flushes(std::string output, int error = 0, size_t room = ample) {
 step resets_without_buffer() { return {step::reset, "", 0, 0, "", 0, 0}; }
 step sets_flags(int flags) { return {step::set_flags, "", 0, flags, "", 0, 0}; }
 
-enum class direction { to_iso2022kr, to_ucs2le };
+enum class direction { to_iso2022kr, to_ucs2le, utf8_to_iso2022kr };
 
 struct sequence_case {
     const char* name;
@@ -55,10 +62,46 @@ constexpr int restore_ni = CONV_NON_ID_RESTORE_HEX;
 constexpr int hex_il = CONV_ILLEGAL_REPLACE_HEX;
 constexpr auto to_iso = direction::to_iso2022kr;
 constexpr auto to_ucs = direction::to_ucs2le;
+constexpr auto from_utf8 = direction::utf8_to_iso2022kr;
+constexpr int hex_ni = CONV_NON_ID_REPLACE_HEX;
 
 const std::string designated_ga = bytes("1B 24 29 43 0E 30 21");  // U+AC00 from a fresh stream
 
+// UTF-8 long enough for the blocks of the UTF-8 pair: U+AC00, then `groups` of "abc " and
+// U+AC01; and what it becomes from a fresh stream.
+std::string utf8_groups(size_t groups) {
+    std::string text = bytes("EA B0 80");
+    for (size_t i = 0; i < groups; ++i) text += "abc " + bytes("EA B0 81");
+    return text;
+}
+std::string iso2022kr_groups(size_t groups) {
+    std::string text = designated_ga;
+    for (size_t i = 0; i < groups; ++i) text += bytes("0F") + "abc " + bytes("0E 30 22");
+    return text;
+}
+const std::string plain_groups = [] {
+    std::string text;
+    for (int i = 0; i < 16; ++i) text += "abc ";
+    return text;
+}();
+
 const sequence_case sequence_cases[] = {
+    // UTF-8 in blocks: a sequence cut off by the end of the input, presented again with more;
+    // room that ends inside a block, at a character; a character the codec lacks, under a
+    // policy that is the loop's, inside a block.
+    {"utf8_sequence_cut_off_after_blocks", from_utf8, 0,
+     {converts(utf8_groups(20) + bytes("EA B0"), iso2022kr_groups(20), EINVAL, 143),
+      converts(bytes("EA B0 80 78"), bytes("30 21 0F 78")), flushes("")}},
+    {"utf8_room_ends_inside_a_block", from_utf8, 0,
+     {converts(utf8_groups(20), iso2022kr_groups(20).substr(0, 50), E2BIG, 40, 50),
+      converts(utf8_groups(20).substr(40), iso2022kr_groups(20).substr(50)),
+      flushes(bytes("0F"))}},
+    {"utf8_lacking_character_inside_a_block", from_utf8, hex_ni,
+     {converts_non_identically(
+          bytes("EA B0 80") + plain_groups + bytes("EA B0 82") + plain_groups,
+          designated_ga + bytes("0F") + plain_groups + "NI--EANI--B0NI--82" + plain_groups, 3),
+      flushes("")}},
+
     // Codes held when both restoration bits are cleared are text, written before what follows.
     {"held_codes_come_before_the_next_text", to_iso, restore_il,
      {converts(ucs2le(u"IL-"), ""), sets_flags(0), converts(ucs2le(u"xyz"), "IL-xyz"),
@@ -150,8 +193,16 @@ std::string describe(const step& s, size_t index) {
 
 TEST_P(call_sequence, gives_the_same_through_both_conversion_functions) {
     const sequence_case& c = GetParam();
+    static const module_under_test utf8_pair(ICV_BUILD_DIR "/modules/UTF-8%ISO2022-KR.so",
+                                             "utf8_desc");
     const bool ucs2_source = c.dir == direction::to_iso2022kr;
-    const module_under_test& m = ucs2_source ? ucs2le_to_iso2022kr() : iso2022kr_to_ucs2le();
+    const bool partner_is_source = c.dir != direction::to_ucs2le;
+    const partner_state partner =
+        c.dir == direction::utf8_to_iso2022kr ? partner_state::unicode_stream
+                                              : partner_state::unicode_word;
+    const module_under_test& m = c.dir == direction::utf8_to_iso2022kr ? utf8_pair
+                                 : ucs2_source                        ? ucs2le_to_iso2022kr()
+                                                                      : iso2022kr_to_ucs2le();
     const conversion_function functions[] = {conversion_function::icv_iconv,
                                              conversion_function::generic_iconv};
     descriptor twins[] = {descriptor(m, c.flags), descriptor(m, c.flags)};
@@ -176,7 +227,7 @@ TEST_P(call_sequence, gives_the_same_through_both_conversion_functions) {
                                       ? convert(m, cd, s.input, s.room, functions[t])
                                       : flush(m, cd, s.room, functions[t]);
             EXPECT_EQ(hex(r.output), hex(s.output)) << where;
-            EXPECT_EQ(r.result, s.error == 0 ? 0 : failed) << where;
+            EXPECT_EQ(r.result, s.error == 0 ? s.non_identical : failed) << where;
             if (s.kind == step::convert) {
                 EXPECT_EQ(r.error, s.error) << where;
                 EXPECT_EQ(r.consumed, s.consumed == everything ? s.input.size() : s.consumed)
@@ -185,11 +236,11 @@ TEST_P(call_sequence, gives_the_same_through_both_conversion_functions) {
                 EXPECT_EQ(r.error, s.error) << where;  // a flush that succeeds leaves errno
             }
         }
-        EXPECT_TRUE(visible_state(twins[0].state(), ucs2_source) ==
-                    visible_state(twins[1].state(), ucs2_source))
+        const std::string states[] = {visible_state(twins[0].state(), partner_is_source, partner),
+                                      visible_state(twins[1].state(), partner_is_source, partner)};
+        EXPECT_TRUE(states[0] == states[1])
             << describe(s, i) << ": the two conversion functions leave different states\n  "
-            << hex(visible_state(twins[0].state(), ucs2_source)) << "\n  "
-            << hex(visible_state(twins[1].state(), ucs2_source));
+            << hex(states[0]) << "\n  " << hex(states[1]);
     }
 }
 

@@ -133,6 +133,38 @@ std::string random_utf8_text(std::mt19937& rng, size_t pieces_count) {
     return text;
 }
 
+// Long UTF-8 text of the kind the UTF-8 pair reads in blocks: Korean words of three-byte
+// sequences, spaces, ASCII words, two-byte characters KS X 1001 has and lacks, syllables it
+// lacks, and now and then a piece of trouble from the short texts (a four-byte sequence, an
+// ill-formed or cut-off one, NUL, U+FEFF), so that blocks end everywhere.
+std::string long_utf8_text(std::mt19937& rng, size_t len) {
+    static const uint32_t common[] = {0xB2E4, 0xC774, 0xC5D0, 0xAC83, 0xC788, 0xC740, 0xC744,
+                                      0xC0AC, 0xC11C, 0xACE0, 0x4E00, 0x300E, 0x2605, 0x3131};
+    static const uint32_t two_byte[] = {0x00B7, 0x00A1, 0x00E9, 0x0451, 0x03B1, 0x00C6};
+    std::string text;
+    while (text.size() < len) {
+        const unsigned kind = rng() % 100;
+        if (kind < 50) {
+            for (unsigned n = 1 + rng() % 4; n > 0; --n)
+                text += utf8_of(common[rng() % std::size(common)]);
+        } else if (kind < 72) {
+            text += ' ';
+        } else if (kind < 82) {
+            for (unsigned n = 1 + rng() % 12; n > 0; --n)
+                text += static_cast<char>('a' + rng() % 26);
+        } else if (kind < 88) {
+            text += kind % 2 ? "\n" : ", ";
+        } else if (kind < 92) {
+            text += utf8_of(two_byte[rng() % std::size(two_byte)]);
+        } else if (kind < 98) {
+            text += utf8_of(0xAC00 + rng() % 11172);
+        } else {
+            text += random_utf8_text(rng, 1);
+        }
+    }
+    return text;
+}
+
 // EUC-KR, valid and not: codes of every row, absent codes, lost lead bytes.
 std::string random_euckr_text(std::mt19937& rng, size_t pieces_count) {
     const pieces choices = {
@@ -163,7 +195,7 @@ struct pair_side {
 const pair_side ucs2le_source{true, partner_state::unicode_word, random_ucs2_text, long_ucs2_text};
 const pair_side iso2022kr_source{false, partner_state::unicode_word, random_iso2022kr_text,
                                  long_iso2022kr_text};
-const pair_side utf8_source{true, partner_state::unicode_stream, random_utf8_text, nullptr};
+const pair_side utf8_source{true, partner_state::unicode_stream, random_utf8_text, long_utf8_text};
 const pair_side euckr_source{true, partner_state::none, random_euckr_text, nullptr};
 const pair_side iso2022kr_to_utf8{false, partner_state::unicode_stream, random_iso2022kr_text,
                                   long_iso2022kr_text};
@@ -414,6 +446,68 @@ TEST_P(dispatch_equivalence, korean_then_ascii_at_every_place) {
     }
 }
 
+// UTF-8 to ISO-2022-KR goes through the kernel's UTF-8 reader and its encode where the kernel
+// has a reader (AVX-512), through the module's own loop with the others.
+TEST_P(dispatch_equivalence, utf8_to_iso2022kr) {
+    for (uint32_t seed = 700; seed <= 730; ++seed) {
+        run_twins(utf8_with_kernel_selection(), utf8_source, seed, 50);
+        if (HasFatalFailure()) return;
+    }
+    for (uint32_t seed = 740; seed <= 760; ++seed) {
+        run_twins(utf8_with_kernel_selection(), utf8_source, seed, 6, true);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Blocks of UTF-8 that end at every place: after n bytes of ASCII, Korean text whose
+// sequences the 64- and 512-byte blocks cut at each of their bytes; within it, at every place
+// of a block, something the run does not take (a unit the encoder stops at, a sequence the
+// reader stops at, a character the codec lacks). With room around what the blocks write, in
+// one call and with the rest after it.
+TEST_P(dispatch_equivalence, utf8_blocks_cut_everywhere) {
+    const module_under_test& m = utf8_with_kernel_selection();
+    const std::string interruptions[] = {"", bytes("00"), bytes("EF BB BF"), bytes("EF BF BF"),
+                                         bytes("F0 9F 98 80"), bytes("ED A0 80"), bytes("E0 9F BF"),
+                                         bytes("C1 81"), bytes("E3 81 41"), bytes("80"),
+                                         bytes("C3 A9"), bytes("EA B0 A2")};
+    std::string korean;
+    for (int i = 0; i < 400; ++i) korean += i % 4 == 3 ? " " : utf8_of(0xAC00 + 17 * i % 2350);
+    std::mt19937 rng(17);
+    for (size_t n : {0, 1, 2, 3, 20, 61, 62, 63, 64, 65, 509, 510, 511, 512, 513}) {
+        for (const std::string& interruption : interruptions) {
+            const size_t at = rng() % 1000;
+            std::string text = bytes("EA B0 80") + std::string(n, 'a') + korean;
+            text.insert(std::min(text.size(), 3 + n + at / 3 * 3), interruption);
+            for (size_t room : {size_t{1}, size_t{7}, size_t{95}, size_t{96}, size_t{97},
+                                size_t{200 + rng() % 600}, size_t{4096}}) {
+                descriptor fast(m);
+                descriptor slow(m);
+                size_t pos = 0;
+                const std::string where = "ASCII " + std::to_string(n) + ", " + hex(interruption) +
+                                          " at " + std::to_string(at) + ", room " +
+                                          std::to_string(room);
+                while (pos < text.size()) {
+                    const std::string piece = text.substr(pos);
+                    const call_trace a = call(m, own_pair, fast.cd(), &piece, room, utf8_source);
+                    const call_trace b = call(m, general, slow.cd(), &piece, room, utf8_source);
+                    expect_same(a, b, where + " from " + std::to_string(pos));
+                    if (HasFatalFailure()) return;
+                    pos += a.consumed;
+                    if (a.result == failed && a.error == EILSEQ) ++pos;
+                    else if (a.consumed == 0) break;
+                }
+            }
+        }
+    }
+}
+
+TEST_P(dispatch_equivalence, utf8_long_runs_with_every_room) {
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "abcdefghijklmnopq " + bytes("EA B0 80 EA B0 81 C3 A9 EA B0 84 C2 B7") + "\n";
+    run_with_every_room(utf8_with_kernel_selection(), text, utf8_source);
+}
+
 ICV_INSTANTIATE_FOR_EACH_KERNEL(dispatch_equivalence);
 
 // The pairs of the new codecs that have fast paths, each in the build's module (and for UTF-8
@@ -511,7 +605,8 @@ TEST(kernel_choice, a_module_takes_the_best_kernel_this_cpu_runs) {
     for (const std::string& name : kernel_names())
         if (cpu_runs_kernel(name)) best = name;
     for (const module_under_test* m :
-         {&forward_with_kernel_selection(), &reverse_with_kernel_selection()}) {
+         {&forward_with_kernel_selection(), &reverse_with_kernel_selection(),
+          &utf8_with_kernel_selection()}) {
         ASSERT_NE(m->select_kernel, nullptr);
         const char* in_use = nullptr;
         EXPECT_EQ(m->select_kernel(nullptr, &in_use), 1);

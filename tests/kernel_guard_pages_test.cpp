@@ -164,6 +164,19 @@ TEST_P(kernel_guard_pages, iso2022kr_to_ucs2le) {
     check_against_guards(reverse_with_kernel_selection(), text);
 }
 
+// The UTF-8 pair reads with the kernel's UTF-8 reader (or its own loop, for a kernel without
+// one): Korean prose of three-byte sequences,
+// ASCII and two-byte characters, which the blocks cut at every byte near the guards.
+TEST_P(kernel_guard_pages, utf8_to_iso2022kr_korean_text) {
+    const std::string words[] = {utf8_of(0xB2E4) + utf8_of(0xC774) + " ", "abc ",
+                                 utf8_of(0xC5D0) + utf8_of(0xAC83) + utf8_of(0xC788) + ", ",
+                                 utf8_of(0x00B7) + utf8_of(0x00E9) + "\n",
+                                 "KTX " + utf8_of(0xB144)};
+    std::string text = utf8_of(0xAC00);  // the designator first: the runs start at once
+    for (size_t i = 0; text.size() < 4400; ++i) text += words[(i * 7 + i / 3) % std::size(words)];
+    check_against_guards(utf8_with_kernel_selection(), text);
+}
+
 ICV_INSTANTIATE_FOR_EACH_KERNEL(kernel_guard_pages);
 
 }  // namespace

@@ -70,27 +70,6 @@ TEST(utf8_descriptor, slots) {
     EXPECT_EQ(utf8_desc.output_wchar, nullptr);
 }
 
-// The shortest form, from the bit patterns of RFC 3629.
-std::string utf8_of(uint32_t cp) {
-    std::string s;
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (cp >> 18));
-        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return s;
-}
-
 // Every scalar value written, and read back after a character (so that U+FEFF is no mark);
 // surrogates and values above U+10FFFF have no form.
 TEST(utf8_repertoire, every_code_point_both_ways) {

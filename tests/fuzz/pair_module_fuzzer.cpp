@@ -5,6 +5,9 @@
 // The fuzzer's bytes are those of convert_fuzzer.cpp: the flags word (2 bytes), the length of
 // the schedule (1 byte, mod 32), the schedule, then the text.
 //
+// All of it is done once with every run kernel this CPU runs, for a module that selects its
+// kernel (the UTF-8 pair's copy reads and writes with the AVX-512 kernel's code); once for the
+// others.
 // Every call passes the checks of checked_call and is made again on a twin descriptor through
 // _generic_iconv, which must do the same and leave the same state: the pair's fast path, when it
 // has one, against the per-character loop. Without the restoration bits the chunked conversion
@@ -25,7 +28,7 @@ using namespace icv_fuzz;
 constexpr uint32_t restoration_bits = 0x0400 | 0x2000;
 
 const module& pair_module() {
-    static const module m(ICV_FUZZ_PAIR_MODULE, false);  // the build's module, no kernels
+    static const module m(ICV_FUZZ_PAIR_MODULE, false);  // kernel selection where it has one
     return m;
 }
 
@@ -57,37 +60,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text = reader.rest();
     const module& m = pair_module();
 
-    const stream_result whole = convert_fresh(flags, text);
-    schedule plan(schedule_bytes);
-    descriptor fast(m, flags);
-    descriptor general(m, flags);
-    const stream_result chunked = drive(fast_entry(m), fast.cd(), text, plan, general_entry(m),
-                                        general.cd(), nullptr, state_of);
+    for (const char* kernel : kernel_names) {
+        if (m.select_kernel == nullptr ? kernel != kernel_names[0] : !m.use_kernel(kernel))
+            continue;
+        const stream_result whole = convert_fresh(flags, text);
+        schedule plan(schedule_bytes);
+        descriptor fast(m, flags);
+        descriptor general(m, flags);
+        const stream_result chunked = drive(fast_entry(m), fast.cd(), text, plan,
+                                            general_entry(m), general.cd(), nullptr, state_of);
 
-    if (flags & restoration_bits) {
-        const stream_result again = convert_fresh(flags, text);
-        FUZZ_CHECK(again.output == whole.output && again.ending == whole.ending &&
-                       again.how == whole.how && again.stopped_at == whole.stopped_at &&
-                       again.non_identical == whole.non_identical,
-                   "flags %04X: two single calls over %s differ", flags, hex(text).c_str());
-        return 0;
+        if (flags & restoration_bits) {
+            const stream_result again = convert_fresh(flags, text);
+            FUZZ_CHECK(again.output == whole.output && again.ending == whole.ending &&
+                           again.how == whole.how && again.stopped_at == whole.stopped_at &&
+                           again.non_identical == whole.non_identical,
+                       "kernel %s flags %04X: two single calls over %s differ", kernel, flags,
+                       hex(text).c_str());
+            continue;
+        }
+
+        const std::string context = "kernel " + std::string(kernel) + " flags " +
+                                    std::to_string(flags) + " schedule " + hex(schedule_bytes) +
+                                    " text " + hex(text);
+        FUZZ_CHECK(chunked.how == whole.how && chunked.stopped_at == whole.stopped_at,
+                   "%s: chunked calls end with %s at %zu, one call with %s at %zu",
+                   context.c_str(), stop_name(chunked.how), chunked.stopped_at,
+                   stop_name(whole.how), whole.stopped_at);
+        FUZZ_CHECK(chunked.output == whole.output,
+                   "%s: chunked calls wrote\n  %s\none call wrote\n  %s", context.c_str(),
+                   hex(chunked.output, 400).c_str(), hex(whole.output, 400).c_str());
+        FUZZ_CHECK(chunked.ending == whole.ending, "%s: ends the stream with %s instead of %s",
+                   context.c_str(), hex(chunked.ending).c_str(), hex(whole.ending).c_str());
+        if (chunked.every_call_succeeded && whole.every_call_succeeded)
+            FUZZ_CHECK(chunked.non_identical == whole.non_identical,
+                       "%s: %zu bytes non-identical in chunks, %zu in one call", context.c_str(),
+                       chunked.non_identical, whole.non_identical);
+        if (!may_hold_shift_or_escape(text))
+            check_iso2022kr_stream(whole.output + whole.ending);
     }
-
-    const std::string context = "flags " + std::to_string(flags) + " schedule " +
-                                hex(schedule_bytes) + " text " + hex(text);
-    FUZZ_CHECK(chunked.how == whole.how && chunked.stopped_at == whole.stopped_at,
-               "%s: chunked calls end with %s at %zu, one call with %s at %zu", context.c_str(),
-               stop_name(chunked.how), chunked.stopped_at, stop_name(whole.how),
-               whole.stopped_at);
-    FUZZ_CHECK(chunked.output == whole.output,
-               "%s: chunked calls wrote\n  %s\none call wrote\n  %s", context.c_str(),
-               hex(chunked.output, 400).c_str(), hex(whole.output, 400).c_str());
-    FUZZ_CHECK(chunked.ending == whole.ending, "%s: ends the stream with %s instead of %s",
-               context.c_str(), hex(chunked.ending).c_str(), hex(whole.ending).c_str());
-    if (chunked.every_call_succeeded && whole.every_call_succeeded)
-        FUZZ_CHECK(chunked.non_identical == whole.non_identical,
-                   "%s: %zu bytes non-identical in chunks, %zu in one call", context.c_str(),
-                   chunked.non_identical, whole.non_identical);
-    if (!may_hold_shift_or_escape(text)) check_iso2022kr_stream(whole.output + whole.ending);
     return 0;
 }

@@ -118,9 +118,20 @@ def encoded_texts(codec, extra):
     return texts + extra
 
 
+# UTF-8 long enough for the blocks the UTF-8 pair reads at a time (64 and 512 bytes): sequences
+# the blocks cut, and something the run does not take inside a block.
+LONG_UTF8 = [
+    ("\uac00" + "a" * 61 + "\ub2e4\uc774 " * 80).encode(),
+    ("\uac00" + "\ub2e4\uc774\uc5d0 abc " * 40 + "\U0001F600" + "\ub2e4" * 30).encode(),
+    ("\uac00 " * 200).encode() + b"\xea\xb0",
+    ("\uac00\u00b7" * 150 + "\uac02" + "abc " * 20).encode(),
+    ("\uac00" + "b" * 509 + "\ub098" * 30).encode() + b"\x00" + ("\ub098\ufeff " * 20).encode(),
+    ("\uac00" + "\uae00 " * 100).encode() + b"\xe0\x9f\xbf" + ("\uae00" * 40).encode(),
+]
+
 PAIR_SEEDS = {
     "utf8": encoded_texts("utf-8", [b"\xc0\xaf", b"\xed\xa0\x80", b"\xe3\x81A", b"\xf0\x9f\x98\x80",
-                                    b"\xea\xb0", b"\x80\xbf", b"\xf4\x90\x80\x80"]),
+                                    b"\xea\xb0", b"\x80\xbf", b"\xf4\x90\x80\x80"] + LONG_UTF8),
     "utf16": encoded_texts("utf-16", [b"\xfe\xff\x00A", b"\x00\xd8A\x00", b"=\xd8\x00\xde", b"A"]),
     "utf16le": encoded_texts("utf-16-le", [b"\x00\xdc", b"=\xd8\x00\xde", b"=\xd8", b"A"]),
     "utf16be": encoded_texts("utf-16-be", [b"\xdc\x00", b"\xd8=\xde\x00", b"\xd8=", b"A"]),

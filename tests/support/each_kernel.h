@@ -30,6 +30,12 @@ inline const module_under_test& translit_with_kernel_selection() {
     return module;
 }
 
+// UTF-8 to ISO-2022-KR, against this build's transliteration library.
+inline const module_under_test& utf8_with_kernel_selection() {
+    static const module_under_test module(ICV_TEST_UTF8_WITH_KERNEL_SELECTION, "utf8_desc");
+    return module;
+}
+
 class each_kernel : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
@@ -37,7 +43,7 @@ protected:
         const bool cpu_runs = cpu_runs_kernel(name);
         for (const module_under_test* m :
              {&forward_with_kernel_selection(), &reverse_with_kernel_selection(),
-              &translit_with_kernel_selection()}) {
+              &translit_with_kernel_selection(), &utf8_with_kernel_selection()}) {
             ASSERT_NE(m->select_kernel, nullptr) << "module built without kernel selection";
             const char* in_use = nullptr;
             const int answer = m->select_kernel(name.c_str(), &in_use);
