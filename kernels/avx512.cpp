@@ -154,14 +154,27 @@ ICV_AVX512 encode_result encode(const encode_job& job) {
 
 // --- ISO-2022-KR to UCS-2LE --------------------------------------------------------------
 
+// The same with PCLMULQDQ, for the prefix XOR.
+#define ICV_AVX512_DECODE                                                              \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt," \
+                          "lzcnt,pclmul")))
+
 constexpr size_t lead_in_bytes = 16;  // as in the other direction
+
+// A carry-less multiplication by all ones.
+struct multiplying_prefix_xor {
+    ICV_AVX512_DECODE uint64_t operator()(uint64_t x) const {
+        return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_clmulepi64_si128(
+            _mm_cvtsi64_si128(static_cast<long long>(x)), _mm_set1_epi8(-1), 0)));
+    }
+};
 
 struct block_bytes {
     __m512i bytes;
     block_classes classes;
 };
 
-ICV_AVX512 inline block_bytes classify(const unsigned char* in) {
+ICV_AVX512_DECODE inline block_bytes classify(const unsigned char* in) {
     const __m512i bytes = _mm512_loadu_si512(in);
     const uint64_t so = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(ISO2022KR_SO));
     const uint64_t si = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(ISO2022KR_SI));
@@ -172,10 +185,10 @@ ICV_AVX512 inline block_bytes classify(const unsigned char* in) {
     return {bytes, {so, si, ascii & ~(so | si | esc)}};
 }
 
-// The code points of the next eight pairs of `firsts` (those past the last pair read the two
-// bytes after the block), which go.
-ICV_AVX512 inline __m128i eight_pairs(const unsigned char* in, uint64_t& firsts) {
-    auto next = [&]() ICV_AVX512 {
+// The code points of the first eight pairs of `firsts` (those past the last pair read the two
+// bytes after the block).
+ICV_AVX512_DECODE inline __m128i eight_pairs(const unsigned char* in, uint64_t firsts) {
+    auto next = [&]() ICV_AVX512_DECODE {
         const unsigned at = static_cast<unsigned>(_tzcnt_u64(firsts));
         firsts = _blsr_u64(firsts);
         return static_cast<short>(iso2022kr_ucs2le_pair.code_point[pair_word(in + at)]);
@@ -185,14 +198,23 @@ ICV_AVX512 inline __m128i eight_pairs(const unsigned char* in, uint64_t& firsts)
     return _mm_setr_epi16(a, b, c, d, e, f, g, h);
 }
 
+// `firsts` from its (n + 1)th pair on.
+ICV_AVX512_DECODE inline uint64_t from_pair(uint64_t firsts, unsigned n) {
+    return firsts & (0 - _pdep_u64(uint64_t{1} << n, firsts));
+}
+
 // The code points of a block's pairs, in order, in registers: a vector loaded from where they
-// were put one by one would wait for all of them to reach the cache.
-ICV_AVX512 inline __m512i pair_code_points(const unsigned char* in, uint64_t firsts) {
+// were put one by one would wait for all of them to reach the cache. Each eight are found
+// apart from the others, so that the lookups do not wait for each other.
+ICV_AVX512_DECODE inline __m512i pair_code_points(const unsigned char* in, uint64_t firsts) {
     __m512i code_points = _mm512_castsi128_si512(eight_pairs(in, firsts));
-    code_points = _mm512_inserti32x4(code_points, eight_pairs(in, firsts), 1);
-    if (firsts != 0) {
-        code_points = _mm512_inserti32x4(code_points, eight_pairs(in, firsts), 2);
-        if (firsts != 0) code_points = _mm512_inserti32x4(code_points, eight_pairs(in, firsts), 3);
+    code_points = _mm512_inserti32x4(code_points, eight_pairs(in, from_pair(firsts, 8)), 1);
+    const uint64_t third = from_pair(firsts, 16);
+    if (third != 0) {
+        code_points = _mm512_inserti32x4(code_points, eight_pairs(in, third), 2);
+        const uint64_t fourth = from_pair(firsts, 24);
+        if (fourth != 0)
+            code_points = _mm512_inserti32x4(code_points, eight_pairs(in, fourth), 3);
     }
     return code_points;
 }
@@ -200,7 +222,7 @@ ICV_AVX512 inline __m512i pair_code_points(const unsigned char* in, uint64_t fir
 // The code units of a regular block's characters: their own bytes compressed into order and
 // widened, and the pairs' code points expanded into the pairs' places. The bytes written; 0
 // when a pair has no character (nothing is written then).
-ICV_AVX512 inline size_t put_characters(const unsigned char* in, __m512i bytes,
+ICV_AVX512_DECODE inline size_t put_characters(const unsigned char* in, __m512i bytes,
                                         const block_shape& shape, unsigned char* out) {
     const __m512i code_points = pair_code_points(in, shape.firsts);
     const __m512i own = _mm512_maskz_compress_epi8(shape.characters, bytes);
@@ -230,7 +252,7 @@ ICV_AVX512 inline size_t put_characters(const unsigned char* in, __m512i bytes,
 
 // Whole blocks while they are regular and hold two characters at least, and the input and the
 // room reach; plain ASCII a shorter way.
-ICV_AVX512 inline void decode_blocks(decode_cursor& c) {
+ICV_AVX512_DECODE inline void decode_blocks(decode_cursor& c) {
     const unsigned char* in = c.in;
     const unsigned char* const in_last = c.in_end - decode_block_reach;  // the last block's
     unsigned char* out = c.out;
@@ -252,7 +274,8 @@ ICV_AVX512 inline void decode_blocks(decode_cursor& c) {
             continue;
         }
         const block_shape shape =
-            shape_of_block(b.classes.so, b.classes.si, b.classes.plain, mode, carry);
+            shape_of_block(b.classes.so, b.classes.si, b.classes.plain, mode, carry,
+                           multiplying_prefix_xor{});
         if (!shape.regular || (shape.characters & (shape.characters - 1)) == 0) break;
         const size_t written = put_characters(in, b.bytes, shape, out);
         if (written == 0) break;
@@ -266,7 +289,7 @@ ICV_AVX512 inline void decode_blocks(decode_cursor& c) {
     leave_blocks(c, in, mode, carry, last_block, last, out);
 }
 
-ICV_AVX512 decode_result decode(const decode_job& job) {
+ICV_AVX512_DECODE decode_result decode(const decode_job& job) {
     if (job.len < decode_block_reach || job.room < decode_block_room)
         return scalar_kernel.decode(job);
     decode_cursor c(job);

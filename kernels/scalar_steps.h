@@ -263,14 +263,20 @@ struct block_shape {
 // changing the mode, as writers write them; the pairs from the parity within shifted-out
 // stretches, which holds where each stretch has an even length. Anything else is irregular,
 // and the scalar steps take the block.
+// A kernel may give a quicker prefix XOR of its own.
+struct shifting_prefix_xor {
+    uint64_t operator()(uint64_t x) const { return prefix_xor(x); }
+};
+
+template <class PrefixXor = shifting_prefix_xor>
 inline block_shape shape_of_block(uint64_t so, uint64_t si, uint64_t plain_bytes, unsigned mode,
-                                  unsigned carry) {
+                                  unsigned carry, PrefixXor prefix = {}) {
     const uint64_t shifts = so | si;
-    const uint64_t shifted_out = prefix_xor(shifts) ^ (uint64_t{0} - mode);
+    const uint64_t shifted_out = prefix(shifts) ^ (uint64_t{0} - mode);
     const uint64_t data = ~shifts & ~uint64_t{carry};
     const uint64_t pair_bytes = data & shifted_out;
     const uint64_t plain = data & ~shifted_out;
-    const uint64_t firsts = pair_bytes & prefix_xor(pair_bytes);
+    const uint64_t firsts = pair_bytes & prefix(pair_bytes);
     const bool regular = (shifted_out & shifts) == so && (pair_bytes ^ firsts) == firsts << 1 &&
                          (plain & ~plain_bytes) == 0;
     return {plain | firsts, firsts, shifted_out, regular};
