@@ -161,13 +161,11 @@ ICV_AVX512 encode_result encode(const encode_job& job) {
 
 constexpr size_t lead_in_bytes = 16;  // as in the other direction
 
-// A carry-less multiplication by all ones.
-struct multiplying_prefix_xor {
-    ICV_AVX512_DECODE uint64_t operator()(uint64_t x) const {
-        return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_clmulepi64_si128(
-            _mm_cvtsi64_si128(static_cast<long long>(x)), _mm_set1_epi8(-1), 0)));
-    }
-};
+// Bit i: the XOR of bits 0..i, as a carry-less multiplication by all ones.
+ICV_AVX512_DECODE inline uint64_t multiplied_prefix_xor(uint64_t x) {
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_clmulepi64_si128(
+        _mm_cvtsi64_si128(static_cast<long long>(x)), _mm_set1_epi8(-1), 0)));
+}
 
 struct block_bytes {
     __m512i bytes;
@@ -262,20 +260,29 @@ ICV_AVX512_DECODE inline void decode_blocks(decode_cursor& c) {
     const unsigned char* last_block = nullptr;
     block_shape last{};
     while (in <= in_last && out <= out_last) {
-        const block_bytes b = classify(in);
-        if (b.classes.plain == ~uint64_t{0} && (mode | carry) == 0) {
-            _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(b.bytes)));
-            _mm512_storeu_si512(out + 64,
-                                _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(b.bytes, 1)));
-            out += 2 * decode_block;
-            last_block = in;
-            last = {~uint64_t{0}, 0, 0, true};
-            in += decode_block;
-            continue;
+        if ((mode | carry) == 0) {
+            const unsigned char* const ascii_start = in;
+            while (in <= in_last && out <= out_last) {
+                const block_bytes b = classify(in);
+                if (b.classes.plain != ~uint64_t{0}) break;
+                _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(b.bytes)));
+                _mm512_storeu_si512(
+                    out + 64, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(b.bytes, 1)));
+                in += decode_block;
+                out += 2 * decode_block;
+            }
+            if (in != ascii_start) {
+                last_block = in - decode_block;
+                last = {~uint64_t{0}, 0, 0, true};
+                continue;
+            }
         }
-        const block_shape shape =
-            shape_of_block(b.classes.so, b.classes.si, b.classes.plain, mode, carry,
-                           multiplying_prefix_xor{});
+        const block_bytes b = classify(in);
+        const uint64_t shifts = b.classes.so | b.classes.si;
+        const uint64_t shift_parity = multiplied_prefix_xor(shifts);
+        const block_shape shape = shape_of_block(
+            b.classes.so, b.classes.si, b.classes.plain,
+            {shift_parity, multiplied_prefix_xor(~shifts & shift_parity)}, mode, carry);
         if (!shape.regular || (shape.characters & (shape.characters - 1)) == 0) break;
         const size_t written = put_characters(in, b.bytes, shape, out);
         if (written == 0) break;

@@ -258,25 +258,40 @@ struct block_shape {
     bool regular;
 };
 
+// The prefix XORs a block's shape is made of, neither depending on the mode or the carry into
+// the block, so that the next block's need not wait for this one's: a kernel may compute them
+// its own way. `shifts`: of the shift bytes; `pairs_if_shifted_in`: of the bytes that the
+// shift bytes shift out when the block begins shifted in (the other bytes follow from it).
+struct block_parities {
+    uint64_t shifts;
+    uint64_t pairs_if_shifted_in;
+};
+
+inline block_parities parities_of(uint64_t so, uint64_t si) {
+    const uint64_t shifts = prefix_xor(so | si);
+    return {shifts, prefix_xor(~(so | si) & shifts)};
+}
+
 // `carry`: the block's first byte ends a pair of the block before (then `mode` is 1). The
 // modes come from a prefix XOR of the shift bytes, which holds where SO and SI alternate, each
 // changing the mode, as writers write them; the pairs from the parity within shifted-out
 // stretches, which holds where each stretch has an even length. Anything else is irregular,
 // and the scalar steps take the block.
-// A kernel may give a quicker prefix XOR of its own.
-struct shifting_prefix_xor {
-    uint64_t operator()(uint64_t x) const { return prefix_xor(x); }
-};
-
-template <class PrefixXor = shifting_prefix_xor>
-inline block_shape shape_of_block(uint64_t so, uint64_t si, uint64_t plain_bytes, unsigned mode,
-                                  unsigned carry, PrefixXor prefix = {}) {
+inline block_shape shape_of_block(uint64_t so, uint64_t si, uint64_t plain_bytes,
+                                  const block_parities& parities, unsigned mode,
+                                  unsigned carry) {
     const uint64_t shifts = so | si;
-    const uint64_t shifted_out = prefix(shifts) ^ (uint64_t{0} - mode);
+    const uint64_t mode_mask = uint64_t{0} - mode;
+    const uint64_t shifted_out = parities.shifts ^ mode_mask;
     const uint64_t data = ~shifts & ~uint64_t{carry};
     const uint64_t pair_bytes = data & shifted_out;
     const uint64_t plain = data & ~shifted_out;
-    const uint64_t firsts = pair_bytes & prefix(pair_bytes);
+    // Shifted out at the start, the pair bytes are the other data bytes: the parity of all of
+    // them (that of ~shifts is that of the shift bytes flipped at every even bit) less those
+    // others', and a carry takes the first byte out.
+    const uint64_t other_bytes = parities.shifts ^ 0x5555555555555555 ^ (uint64_t{0} - carry);
+    const uint64_t pair_parity = parities.pairs_if_shifted_in ^ (other_bytes & mode_mask);
+    const uint64_t firsts = pair_bytes & pair_parity;
     const bool regular = (shifted_out & shifts) == so && (pair_bytes ^ firsts) == firsts << 1 &&
                          (plain & ~plain_bytes) == 0;
     return {plain | firsts, firsts, shifted_out, regular};
@@ -366,7 +381,8 @@ bool decode_classified_blocks(decode_cursor& c, Classify classify) {
             ascii_next = true;
             break;
         }
-        const block_shape shape = shape_of_block(b.so, b.si, b.plain, mode, carry);
+        const block_shape shape =
+            shape_of_block(b.so, b.si, b.plain, parities_of(b.so, b.si), mode, carry);
         if (!shape.regular || (shape.characters & (shape.characters - 1)) == 0) break;
         const size_t written = put_block_characters(in, shape, out);
         if (written == 0) break;
