@@ -183,17 +183,16 @@ ICV_AVX512_DECODE inline block_bytes classify(const unsigned char* in) {
     return {bytes, {so, si, ascii & ~(so | si | esc)}};
 }
 
-// The code points of the first eight pairs of `firsts` (those past the last pair read the two
-// bytes after the block).
-ICV_AVX512_DECODE inline __m128i eight_pairs(const unsigned char* in, uint64_t firsts) {
+// The code points of the first four pairs of `firsts` in the low half (those past the last
+// pair read the two bytes after the block).
+ICV_AVX512_DECODE inline __m128i four_pairs(const unsigned char* in, uint64_t firsts) {
     auto next = [&]() ICV_AVX512_DECODE {
         const unsigned at = static_cast<unsigned>(_tzcnt_u64(firsts));
         firsts = _blsr_u64(firsts);
         return static_cast<short>(iso2022kr_ucs2le_pair.code_point[pair_word(in + at)]);
     };
     const short a = next(), b = next(), c = next(), d = next();
-    const short e = next(), f = next(), g = next(), h = next();
-    return _mm_setr_epi16(a, b, c, d, e, f, g, h);
+    return _mm_setr_epi16(a, b, c, d, 0, 0, 0, 0);
 }
 
 // `firsts` from its (n + 1)th pair on.
@@ -201,18 +200,31 @@ ICV_AVX512_DECODE inline uint64_t from_pair(uint64_t firsts, unsigned n) {
     return firsts & (0 - _pdep_u64(uint64_t{1} << n, firsts));
 }
 
+// The code points of the eight pairs of `firsts` from its (n + 1)th on, the second four only
+// when there are more than n + 4.
+ICV_AVX512_DECODE inline __m128i eight_pairs(const unsigned char* in, uint64_t firsts,
+                                             unsigned n, unsigned pairs) {
+    const __m128i first_four = four_pairs(in, from_pair(firsts, n));
+    if (pairs <= n + 4) return first_four;
+    return _mm_unpacklo_epi64(first_four, four_pairs(in, from_pair(firsts, n + 4)));
+}
+
 // The code points of a block's pairs, in order, in registers: a vector loaded from where they
-// were put one by one would wait for all of them to reach the cache. Each eight are found
-// apart from the others, so that the lookups do not wait for each other.
+// were put one by one would wait for all of them to reach the cache. Each four are found apart
+// from the others, so that the lookups do not wait for each other; the first sixteen always.
 ICV_AVX512_DECODE inline __m512i pair_code_points(const unsigned char* in, uint64_t firsts) {
-    __m512i code_points = _mm512_castsi128_si512(eight_pairs(in, firsts));
-    code_points = _mm512_inserti32x4(code_points, eight_pairs(in, from_pair(firsts, 8)), 1);
-    const uint64_t third = from_pair(firsts, 16);
-    if (third != 0) {
-        code_points = _mm512_inserti32x4(code_points, eight_pairs(in, third), 2);
-        const uint64_t fourth = from_pair(firsts, 24);
-        if (fourth != 0)
-            code_points = _mm512_inserti32x4(code_points, eight_pairs(in, fourth), 3);
+    const unsigned pairs = static_cast<unsigned>(_mm_popcnt_u64(firsts));
+    __m512i code_points = _mm512_castsi128_si512(
+        _mm_unpacklo_epi64(four_pairs(in, firsts), four_pairs(in, from_pair(firsts, 4))));
+    code_points = _mm512_inserti32x4(
+        code_points,
+        _mm_unpacklo_epi64(four_pairs(in, from_pair(firsts, 8)),
+                           four_pairs(in, from_pair(firsts, 12))),
+        1);
+    if (pairs > 16) {
+        code_points = _mm512_inserti32x4(code_points, eight_pairs(in, firsts, 16, pairs), 2);
+        if (pairs > 24)
+            code_points = _mm512_inserti32x4(code_points, eight_pairs(in, firsts, 24, pairs), 3);
     }
     return code_points;
 }
@@ -260,24 +272,26 @@ ICV_AVX512_DECODE inline void decode_blocks(decode_cursor& c) {
     const unsigned char* last_block = nullptr;
     block_shape last{};
     while (in <= in_last && out <= out_last) {
-        if ((mode | carry) == 0) {
-            const unsigned char* const ascii_start = in;
-            while (in <= in_last && out <= out_last) {
-                const block_bytes b = classify(in);
-                if (b.classes.plain != ~uint64_t{0}) break;
-                _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(b.bytes)));
-                _mm512_storeu_si512(
-                    out + 64, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(b.bytes, 1)));
+        const block_bytes b = classify(in);
+        // This block and the plain ASCII blocks after it, in a loop of their own. (The mode,
+        // which varies from block to block in prose, is asked second.)
+        if (b.classes.plain == ~uint64_t{0} && (mode | carry) == 0) {
+            __m512i bytes = b.bytes;
+            for (;;) {
+                _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
+                _mm512_storeu_si512(out + 64,
+                                    _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
                 in += decode_block;
                 out += 2 * decode_block;
+                if (in > in_last || out > out_last) break;
+                const block_bytes next = classify(in);
+                if (next.classes.plain != ~uint64_t{0}) break;
+                bytes = next.bytes;
             }
-            if (in != ascii_start) {
-                last_block = in - decode_block;
-                last = {~uint64_t{0}, 0, 0, true};
-                continue;
-            }
+            last_block = in - decode_block;
+            last = {~uint64_t{0}, 0, 0, true};
+            continue;
         }
-        const block_bytes b = classify(in);
         const uint64_t shifts = b.classes.so | b.classes.si;
         const uint64_t shift_parity = multiplied_prefix_xor(shifts);
         const block_shape shape = shape_of_block(
