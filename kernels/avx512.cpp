@@ -183,8 +183,8 @@ ICV_AVX512_DECODE inline block_bytes classify(const unsigned char* in) {
     return {bytes, {so, si, ascii & ~(so | si | esc)}};
 }
 
-// The code points of the first four pairs of `firsts` in the low half (those past the last
-// pair read the two bytes after the block).
+// The code points of the first four pairs of `firsts`, in the low four words (lookups past the
+// last pair read the two bytes after the block).
 ICV_AVX512_DECODE inline __m128i four_pairs(const unsigned char* in, uint64_t firsts) {
     auto next = [&]() ICV_AVX512_DECODE {
         const unsigned at = static_cast<unsigned>(_tzcnt_u64(firsts));

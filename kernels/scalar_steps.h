@@ -286,9 +286,10 @@ inline block_shape shape_of_block(uint64_t so, uint64_t si, uint64_t plain_bytes
     const uint64_t data = ~shifts & ~uint64_t{carry};
     const uint64_t pair_bytes = data & shifted_out;
     const uint64_t plain = data & ~shifted_out;
-    // Shifted out at the start, the pair bytes are the other data bytes: the parity of all of
-    // them (that of ~shifts is that of the shift bytes flipped at every even bit) less those
-    // others', and a carry takes the first byte out.
+    // Begun shifted in, the pair bytes are those the shift bytes shift out; begun shifted out,
+    // the other data bytes, whose parity is that of all data bytes (the prefix XOR of ~x is that
+    // of x flipped at every even bit) less that of the first kind, and from which a carry takes
+    // the first byte.
     const uint64_t other_bytes = parities.shifts ^ 0x5555555555555555 ^ (uint64_t{0} - carry);
     const uint64_t pair_parity = parities.pairs_if_shifted_in ^ (other_bytes & mode_mask);
     const uint64_t firsts = pair_bytes & pair_parity;
@@ -394,7 +395,7 @@ bool decode_classified_blocks(decode_cursor& c, Classify classify) {
         in += decode_block;
     }
     leave_blocks(c, in, mode, carry, last_block, last, out);
-    return ascii_next && c.in == in;
+    return ascii_next;
 }
 
 // The scalar kernel's whole conversions, also what a vector kernel is where it cannot be built.
