@@ -382,38 +382,6 @@ TEST_P(dispatch_equivalence, long_runs_with_every_room) {
     run_with_every_room(reverse_with_kernel_selection(), iso_text, iso2022kr_source);
 }
 
-// A Korean character at every place of the first blocks, then plain ASCII of lengths around
-// the blocks', in one call: the run may end right after a block of ASCII, where the writer's
-// snapshot must still say what the shift state was before the last character (and the
-// reader's, where the last character's read began).
-TEST_P(dispatch_equivalence, korean_then_ascii_at_every_place) {
-    for (size_t k = 0; k <= 70; ++k) {
-        for (size_t n : {0, 1, 15, 16, 17, 31, 32, 33, 48, 64, 100}) {
-            const std::string ucs2_text = bytes("00 AC") + ucs2le(std::u16string(k, u'a')) +
-                                          bytes("01 AC") + ucs2le(std::u16string(n, u'b'));
-            descriptor fast(forward_with_kernel_selection());
-            descriptor slow(forward_with_kernel_selection());
-            const call_trace a = call(forward_with_kernel_selection(), own_pair, fast.cd(),
-                                      &ucs2_text, 4096, ucs2le_source);
-            const call_trace b = call(forward_with_kernel_selection(), general, slow.cd(),
-                                      &ucs2_text, 4096, ucs2le_source);
-            const std::string where = std::to_string(k) + " and " + std::to_string(n);
-            expect_same(a, b, "UCS-2LE, ASCII units " + where);
-            if (HasFatalFailure()) return;
-            const std::string iso_text = bytes("1B 24 29 43 0E 30 21 0F") + std::string(k, 'a') +
-                                         bytes("0E 30 22 0F") + std::string(n, 'b');
-            descriptor fast_reader(reverse_with_kernel_selection());
-            descriptor slow_reader(reverse_with_kernel_selection());
-            const call_trace c = call(reverse_with_kernel_selection(), own_pair,
-                                      fast_reader.cd(), &iso_text, 4096, iso2022kr_source);
-            const call_trace d = call(reverse_with_kernel_selection(), general,
-                                      slow_reader.cd(), &iso_text, 4096, iso2022kr_source);
-            expect_same(c, d, "ISO-2022-KR, plain bytes " + where);
-            if (HasFatalFailure()) return;
-        }
-    }
-}
-
 // Korean words of several lengths from every offset, so that pairs, shift bytes and line ends
 // fall on each byte of the kernels' 64-byte blocks, and pairs straddle their ends; then, at
 // every place in a block too, an end of each kind: input cut inside a pair, a pair with no
@@ -461,6 +429,38 @@ TEST_P(dispatch_equivalence, pairs_across_the_ends_of_blocks) {
                     }
                 }
             }
+        }
+    }
+}
+
+// A Korean character at every place of the first blocks, then plain ASCII of lengths around
+// the blocks', in one call: the run may end right after a block of ASCII, where the writer's
+// snapshot must still say what the shift state was before the last character (and the
+// reader's, where the last character's read began).
+TEST_P(dispatch_equivalence, korean_then_ascii_at_every_place) {
+    for (size_t k = 0; k <= 70; ++k) {
+        for (size_t n : {0, 1, 15, 16, 17, 31, 32, 33, 48, 64, 100}) {
+            const std::string ucs2_text = bytes("00 AC") + ucs2le(std::u16string(k, u'a')) +
+                                          bytes("01 AC") + ucs2le(std::u16string(n, u'b'));
+            descriptor fast(forward_with_kernel_selection());
+            descriptor slow(forward_with_kernel_selection());
+            const call_trace a = call(forward_with_kernel_selection(), own_pair, fast.cd(),
+                                      &ucs2_text, 4096, ucs2le_source);
+            const call_trace b = call(forward_with_kernel_selection(), general, slow.cd(),
+                                      &ucs2_text, 4096, ucs2le_source);
+            const std::string where = std::to_string(k) + " and " + std::to_string(n);
+            expect_same(a, b, "UCS-2LE, ASCII units " + where);
+            if (HasFatalFailure()) return;
+            const std::string iso_text = bytes("1B 24 29 43 0E 30 21 0F") + std::string(k, 'a') +
+                                         bytes("0E 30 22 0F") + std::string(n, 'b');
+            descriptor fast_reader(reverse_with_kernel_selection());
+            descriptor slow_reader(reverse_with_kernel_selection());
+            const call_trace c = call(reverse_with_kernel_selection(), own_pair,
+                                      fast_reader.cd(), &iso_text, 4096, iso2022kr_source);
+            const call_trace d = call(reverse_with_kernel_selection(), general,
+                                      slow_reader.cd(), &iso_text, 4096, iso2022kr_source);
+            expect_same(c, d, "ISO-2022-KR, plain bytes " + where);
+            if (HasFatalFailure()) return;
         }
     }
 }
