@@ -1,6 +1,7 @@
 // The AVX2 kernel: ASCII sixteen code units at a time and mixed text eight at a time (UCS-2LE to
-// ISO-2022-KR), thirty-two plain bytes at a time back; everything else as the scalar kernel does
-// it.
+// ISO-2022-KR); back, thirty-two plain bytes at a time, and mixed text in blocks whose masks of
+// shift and plain bytes tell where the characters are (kernels/scalar_steps.h), written one by
+// one without a branch on their kinds; everything else as the scalar kernel does it.
 #include "kernels/kernel.h"
 #include "kernels/scalar_steps.h"
 
@@ -156,6 +157,27 @@ ICV_AVX2 encode_result encode(const encode_job& job) {
     return c.result(job);
 }
 
+// Where a block's SO, SI and plain bytes are, thirty-two bytes at a time.
+ICV_AVX2 block_classes classify(const unsigned char* in) {
+    const __m256i so = _mm256_set1_epi8(ISO2022KR_SO);
+    const __m256i si = _mm256_set1_epi8(ISO2022KR_SI);
+    const __m256i esc = _mm256_set1_epi8(ISO2022KR_ESC);
+    block_classes b{0, 0, 0};
+    for (unsigned k = 0; k < decode_block; k += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k));
+        const __m256i is_so = _mm256_cmpeq_epi8(bytes, so);
+        const __m256i is_si = _mm256_cmpeq_epi8(bytes, si);
+        // Signed: bytes of 0x80 and above are negative, so "above zero" takes them out.
+        const __m256i plain = _mm256_andnot_si256(
+            _mm256_or_si256(_mm256_or_si256(is_so, is_si), _mm256_cmpeq_epi8(bytes, esc)),
+            _mm256_cmpgt_epi8(bytes, _mm256_setzero_si256()));
+        b.so |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(is_so))} << k;
+        b.si |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(is_si))} << k;
+        b.plain |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(plain))} << k;
+    }
+    return b;
+}
+
 ICV_AVX2 decode_result decode(const decode_job& job) {
     if (job.len < 32 || job.room < 64) return scalar_kernel.decode(job);  // too short for a block
     decode_cursor c(job);
@@ -164,20 +186,26 @@ ICV_AVX2 decode_result decode(const decode_job& job) {
     const __m256i si = _mm256_set1_epi8(ISO2022KR_SI);
     const __m256i esc = _mm256_set1_epi8(ISO2022KR_ESC);
     for (;;) {
-        while (c.mode == 0 && c.in_end - c.in >= 32 && c.out_end - c.out >= 64) {
-            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.in));
+        // In locals, which stay in registers.
+        const unsigned char* in = c.in;
+        unsigned char* out = c.out;
+        while (c.mode == 0 && c.in_end - in >= 32 && c.out_end - out >= 64) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
             // Signed: bytes of 0x80 and above are negative, so "above zero" takes them out.
             const __m256i special = _mm256_or_si256(
                 _mm256_or_si256(_mm256_cmpeq_epi8(bytes, so), _mm256_cmpeq_epi8(bytes, si)),
                 _mm256_cmpeq_epi8(bytes, esc));
             const __m256i plain = _mm256_andnot_si256(special, _mm256_cmpgt_epi8(bytes, zero));
             if (_mm256_movemask_epi8(plain) != -1) break;
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.out),
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
                                 _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.out + 32),
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
                                 _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
-            c.advance(job.in, c.in + 32, 0, 64, true, 0);
+            in += 32;
+            out += 64;
         }
+        if (in != c.in) c.advance(job.in, in, 0, static_cast<size_t>(out - c.out), true, 0);
+        if (decode_classified_blocks(c, classify)) continue;
         const unsigned char* const stop = stretch_end(c.in, c.in_end, scalar_stretch);
         if (!decode_scalar_until(c, stop, job.in) || c.in == c.in_end) break;
     }

@@ -6,10 +6,10 @@
 // there only where the kind of character changes and the second byte only for a double-byte
 // character; the lanes' non-zero bytes, compressed, are the output.
 //
-// ISO-2022-KR to UCS-2LE: the shift bytes of a block give the mode of every byte (a prefix XOR,
-// where SO and SI alternate as every writer writes them), the parity within each shifted-out
-// stretch pairs its bytes, the pairs' code points are gathered, and the code units of the
-// characters, compressed, are the output.
+// ISO-2022-KR to UCS-2LE: the masks of a block's SO, SI and plain bytes give the characters
+// (kernels/scalar_steps.h); their own bytes, compressed and widened, with the pairs' code points
+// expanded into their places, are the output. The pairs are looked up one by one: a gather of
+// sixteen costs more on the CPUs this kernel is for.
 //
 // A block with anything else in it (a unit or byte that ends the run, repeated shifts, an ESC)
 // goes to the scalar steps, which stop exactly where the run ends.
@@ -154,154 +154,173 @@ ICV_AVX512 encode_result encode(const encode_job& job) {
 
 // --- ISO-2022-KR to UCS-2LE --------------------------------------------------------------
 
-constexpr size_t decode_block = 64;
+// The same with PCLMULQDQ, for the prefix XOR.
+#define ICV_AVX512_DECODE                                                              \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt," \
+                          "lzcnt,pclmul")))
+
 constexpr size_t lead_in_bytes = 16;  // as in the other direction
-// Characters start in the first 63 bytes; the last is seen only as the second of a pair.
-constexpr uint64_t starts = ~uint64_t{0} >> 1;
 
-ICV_AVX512 inline uint64_t prefix_xor(uint64_t x) {
-    x ^= x << 1;
-    x ^= x << 2;
-    x ^= x << 4;
-    x ^= x << 8;
-    x ^= x << 16;
-    x ^= x << 32;
-    return x;
+// Bit i: the XOR of bits 0..i, as a carry-less multiplication by all ones.
+ICV_AVX512_DECODE inline uint64_t multiplied_prefix_xor(uint64_t x) {
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_clmulepi64_si128(
+        _mm_cvtsi64_si128(static_cast<long long>(x)), _mm_set1_epi8(-1), 0)));
 }
 
-// The code units of the characters that begin at 32 positions, in order: a plain byte stands
-// for itself, and the first byte of a pair for the pair's code point, 0 when it has none. The
-// pairs are looked up together: at most 16 begin in 32 positions, so one gather takes them all.
-ICV_AVX512 inline __m512i character_units(__m256i bytes, __m256i next, __mmask32 characters,
-                                          __mmask32 pair_firsts) {
-    const __m512i own = _mm512_cvtepu8_epi16(bytes);
-    const __m512i pair = _mm512_or_si512(_mm512_slli_epi16(own, 8), _mm512_cvtepu8_epi16(next));
-    const __m512i dense_pairs = _mm512_maskz_compress_epi16(pair_firsts, pair);
-    const __m256i cps = _mm512_cvtepi32_epi16(_mm512_i32gather_epi32(
-        _mm512_cvtepu16_epi32(_mm512_castsi512_si256(dense_pairs)),
-        iso2022kr_ucs2le_pair.code_point, 2));
+struct block_bytes {
+    __m512i bytes;
+    block_classes classes;
+};
+
+ICV_AVX512_DECODE inline block_bytes classify(const unsigned char* in) {
+    const __m512i bytes = _mm512_loadu_si512(in);
+    const uint64_t so = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(ISO2022KR_SO));
+    const uint64_t si = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(ISO2022KR_SI));
+    const uint64_t esc = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(ISO2022KR_ESC));
+    // 0x01..0x7F: byte - 1 below 0x7F.
+    const uint64_t ascii = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(1)),
+                                                  _mm512_set1_epi8(0x7F));
+    return {bytes, {so, si, ascii & ~(so | si | esc)}};
+}
+
+// The code points of the first four pairs of `firsts`, in the low four words (lookups past the
+// last pair read the two bytes after the block).
+ICV_AVX512_DECODE inline __m128i four_pairs(const unsigned char* in, uint64_t firsts) {
+    auto next = [&]() ICV_AVX512_DECODE {
+        const unsigned at = static_cast<unsigned>(_tzcnt_u64(firsts));
+        firsts = _blsr_u64(firsts);
+        return static_cast<short>(iso2022kr_ucs2le_pair.code_point[pair_word(in + at)]);
+    };
+    const short a = next(), b = next(), c = next(), d = next();
+    return _mm_setr_epi16(a, b, c, d, 0, 0, 0, 0);
+}
+
+// `firsts` from its (n + 1)th pair on.
+ICV_AVX512_DECODE inline uint64_t from_pair(uint64_t firsts, unsigned n) {
+    return firsts & (0 - _pdep_u64(uint64_t{1} << n, firsts));
+}
+
+// The code points of the eight pairs of `firsts` from its (n + 1)th on, the second four only
+// when there are more than n + 4.
+ICV_AVX512_DECODE inline __m128i eight_pairs(const unsigned char* in, uint64_t firsts,
+                                             unsigned n, unsigned pairs) {
+    const __m128i first_four = four_pairs(in, from_pair(firsts, n));
+    if (pairs <= n + 4) return first_four;
+    return _mm_unpacklo_epi64(first_four, four_pairs(in, from_pair(firsts, n + 4)));
+}
+
+// The code points of a block's pairs, in order, in registers: a vector loaded from where they
+// were put one by one would wait for all of them to reach the cache. Each four are found apart
+// from the others, so that the lookups do not wait for each other; the first sixteen always.
+ICV_AVX512_DECODE inline __m512i pair_code_points(const unsigned char* in, uint64_t firsts) {
+    const unsigned pairs = static_cast<unsigned>(_mm_popcnt_u64(firsts));
+    __m512i code_points = _mm512_castsi128_si512(
+        _mm_unpacklo_epi64(four_pairs(in, firsts), four_pairs(in, from_pair(firsts, 4))));
+    code_points = _mm512_inserti32x4(
+        code_points,
+        _mm_unpacklo_epi64(four_pairs(in, from_pair(firsts, 8)),
+                           four_pairs(in, from_pair(firsts, 12))),
+        1);
+    if (pairs > 16) {
+        code_points = _mm512_inserti32x4(code_points, eight_pairs(in, firsts, 16, pairs), 2);
+        if (pairs > 24)
+            code_points = _mm512_inserti32x4(code_points, eight_pairs(in, firsts, 24, pairs), 3);
+    }
+    return code_points;
+}
+
+// The code units of a regular block's characters: their own bytes compressed into order and
+// widened, and the pairs' code points expanded into the pairs' places. The bytes written; 0
+// when a pair has no character (nothing is written then).
+ICV_AVX512_DECODE inline size_t put_characters(const unsigned char* in, __m512i bytes,
+                                        const block_shape& shape, unsigned char* out) {
+    const __m512i code_points = pair_code_points(in, shape.firsts);
+    const __m512i own = _mm512_maskz_compress_epi8(shape.characters, bytes);
     // Which of the characters, in order, are pairs.
-    const auto pair_slots = static_cast<__mmask32>(_pext_u32(pair_firsts, characters));
-    return _mm512_mask_expand_epi16(_mm512_maskz_compress_epi16(characters, own), pair_slots,
-                                    _mm512_castsi256_si512(cps));
+    const uint64_t pair_slots = _pext_u64(shape.firsts, shape.characters);
+    const auto pairs_low = static_cast<__mmask32>(pair_slots);
+    const auto pairs_high = static_cast<__mmask32>(pair_slots >> 32);
+    // The pairs of the upper 32 characters follow those of the lower ones.
+    const __m512i after_low = _mm512_add_epi16(
+        _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
+                         13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
+        _mm512_set1_epi16(static_cast<short>(_mm_popcnt_u32(pairs_low))));
+    const __m512i low = _mm512_mask_expand_epi16(
+        _mm512_cvtepu8_epi16(_mm512_castsi512_si256(own)), pairs_low, code_points);
+    const __m512i high = _mm512_mask_expand_epi16(
+        _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(own, 1)), pairs_high,
+        _mm512_permutexvar_epi16(after_low, code_points));
+    if ((_mm512_mask_testn_epi16_mask(pairs_low, low, low) |
+         _mm512_mask_testn_epi16_mask(pairs_high, high, high)) != 0)
+        return 0;
+    const unsigned count = static_cast<unsigned>(_mm_popcnt_u64(shape.characters));
+    const uint64_t written = _bzhi_u64(~uint64_t{0}, count);
+    _mm512_mask_storeu_epi16(out, static_cast<__mmask32>(written), low);
+    _mm512_mask_storeu_epi16(out + 64, static_cast<__mmask32>(written >> 32), high);
+    return 2 * count;
 }
 
-// Whole blocks while their bytes are all of the common kinds and the room holds their longest
-// output. The cursor's fields are worked on in locals, which stay in registers. `start` is
-// where the whole conversion began.
-ICV_AVX512 inline void decode_blocks(decode_cursor& c, const unsigned char* start) {
-    const __m512i so = _mm512_set1_epi8(ISO2022KR_SO);
-    const __m512i si = _mm512_set1_epi8(ISO2022KR_SI);
-    const __m512i esc = _mm512_set1_epi8(ISO2022KR_ESC);
-    const __m512i one = _mm512_set1_epi8(1);
-    const __m512i plain_span = _mm512_set1_epi8(0x7F);   // 0x01..0x7F: byte - 1 below it
-    const __m512i pair_low = _mm512_set1_epi8(0x21);
-    const __m512i pair_span = _mm512_set1_epi8(0x7E - 0x21 + 1);
-    // Byte i + 1 at position i.
-    const __m512i next_index = _mm512_add_epi8(
-        _mm512_set_epi64(0x3F3E3D3C3B3A3938, 0x3736353433323130, 0x2F2E2D2C2B2A2928,
-                         0x2726252423222120, 0x1F1E1D1C1B1A1918, 0x1716151413121110,
-                         0x0F0E0D0C0B0A0908, 0x0706050403020100),
-        one);
+// Whole blocks while they are regular and hold two characters at least, and the input and the
+// room reach; plain ASCII a shorter way.
+ICV_AVX512_DECODE inline void decode_blocks(decode_cursor& c) {
     const unsigned char* in = c.in;
+    const unsigned char* const in_last = c.in_end - decode_block_reach;  // the last block's
     unsigned char* out = c.out;
+    unsigned char* const out_last = c.out_end - decode_block_room;
     unsigned mode = c.mode;
-    bool converted = false;  // a block converted characters
-    bool previous = c.previous;
-    unsigned previous_mode = c.previous_mode;
-    while (static_cast<size_t>(c.in_end - in) >= decode_block &&
-           static_cast<size_t>(c.out_end - out) >= 2 * decode_block) {
-        const __m512i bytes = _mm512_loadu_si512(in);
-        // The mode of the character before this block's, when it has one only.
-        const unsigned mode_at_block = converted ? mode : c.done_mode;
-        const uint64_t so_at = _mm512_cmpeq_epi8_mask(bytes, so);
-        const uint64_t shift_bytes = so_at | _mm512_cmpeq_epi8_mask(bytes, si);
-        const uint64_t esc_at = _mm512_cmpeq_epi8_mask(bytes, esc);
-        const uint64_t shifts = shift_bytes & starts;
-        const uint64_t plain_range =
-            _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, one), plain_span);
-        const uint64_t pair_range =
-            _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, pair_low), pair_span);
-        if ((esc_at & starts) != 0) break;
-        if (mode == 0 && (plain_range & ~shift_bytes & ~esc_at) == ~uint64_t{0}) {
-            _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
-            _mm512_storeu_si512(out + 64,
-                                _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
-            in += decode_block;
-            out += 2 * decode_block;
-            previous = true;
-            previous_mode = 0;
-            converted = true;
+    unsigned carry = 0;
+    const unsigned char* last_block = nullptr;
+    block_shape last{};
+    while (in <= in_last && out <= out_last) {
+        const block_bytes b = classify(in);
+        // This block and the plain ASCII blocks after it, in a loop of their own. (The mode,
+        // which varies from block to block in prose, is asked second.)
+        if (b.classes.plain == ~uint64_t{0} && (mode | carry) == 0) {
+            __m512i bytes = b.bytes;
+            for (;;) {
+                _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
+                _mm512_storeu_si512(out + 64,
+                                    _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
+                in += decode_block;
+                out += 2 * decode_block;
+                if (in > in_last || out > out_last) break;
+                const block_bytes next = classify(in);
+                if (next.classes.plain != ~uint64_t{0}) break;
+                bytes = next.bytes;
+            }
+            last_block = in - decode_block;
+            last = {~uint64_t{0}, 0, 0, true};
             continue;
         }
-        // SO and SI must alternate, the first one changing the mode.
-        const unsigned shift_count = static_cast<unsigned>(_mm_popcnt_u64(shifts));
-        const uint64_t alternation = mode ? 0xAAAAAAAAAAAAAAAA : 0x5555555555555555;
-        if (_pext_u64(so_at, shifts) != _bzhi_u64(alternation, shift_count)) break;
-        const uint64_t shifted_out = prefix_xor(shifts) ^ (mode ? ~uint64_t{0} : 0);
-        const uint64_t data = ~shift_bytes;
-        const uint64_t pair_bytes = data & shifted_out;
-        const uint64_t plain = data & ~shifted_out & starts;
-        const uint64_t firsts = pair_bytes & prefix_xor(pair_bytes) & starts;
-        const uint64_t pairs = firsts | (firsts << 1);
-        if ((pairs & ~pair_bytes) != 0 || ((pair_bytes & starts) & ~pairs) != 0) break;
-        if ((pairs & ~pair_range) != 0 || (plain & ~plain_range) != 0) break;
-        const uint64_t characters = plain | firsts;
-        if (characters == 0) break;
-
-        const __m512i next = _mm512_permutexvar_epi8(next_index, bytes);
-        const auto characters_low = static_cast<__mmask32>(characters);
-        const auto characters_high = static_cast<__mmask32>(characters >> 32);
-        const unsigned count_low = static_cast<unsigned>(_mm_popcnt_u32(characters_low));
-        const unsigned count_high = static_cast<unsigned>(_mm_popcnt_u32(characters_high));
-        const __m512i units_low =
-            character_units(_mm512_castsi512_si256(bytes), _mm512_castsi512_si256(next),
-                            characters_low, static_cast<__mmask32>(firsts));
-        const __m512i units_high = character_units(
-            _mm512_extracti64x4_epi64(bytes, 1), _mm512_extracti64x4_epi64(next, 1),
-            characters_high, static_cast<__mmask32>(firsts >> 32));
-        const __mmask32 no_character =
-            (_mm512_testn_epi16_mask(units_low, units_low) & _bzhi_u32(~0u, count_low)) |
-            (_mm512_testn_epi16_mask(units_high, units_high) & _bzhi_u32(~0u, count_high));
-        if (no_character != 0) break;
-
-        _mm512_mask_storeu_epi16(out, _bzhi_u32(~0u, count_low), units_low);
-        _mm512_mask_storeu_epi16(out + 2 * count_low, _bzhi_u32(~0u, count_high),
-                                 units_high);
-        const unsigned last = 63 - static_cast<unsigned>(_lzcnt_u64(characters));
-        const unsigned end = last + 1 + static_cast<unsigned>((firsts >> last) & 1);
-        const uint64_t before_last = characters & ~(uint64_t{1} << last);
-        const unsigned previous_at = 63 - static_cast<unsigned>(_lzcnt_u64(before_last));
-        const unsigned last_mode = static_cast<unsigned>((shifted_out >> last) & 1);
-        previous = before_last != 0 || converted || c.done != start;
-        previous_mode = before_last != 0
-                            ? static_cast<unsigned>((shifted_out >> previous_at) & 1)
-                            : mode_at_block;
-        converted = true;
-        in += end;
-        out += 2 * (count_low + count_high);
-        mode = last_mode;
+        const uint64_t shifts = b.classes.so | b.classes.si;
+        const uint64_t shift_parity = multiplied_prefix_xor(shifts);
+        const block_shape shape = shape_of_block(
+            b.classes.so, b.classes.si, b.classes.plain,
+            {shift_parity, multiplied_prefix_xor(~shifts & shift_parity)}, mode, carry);
+        if (!shape.regular || (shape.characters & (shape.characters - 1)) == 0) break;
+        const size_t written = put_characters(in, b.bytes, shape, out);
+        if (written == 0) break;
+        out += written;
+        last_block = in;
+        last = shape;
+        mode = static_cast<unsigned>(shape.shifted_out >> 63);
+        carry = static_cast<unsigned>(shape.firsts >> 63);
+        in += decode_block;
     }
-    if (converted) {
-        c.in = c.done = in;
-        c.mode = c.done_mode = mode;
-        c.out = out;
-        c.previous = previous;
-        c.previous_mode = previous_mode;
-    }
+    leave_blocks(c, in, mode, carry, last_block, last, out);
 }
 
-ICV_AVX512 decode_result decode(const decode_job& job) {
-    if (job.len < decode_block || job.room < 2 * decode_block) return scalar_kernel.decode(job);
+ICV_AVX512_DECODE decode_result decode(const decode_job& job) {
+    if (job.len < decode_block_reach || job.room < decode_block_room)
+        return scalar_kernel.decode(job);
     decode_cursor c(job);
     if (!decode_scalar_until(c, c.in + lead_in_bytes, job.in)) return c.result(job);
     for (;;) {
-        decode_blocks(c, job.in);
+        decode_blocks(c);
         // A block the vectors left, or the last bytes.
-        const unsigned char* const stop = static_cast<size_t>(c.in_end - c.in) > decode_block
-                                              ? c.in + decode_block
-                                              : c.in_end;
-        if (!decode_scalar_until(c, stop, job.in) || c.in == c.in_end) break;
+        if (!decode_scalar_until(c, stretch_end(c.in, c.in_end, decode_block), job.in) ||
+            c.in == c.in_end)
+            break;
     }
     return c.result(job);
 }

@@ -42,8 +42,10 @@ constexpr ucs2le_iso2022kr_run_codes make_ucs2le_iso2022kr_run_codes() {
 inline constexpr ucs2le_iso2022kr_run_codes ucs2le_iso2022kr_run_code =
     make_ucs2le_iso2022kr_run_codes();
 
-// The code point of each two-byte pair as it stands in the input while shifted out, 0 for a
-// pair that is no KS X 1001 character (a byte outside 0x21..0x7E included).
+// The code point of each two-byte pair while shifted out, indexed by the pair read as a
+// little-endian word (the first byte low), so that a vector kernel looks a pair up with one
+// 16-bit load of the input; 0 for a pair that is no KS X 1001 character (a byte outside
+// 0x21..0x7E included).
 struct iso2022kr_ucs2le_pair_table {
     uint16_t code_point[0x10000 + GATHER_PADDING];
 };
@@ -52,12 +54,18 @@ constexpr iso2022kr_ucs2le_pair_table make_iso2022kr_ucs2le_pair_table() {
     iso2022kr_ucs2le_pair_table table{};
     for (uint32_t pair = 0; pair < 0x10000; ++pair)
         if (ksx1001_decode_index::covers(pair))
-            table.code_point[pair] = ksx1001_decode.code_point[ksx1001_decode_index::slot(pair)];
+            table.code_point[(pair >> 8) | ((pair & 0xFF) << 8)] =
+                ksx1001_decode.code_point[ksx1001_decode_index::slot(pair)];
     return table;
 }
 
 inline constexpr iso2022kr_ucs2le_pair_table iso2022kr_ucs2le_pair =
     make_iso2022kr_ucs2le_pair_table();
+
+// The index of the pair at `at` in that table.
+inline uint32_t pair_word(const unsigned char* at) {
+    return at[0] | (static_cast<uint32_t>(at[1]) << 8);
+}
 
 }  // namespace icv::kernels
 

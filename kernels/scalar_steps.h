@@ -7,6 +7,7 @@
 #define ICV_KERNELS_SCALAR_STEPS_H
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -210,7 +211,7 @@ inline bool decode_scalar_until(decode_cursor& c, const unsigned char* limit,
         }
         if (c.mode) {
             if (c.in_end - c.in < 2) return false;
-            const uint32_t cp = iso2022kr_ucs2le_pair.code_point[(b << 8) | c.in[1]];
+            const uint32_t cp = iso2022kr_ucs2le_pair.code_point[pair_word(c.in)];
             if (cp == 0) return false;  // no character, or not a pair: the reader decides
             put_unit(c.out, cp);
             c.in += 2;
@@ -222,6 +223,179 @@ inline bool decode_scalar_until(decode_cursor& c, const unsigned char* limit,
         c.character_done(start);
     }
     return true;
+}
+
+// --- ISO-2022-KR to UCS-2LE in blocks of 64 bytes, for the vector kernels ----------------
+//
+// A vector kernel finds in a block where the SO, SI and plain bytes are (plain: 0x01..0x7F but
+// SO, SI and ESC); the mask arithmetic below, the same for every kernel, tells where the
+// characters and pairs begin. Blocks follow each other at a fixed stride, so that the next
+// one's work does not wait for this one's: what passes from one to the next is the mode and
+// whether the block's last byte began a pair, whose second byte is the next block's first.
+
+constexpr size_t decode_block = 64;
+// A block may look up a pair at its last byte and, where it has fewer pairs than it looks up,
+// one at the byte after it: two bytes past the block must be there.
+constexpr size_t decode_block_reach = decode_block + 2;
+constexpr size_t decode_block_room = 2 * decode_block;
+
+// Bit i: the XOR of bits 0..i.
+inline uint64_t prefix_xor(uint64_t x) {
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    x ^= x << 32;
+    return x;
+}
+
+struct block_shape {
+    uint64_t characters;   // where characters begin
+    uint64_t firsts;       // of them, the pairs; one at bit 63 ends in the next block
+    uint64_t shifted_out;  // the mode after each byte
+    // Every byte as the loop would take it, the pairs' cells aside (their lookups tell).
+    bool regular;
+};
+
+// The prefix XORs a block's shape is made of, neither depending on the mode or the carry into
+// the block, so that the next block's need not wait for this one's: a kernel may compute them
+// its own way. `shifts`: of the shift bytes; `pairs_if_shifted_in`: of the bytes that the
+// shift bytes shift out when the block begins shifted in (the other bytes follow from it).
+struct block_parities {
+    uint64_t shifts;
+    uint64_t pairs_if_shifted_in;
+};
+
+inline block_parities parities_of(uint64_t so, uint64_t si) {
+    const uint64_t shifts = prefix_xor(so | si);
+    return {shifts, prefix_xor(~(so | si) & shifts)};
+}
+
+// `carry`: the block's first byte ends a pair of the block before (then `mode` is 1). The
+// modes come from a prefix XOR of the shift bytes, which holds where SO and SI alternate, each
+// changing the mode, as writers write them; the pairs from the parity within shifted-out
+// stretches, which holds where each stretch has an even length. Anything else is irregular,
+// and the scalar steps take the block.
+inline block_shape shape_of_block(uint64_t so, uint64_t si, uint64_t plain_bytes,
+                                  const block_parities& parities, unsigned mode,
+                                  unsigned carry) {
+    const uint64_t shifts = so | si;
+    const uint64_t mode_mask = uint64_t{0} - mode;
+    const uint64_t shifted_out = parities.shifts ^ mode_mask;
+    const uint64_t data = ~shifts & ~uint64_t{carry};
+    const uint64_t pair_bytes = data & shifted_out;
+    const uint64_t plain = data & ~shifted_out;
+    // Begun shifted in, the pair bytes are those the shift bytes shift out; begun shifted out,
+    // the other data bytes, whose parity is that of all data bytes (the prefix XOR of ~x is that
+    // of x flipped at every even bit) less that of the first kind, and from which a carry takes
+    // the first byte.
+    const uint64_t other_bytes = parities.shifts ^ 0x5555555555555555 ^ (uint64_t{0} - carry);
+    const uint64_t pair_parity = parities.pairs_if_shifted_in ^ (other_bytes & mode_mask);
+    const uint64_t firsts = pair_bytes & pair_parity;
+    const bool regular = (shifted_out & shifts) == so && (pair_bytes ^ firsts) == firsts << 1 &&
+                         (plain & ~plain_bytes) == 0;
+    return {plain | firsts, firsts, shifted_out, regular};
+}
+
+// The code points of the pairs that begin at `firsts` of the block at `in`, in order, into
+// `code_points`, eight at a time: the lookups past the last pair read the two bytes after the
+// block and write the ninth to sixteenth entries past the pairs' (room for 40 in all).
+inline void look_up_pairs(const unsigned char* in, uint64_t firsts, uint16_t* code_points) {
+    do {
+        for (int k = 0; k < 8; ++k) {
+            const unsigned at = static_cast<unsigned>(std::countr_zero(firsts));
+            firsts &= firsts - 1;
+            code_points[k] = iso2022kr_ucs2le_pair.code_point[pair_word(in + at)];
+        }
+        code_points += 8;
+    } while (firsts != 0);
+}
+
+// The cursor after vector blocks: the scalar steps go on at `next`, the block not taken, past
+// the second byte of a pair that the last block converted ended with (`carry`), in `mode`.
+// `last` is the shape of that last block, at `last_block` (null: none converted); it had two
+// characters at least.
+inline void leave_blocks(decode_cursor& c, const unsigned char* next, unsigned mode,
+                         unsigned carry, const unsigned char* last_block,
+                         const block_shape& last, unsigned char* out) {
+    if (last_block == nullptr) return;
+    const unsigned end = 63 - static_cast<unsigned>(std::countl_zero(last.characters));
+    const uint64_t before_last = last.characters & ~(uint64_t{1} << end);
+    const unsigned previous_at = 63 - static_cast<unsigned>(std::countl_zero(before_last));
+    c.in = next + carry;
+    c.mode = mode;
+    c.done = last_block + end + 1 + ((last.firsts >> end) & 1);
+    c.done_mode = static_cast<unsigned>((last.shifted_out >> end) & 1);
+    c.previous = true;
+    c.previous_mode = static_cast<unsigned>((last.shifted_out >> previous_at) & 1);
+    c.out = out;
+}
+
+// Where a block's SO, SI and plain bytes are (plain: 0x01..0x7F but SO, SI and ESC).
+struct block_classes {
+    uint64_t so;
+    uint64_t si;
+    uint64_t plain;
+};
+
+// The characters of a regular block, written one by one without a branch on their kinds, and
+// the bytes written; 0 when a pair has no character (nothing is written then).
+inline size_t put_block_characters(const unsigned char* in, const block_shape& shape,
+                                   unsigned char* out) {
+    uint16_t code_points[40];
+    look_up_pairs(in, shape.firsts, code_points);
+    uint32_t missing = 0;
+    for (int k = 0, n = std::popcount(shape.firsts); k < n; ++k)
+        missing |= code_points[k] - 1u;  // bit 31 set only for a 0
+    if (missing >> 31) return 0;
+    const uint16_t* pair = code_points;
+    unsigned char* const out_start = out;
+    for (uint64_t characters = shape.characters; characters != 0; characters &= characters - 1) {
+        const unsigned at = static_cast<unsigned>(std::countr_zero(characters));
+        const uint32_t is_pair = static_cast<uint32_t>(shape.firsts >> at) & 1;
+        const uint32_t pair_mask = 0 - is_pair;  // a select, not a branch on the kind
+        const uint32_t unit = (*pair & pair_mask) | (in[at] & ~pair_mask);
+        pair += is_pair;
+        put_unit(out, unit);
+    }
+    return static_cast<size_t>(out - out_start);
+}
+
+// Regular blocks of two characters at least, each classified by `classify` (a vector kernel's
+// function from a block's 64 bytes to its block_classes) and written one character at a time,
+// while the input and the room reach. True when the blocks stopped before one of plain ASCII
+// shifted in, which the kernel's own loop takes faster.
+template <class Classify>
+bool decode_classified_blocks(decode_cursor& c, Classify classify) {
+    const unsigned char* in = c.in;
+    unsigned char* out = c.out;
+    unsigned mode = c.mode;
+    unsigned carry = 0;
+    const unsigned char* last_block = nullptr;
+    block_shape last{};
+    bool ascii_next = false;
+    while (c.in_end - in >= static_cast<ptrdiff_t>(decode_block_reach) &&
+           c.out_end - out >= static_cast<ptrdiff_t>(decode_block_room)) {
+        const block_classes b = classify(in);
+        if (b.plain == ~uint64_t{0} && (mode | carry) == 0) {
+            ascii_next = true;
+            break;
+        }
+        const block_shape shape =
+            shape_of_block(b.so, b.si, b.plain, parities_of(b.so, b.si), mode, carry);
+        if (!shape.regular || (shape.characters & (shape.characters - 1)) == 0) break;
+        const size_t written = put_block_characters(in, shape, out);
+        if (written == 0) break;
+        out += written;
+        last_block = in;
+        last = shape;
+        mode = static_cast<unsigned>(shape.shifted_out >> 63);
+        carry = static_cast<unsigned>(shape.firsts >> 63);
+        in += decode_block;
+    }
+    leave_blocks(c, in, mode, carry, last_block, last, out);
+    return ascii_next;
 }
 
 // The scalar kernel's whole conversions, also what a vector kernel is where it cannot be built.

@@ -1,6 +1,8 @@
 // The SSE2 kernel: ASCII eight code units at a time (UCS-2LE to ISO-2022-KR) and sixteen plain
-// bytes at a time (back); everything else as the scalar kernel does it. SSE2 has no byte
-// shuffle, so Korean text, which shifts every few characters, goes one character at a time.
+// bytes at a time (back). SSE2 has no byte shuffle: from UCS-2LE, Korean text, which shifts
+// every few characters, goes one character at a time as the scalar kernel does it; back, the
+// masks of a block's shift and plain bytes tell where its characters are (kernels/
+// scalar_steps.h), and they are written one by one without a branch on their kinds.
 #include "kernels/kernel.h"
 #include "kernels/scalar_steps.h"
 
@@ -39,6 +41,27 @@ encode_result encode(const encode_job& job) {
     return c.result(job);
 }
 
+// Where a block's SO, SI and plain bytes are, sixteen bytes at a time.
+block_classes classify(const unsigned char* in) {
+    const __m128i so = _mm_set1_epi8(ISO2022KR_SO);
+    const __m128i si = _mm_set1_epi8(ISO2022KR_SI);
+    const __m128i esc = _mm_set1_epi8(ISO2022KR_ESC);
+    block_classes b{0, 0, 0};
+    for (unsigned k = 0; k < decode_block; k += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+        const __m128i is_so = _mm_cmpeq_epi8(bytes, so);
+        const __m128i is_si = _mm_cmpeq_epi8(bytes, si);
+        // Signed: bytes of 0x80 and above are negative, so "above zero" takes them out.
+        const __m128i plain = _mm_andnot_si128(_mm_or_si128(_mm_or_si128(is_so, is_si),
+                                                            _mm_cmpeq_epi8(bytes, esc)),
+                                               _mm_cmpgt_epi8(bytes, _mm_setzero_si128()));
+        b.so |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(is_so))} << k;
+        b.si |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(is_si))} << k;
+        b.plain |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(plain))} << k;
+    }
+    return b;
+}
+
 decode_result decode(const decode_job& job) {
     if (job.len < 16 || job.room < 32) return scalar_kernel.decode(job);  // too short for a block
     decode_cursor c(job);
@@ -47,19 +70,24 @@ decode_result decode(const decode_job& job) {
     const __m128i si = _mm_set1_epi8(ISO2022KR_SI);
     const __m128i esc = _mm_set1_epi8(ISO2022KR_ESC);
     for (;;) {
-        while (c.mode == 0 && c.in_end - c.in >= 16 && c.out_end - c.out >= 32) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.in));
+        // In locals, which stay in registers.
+        const unsigned char* in = c.in;
+        unsigned char* out = c.out;
+        while (c.mode == 0 && c.in_end - in >= 16 && c.out_end - out >= 32) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
             // Signed: bytes of 0x80 and above are negative, so "above zero" takes them out.
             const __m128i special = _mm_or_si128(
                 _mm_or_si128(_mm_cmpeq_epi8(bytes, so), _mm_cmpeq_epi8(bytes, si)),
                 _mm_cmpeq_epi8(bytes, esc));
             const __m128i plain = _mm_andnot_si128(special, _mm_cmpgt_epi8(bytes, zero));
             if (_mm_movemask_epi8(plain) != 0xFFFF) break;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(c.out), _mm_unpacklo_epi8(bytes, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(c.out + 16),
-                             _mm_unpackhi_epi8(bytes, zero));
-            c.advance(job.in, c.in + 16, 0, 32, true, 0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(bytes, zero));
+            in += 16;
+            out += 32;
         }
+        if (in != c.in) c.advance(job.in, in, 0, static_cast<size_t>(out - c.out), true, 0);
+        if (decode_classified_blocks(c, classify)) continue;
         const unsigned char* const stop = stretch_end(c.in, c.in_end, scalar_stretch);
         if (!decode_scalar_until(c, stop, job.in) || c.in == c.in_end) break;
     }

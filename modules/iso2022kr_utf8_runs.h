@@ -94,7 +94,8 @@ struct iso2022kr_utf8_writer {
                         const unsigned char* out_end) {
         const unsigned char* const start = in;
         while (in_end - in >= 2) {
-            const uint32_t cp = icv::kernels::iso2022kr_ucs2le_pair.code_point[(in[0] << 8) | in[1]];
+            const uint32_t cp =
+                icv::kernels::iso2022kr_ucs2le_pair.code_point[icv::kernels::pair_word(in)];
             if (cp == 0) break;  // no character, or not a pair: the reader decides
             const uint32_t utf8 = ucs2_utf8.bytes[cp];
             const size_t length = utf8 >> 24;

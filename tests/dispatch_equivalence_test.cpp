@@ -414,6 +414,57 @@ TEST_P(dispatch_equivalence, long_runs_with_every_room) {
     run_with_every_room(reverse_with_kernel_selection(), iso_text, iso2022kr_source);
 }
 
+// Korean words of several lengths from every offset, so that pairs, shift bytes and line ends
+// fall on each byte of the kernels' 64-byte blocks, and pairs straddle their ends; then, at
+// every place in a block too, an end of each kind: input cut inside a pair, a pair with no
+// character, a repeated shift, ESC, a byte not allowed (also right after characters of both
+// modes, where the reader's snapshot tells them apart), with more input after it. In one call
+// with ample room, and in calls whose room ends around a block's output.
+TEST_P(dispatch_equivalence, pairs_across_the_ends_of_blocks) {
+    const std::string endings[] = {"", bytes("0E 30"), bytes("0E 30 21 22 7F 0F"),
+                                   bytes("0E 0E 30 21 0F"), bytes("0F 0F 41"),
+                                   bytes("1B 24 29 43 0E 30 21 0F"), bytes("0E 30 21 0F 80"),
+                                   bytes("0E 30 21 0F 41 80"), bytes("0E 30 21 80"),
+                                   bytes("41 0E 30 21 1B"), bytes("0E 30 21 0F 41 00")};
+    for (size_t offset = 0; offset < 70; ++offset) {
+        for (size_t word : {1, 2, 5, 40}) {
+            std::string text = bytes("1B 24 29 43") + std::string(offset, 'x');
+            for (size_t i = 0; text.size() < 300; ++i) {
+                text += '\x0E';
+                for (size_t n = 0; n < word; ++n) {
+                    text += static_cast<char>(0x30 + (i + n) % 25);
+                    text += static_cast<char>(0x21 + (i * 7 + n) % 94);
+                }
+                text += i % 3 == 2 ? bytes("0F 0A") : bytes("0F 20");
+            }
+            text += std::string((offset + 64 - text.size() % 64) % 64, 'z');  // shifted in
+            for (const std::string& ending : endings) {
+                // Input past the end, as a block needs to be taken at all.
+                const std::string whole = text + ending + std::string(70, 'y');
+                for (size_t room : {4096, 126, 127, 128, 129, 130, 131, 255, 256, 257}) {
+                    descriptor fast(reverse_with_kernel_selection());
+                    descriptor slow(reverse_with_kernel_selection());
+                    size_t pos = 0;
+                    while (pos < whole.size()) {
+                        const std::string piece = whole.substr(pos);
+                        const call_trace a = call(reverse_with_kernel_selection(), own_pair,
+                                                  fast.cd(), &piece, room, iso2022kr_source);
+                        const call_trace b = call(reverse_with_kernel_selection(), general,
+                                                  slow.cd(), &piece, room, iso2022kr_source);
+                        expect_same(a, b, "offset " + std::to_string(offset) + " words of " +
+                                              std::to_string(word) + " ending " + hex(ending) +
+                                              " room " + std::to_string(room) + " at " +
+                                              std::to_string(pos));
+                        if (HasFatalFailure()) return;
+                        if (a.consumed == 0) break;
+                        pos += a.consumed;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A Korean character at every place of the first blocks, then plain ASCII of lengths around
 // the blocks', in one call: the run may end right after a block of ASCII, where the writer's
 // snapshot must still say what the shift state was before the last character (and the
