@@ -88,13 +88,12 @@ ICV_AVX512_ENCODE inline __m512i group_bytes(const uint8_t* table, __m512i group
 }
 
 // The codes of the syllables of 32 ranks, each from the estimate for its group (16-bit lanes)
-// and the byte of the table's difference plus the syllables before it in the group.
-ICV_AVX512_ENCODE inline __m512i syllable_codes(__m512i group, __m256i difference,
-                                                __m256i below) {
+// and a byte: the table's difference plus the syllables before it in the group.
+ICV_AVX512_ENCODE inline __m512i syllable_codes(__m512i group, __m256i difference_and_below) {
     const __m512i rank = _mm512_sub_epi16(
         _mm512_add_epi16(
             _mm512_srli_epi16(_mm512_mullo_epi16(group, _mm512_set1_epi16(HANGUL_GROUP_SLOPE_QUARTERS)), 2),
-            _mm512_add_epi16(_mm512_cvtepu8_epi16(difference), _mm512_cvtepu8_epi16(below))),
+            _mm512_cvtepu8_epi16(difference_and_below)),
         _mm512_set1_epi16(static_cast<short>(hangul_ranks.offset)));
     const __m512i row = _mm512_srli_epi16(
         _mm512_mulhi_epu16(rank, _mm512_set1_epi16(static_cast<short>(HANGUL_ROW_FACTOR))),
@@ -156,14 +155,13 @@ ICV_AVX512_ENCODE inline block_codes codes_of(__m512i low, __m512i high, __mmask
     const __mmask64 syllable =
         in_range & _mm512_test_epi8_mask(own_byte, _mm512_permutexvar_epi8(
                                                        place, _mm512_loadu_si512(group_places.own_bit)));
-    const __m512i difference = group_bytes(hangul_ranks.before, group, second, third);
-    codes_low = _mm512_mask_mov_epi16(
-        codes_low, static_cast<__mmask32>(syllable),
-        syllable_codes(group_low, _mm512_castsi512_si256(difference), _mm512_castsi512_si256(below)));
+    const __m512i difference_and_below =
+        _mm512_add_epi8(group_bytes(hangul_ranks.before, group, second, third), below);
+    codes_low = _mm512_mask_mov_epi16(codes_low, static_cast<__mmask32>(syllable),
+                                      syllable_codes(group_low, _mm512_castsi512_si256(difference_and_below)));
     codes_high = _mm512_mask_mov_epi16(
         codes_high, static_cast<__mmask32>(syllable >> 32),
-        syllable_codes(group_high, _mm512_extracti64x4_epi64(difference, 1),
-                       _mm512_extracti64x4_epi64(below, 1)));
+        syllable_codes(group_high, _mm512_extracti64x4_epi64(difference_and_below, 1)));
     return {codes_low, codes_high, ~(ascii | syllable)};
 }
 

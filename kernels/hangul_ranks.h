@@ -43,7 +43,7 @@ struct hangul_rank_table {
     uint8_t before[groups];
     uint32_t offset;
     uint32_t syllables;       // in the bitmap
-    bool before_fits;         // every difference fits in its byte
+    bool before_fits;         // every difference fits in its byte, with up to 31 added
 };
 
 constexpr hangul_rank_table make_hangul_rank_table() {
@@ -67,7 +67,8 @@ constexpr hangul_rank_table make_hangul_rank_table() {
         highest = difference > highest ? difference : highest;
     }
     t.offset = static_cast<uint32_t>(-lowest);
-    t.before_fits = highest - lowest <= 255;
+    // With the syllables before a unit in its group added in the same byte.
+    t.before_fits = highest - lowest + static_cast<int>(HANGUL_GROUP) - 1 <= 255;
     for (uint32_t g = 0; g < groups; ++g)
         t.before[g] = static_cast<uint8_t>(before[g] + t.offset - hangul_estimate_before(g));
     return t;
