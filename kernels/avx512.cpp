@@ -122,7 +122,7 @@ ICV_AVX512_ENCODE inline block_codes codes_of(__m512i low, __m512i high, __mmask
 
     const __m512i index_low = _mm512_sub_epi16(low, first);
     const __m512i index_high = _mm512_sub_epi16(high, first);
-    const __mmask64 in_range = _kunpackd_mask64(_mm512_cmplt_epu16_mask(index_high, syllables),
+    const __mmask64 in_range = _mm512_kunpackd(_mm512_cmplt_epu16_mask(index_high, syllables),
                                                 _mm512_cmplt_epu16_mask(index_low, syllables));
     __m512i codes_low = _mm512_maskz_mov_epi16(static_cast<__mmask32>(ascii),
                                                _mm512_slli_epi16(low, 8));
@@ -135,7 +135,7 @@ ICV_AVX512_ENCODE inline block_codes codes_of(__m512i low, __m512i high, __mmask
     const __m512i group = _mm512_permutex2var_epi8(group_low, low_bytes, group_high);
     const __m512i place = _mm512_and_si512(
         _mm512_permutex2var_epi8(index_low, low_bytes, index_high), _mm512_set1_epi8(0x1F));
-    const __mmask64 third = _kunpackd_mask64(
+    const __mmask64 third = _mm512_kunpackd(
         _mm512_cmpge_epu16_mask(group_high, _mm512_set1_epi16(256)),
         _mm512_cmpge_epu16_mask(group_low, _mm512_set1_epi16(256)));
     const __mmask64 second = _mm512_test_epi8_mask(group, _mm512_set1_epi8(static_cast<char>(0x80)));
@@ -235,7 +235,7 @@ ICV_AVX512_ENCODE inline size_t put_lanes(__m512i lanes, unsigned char* out) {
 ICV_AVX512_ENCODE inline size_t emit_block(const block_codes& b, size_t count, unsigned& shift,
                                            unsigned& shift_before_last, unsigned char* out) {
     const __m512i second_byte = _mm512_set1_epi16(0xFF);
-    const __mmask64 double_byte = _kunpackd_mask64(_mm512_test_epi16_mask(b.high, second_byte),
+    const __mmask64 double_byte = _mm512_kunpackd(_mm512_test_epi16_mask(b.high, second_byte),
                                                    _mm512_test_epi16_mask(b.low, second_byte));
     const __mmask64 before = (double_byte << 1) | shift;
     const __mmask64 changes = double_byte ^ before;
@@ -293,7 +293,7 @@ ICV_AVX512_ENCODE inline void encode_blocks(encode_cursor& c) {
         const __m512i low = _mm512_loadu_si512(in);
         const __m512i high = whole ? _mm512_loadu_si512(in + 64) : spaces;
         // 0x01..0x7F: units - 1 below 0x7F (NUL wraps around).
-        const __mmask64 ascii = _kunpackd_mask64(
+        const __mmask64 ascii = _mm512_kunpackd(
             _mm512_cmplt_epu16_mask(_mm512_sub_epi16(high, one), ascii_span),
             _mm512_cmplt_epu16_mask(_mm512_sub_epi16(low, one), ascii_span));
         if (ascii == ~uint64_t{0} && shift == 0) {
@@ -322,12 +322,12 @@ ICV_AVX512_ENCODE inline void encode_blocks(encode_cursor& c) {
         const size_t replaced_before = replaced;
         // 0 (the unit ends the run) or RUN_UNMAPPABLE: code - 1 at or above RUN_UNMAPPABLE - 1.
         const __mmask64 special =
-            _kunpackd_mask64(_mm512_cmpge_epu16_mask(_mm512_sub_epi16(b.high, one), first_special),
+            _mm512_kunpackd(_mm512_cmpge_epu16_mask(_mm512_sub_epi16(b.high, one), first_special),
                              _mm512_cmpge_epu16_mask(_mm512_sub_epi16(b.low, one), first_special)) &
             looked_up;
         if (special != 0) {
             const __mmask64 lacking =
-                _kunpackd_mask64(_mm512_cmpeq_epi16_mask(b.high, unmappable),
+                _mm512_kunpackd(_mm512_cmpeq_epi16_mask(b.high, unmappable),
                                  _mm512_cmpeq_epi16_mask(b.low, unmappable)) &
                 looked_up;
             if (!c.question_marks || lacking != special) break;
