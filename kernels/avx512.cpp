@@ -13,6 +13,7 @@
 //
 // A block with anything else in it (a unit or byte that ends the run, repeated shifts, an ESC)
 // goes to the scalar steps, which stop exactly where the run ends.
+#include "kernels/hangul_ranks.h"
 #include "kernels/kernel.h"
 #include "kernels/scalar_steps.h"
 
@@ -31,99 +32,315 @@ namespace icv::kernels {
 #if defined(__x86_64__) && !defined(ICV_NO_SIMD)
 namespace {
 
-#define ICV_AVX512 \
-    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")))
-
 // --- UCS-2LE to ISO-2022-KR --------------------------------------------------------------
 
-constexpr size_t encode_block_units = 32;
-constexpr size_t encode_block_room = 3 * encode_block_units;
-constexpr size_t lead_in_units = 8;
+// The encoder also counts bits a byte at a time (BITALG, which every CPU with VBMI2 has).
+#define ICV_AVX512_ENCODE                                                                     \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx512bitalg,bmi," \
+                          "bmi2,popcnt,lzcnt")))
 
-// Writes sixteen units' run codes (one per 32-bit lane, none 0 or RUN_UNMAPPABLE) with their
-// shifts; returns the bytes written.
-ICV_AVX512 inline size_t emit_codes(__m512i codes, unsigned& shift, unsigned& shift_before_last,
-                                    unsigned char* out) {
-    const __mmask16 double_byte = _mm512_test_epi32_mask(codes, _mm512_set1_epi32(0xFF));
-    const __mmask16 before = static_cast<__mmask16>((double_byte << 1) | shift);
-    const __mmask16 changes = double_byte ^ before;
-    const __m512i shift_byte = _mm512_maskz_mov_epi32(
-        changes, _mm512_mask_blend_epi32(double_byte, _mm512_set1_epi32(ISO2022KR_SI),
-                                         _mm512_set1_epi32(ISO2022KR_SO)));
-    // Per lane: byte 1 the code's high byte, byte 2 its low byte (0 for ASCII).
-    const __m512i order = _mm512_set4_epi32(static_cast<int>(0x800C0D80), 0x80080980,
-                                            0x80040580, static_cast<int>(0x80000180));
-    const __m512i lanes = _mm512_or_si512(shift_byte, _mm512_shuffle_epi8(codes, order));
+// A block is 64 units, looked up as 64 bytes of group numbers; a half block, the 32 units
+// before a shorter rest or room, the same way.
+constexpr size_t encode_block_units = 64;
+constexpr size_t encode_block_room = 3 * encode_block_units;
+constexpr size_t half_block_units = encode_block_units / 2;
+constexpr size_t half_block_room = 3 * half_block_units;
+constexpr size_t lead_in_units = 8;
+// Units a block takes from the direct index without a loop (hangul_ranks.h leaves few).
+constexpr unsigned looked_up_at_once = 4;
+
+// Indexed by a unit's place in its group of 32 syllables (the low five bits of a byte, the
+// permute takes six): which bits of byte j of the group's bitmap lie below it, and its own bit
+// within its byte.
+struct group_place_masks {
+    uint8_t below[4][64];
+    uint8_t own_bit[64];
+};
+
+constexpr group_place_masks make_group_place_masks() {
+    group_place_masks m{};
+    for (unsigned place = 0; place < HANGUL_GROUP; ++place) {
+        for (unsigned j = 0; j < 4; ++j)
+            m.below[j][place] = static_cast<uint8_t>(
+                place >= 8 * (j + 1) ? 0xFF : place <= 8 * j ? 0 : (1u << (place - 8 * j)) - 1);
+        m.own_bit[place] = static_cast<uint8_t>(1u << (place % 8));
+    }
+    return m;
+}
+
+inline constexpr group_place_masks group_places = make_group_place_masks();
+
+// One byte of every unit's group from a table of 3 x 128 (hangul_rank_table): `group` holds
+// the group numbers' low bytes, `second` and `third` the units of groups 128..255 and 256 on.
+ICV_AVX512_ENCODE inline __m512i table_part(const uint8_t* part, __m512i group) {
+    return _mm512_permutex2var_epi8(_mm512_loadu_si512(part), group,
+                                    _mm512_loadu_si512(part + 64));
+}
+
+ICV_AVX512_ENCODE inline __m512i group_bytes(const uint8_t* table, __m512i group, __mmask64 second,
+                                             __mmask64 third) {
+    return _mm512_mask_mov_epi8(
+        _mm512_mask_mov_epi8(table_part(table, group), second, table_part(table + 128, group)),
+        third, table_part(table + 256, group));
+}
+
+// The codes of the syllables of 32 ranks, each from the estimate for its group (16-bit lanes)
+// and a byte: the table's difference plus the syllables before it in the group.
+ICV_AVX512_ENCODE inline __m512i syllable_codes(__m512i group, __m256i difference_and_below) {
+    const __m512i rank = _mm512_sub_epi16(
+        _mm512_add_epi16(
+            _mm512_srli_epi16(_mm512_mullo_epi16(group, _mm512_set1_epi16(HANGUL_GROUP_SLOPE_QUARTERS)), 2),
+            _mm512_cvtepu8_epi16(difference_and_below)),
+        _mm512_set1_epi16(static_cast<short>(hangul_ranks.offset)));
+    const __m512i row = _mm512_srli_epi16(
+        _mm512_mulhi_epu16(rank, _mm512_set1_epi16(static_cast<short>(HANGUL_ROW_FACTOR))),
+        HANGUL_ROW_SHIFT);
+    // row * 256 + rank % 94 = rank + row * (256 - 94)
+    return _mm512_add_epi16(
+        _mm512_add_epi16(rank, _mm512_mullo_epi16(row, _mm512_set1_epi16(256 - KSX1001_ROW_CELLS))),
+        _mm512_set1_epi16(KSX1001_HANGUL_FIRST_CODE));
+}
+
+// The run codes of 64 units in two vectors of 32 (units `low` and `high`, of which `ascii`
+// are ASCII but NUL), zero where the direct index must say: a unit neither ASCII nor a
+// syllable in the bitmap. Those are set in `looked_up`.
+struct block_codes {
+    __m512i low, high;
+    __mmask64 looked_up;
+};
+
+ICV_AVX512_ENCODE inline block_codes codes_of(__m512i low, __m512i high, __mmask64 ascii) {
+    const __m512i first = _mm512_set1_epi16(static_cast<short>(HANGUL_FIRST));
+    const __m512i syllables = _mm512_set1_epi16(static_cast<short>(HANGUL_SYLLABLES));
+    // Byte k of 0..63 from the low bytes of the 16-bit lanes of two vectors.
+    const __m512i low_bytes = _mm512_set_epi64(
+        0x7E7C7A7876747270, 0x6E6C6A6866646260, 0x5E5C5A5856545250, 0x4E4C4A4846444240,
+        0x3E3C3A3836343230, 0x2E2C2A2826242220, 0x1E1C1A1816141210, 0x0E0C0A0806040200);
+
+    const __m512i index_low = _mm512_sub_epi16(low, first);
+    const __m512i index_high = _mm512_sub_epi16(high, first);
+    const __mmask64 in_range = _mm512_kunpackd(_mm512_cmplt_epu16_mask(index_high, syllables),
+                                                _mm512_cmplt_epu16_mask(index_low, syllables));
+    __m512i codes_low = _mm512_maskz_mov_epi16(static_cast<__mmask32>(ascii),
+                                               _mm512_slli_epi16(low, 8));
+    __m512i codes_high = _mm512_maskz_mov_epi16(static_cast<__mmask32>(ascii >> 32),
+                                                _mm512_slli_epi16(high, 8));
+    if (in_range == 0) return {codes_low, codes_high, ~ascii};
+
+    const __m512i group_low = _mm512_srli_epi16(index_low, 5);
+    const __m512i group_high = _mm512_srli_epi16(index_high, 5);
+    const __m512i group = _mm512_permutex2var_epi8(group_low, low_bytes, group_high);
+    const __m512i place = _mm512_and_si512(
+        _mm512_permutex2var_epi8(index_low, low_bytes, index_high), _mm512_set1_epi8(0x1F));
+    const __mmask64 third = _mm512_kunpackd(
+        _mm512_cmpge_epu16_mask(group_high, _mm512_set1_epi16(256)),
+        _mm512_cmpge_epu16_mask(group_low, _mm512_set1_epi16(256)));
+    const __mmask64 second = _mm512_test_epi8_mask(group, _mm512_set1_epi8(static_cast<char>(0x80)));
+
+    __m512i bits[4];
+    __m512i below = _mm512_setzero_si512();
+    for (unsigned j = 0; j < 4; ++j) {
+        bits[j] = group_bytes(hangul_ranks.bits[j], group, second, third);
+        const __m512i under = _mm512_permutexvar_epi8(place, _mm512_loadu_si512(group_places.below[j]));
+        below = _mm512_add_epi8(below, _mm512_popcnt_epi8(_mm512_and_si512(bits[j], under)));
+    }
+    const __mmask64 upper_half = _mm512_test_epi8_mask(place, _mm512_set1_epi8(16));
+    const __mmask64 odd_byte = _mm512_test_epi8_mask(place, _mm512_set1_epi8(8));
+    const __m512i own_byte =
+        _mm512_mask_mov_epi8(_mm512_mask_mov_epi8(bits[0], odd_byte, bits[1]), upper_half,
+                             _mm512_mask_mov_epi8(bits[2], odd_byte, bits[3]));
+    const __mmask64 syllable =
+        in_range & _mm512_test_epi8_mask(own_byte, _mm512_permutexvar_epi8(
+                                                       place, _mm512_loadu_si512(group_places.own_bit)));
+    const __m512i difference_and_below =
+        _mm512_add_epi8(group_bytes(hangul_ranks.before, group, second, third), below);
+    codes_low = _mm512_mask_mov_epi16(codes_low, static_cast<__mmask32>(syllable),
+                                      syllable_codes(group_low, _mm512_castsi512_si256(difference_and_below)));
+    codes_high = _mm512_mask_mov_epi16(
+        codes_high, static_cast<__mmask32>(syllable >> 32),
+        syllable_codes(group_high, _mm512_extracti64x4_epi64(difference_and_below, 1)));
+    return {codes_low, codes_high, ~(ascii | syllable)};
+}
+
+// The first four of the `which` units, in the 16-bit fields of a word.
+ICV_AVX512_ENCODE inline uint64_t first_four(__m512i units, __mmask32 which) {
+    return static_cast<uint64_t>(
+        _mm_cvtsi128_si64(_mm512_castsi512_si128(_mm512_maskz_compress_epi16(which, units))));
+}
+
+ICV_AVX512_ENCODE inline __m512i as_vector(uint64_t word) {
+    return _mm512_castsi128_si512(_mm_cvtsi64_si128(static_cast<long long>(word)));
+}
+
+// Puts the direct index's codes of the `looked_up` units into `b`.
+ICV_AVX512_ENCODE inline void look_up(block_codes& b, __m512i low, __m512i high,
+                                      __mmask64 looked_up, const unsigned char* in) {
+    const uint16_t* const table = ucs2le_iso2022kr_run_code.code;
+    const unsigned in_low = static_cast<unsigned>(_mm_popcnt_u32(static_cast<uint32_t>(looked_up)));
+    if (in_low + static_cast<unsigned>(_mm_popcnt_u32(static_cast<uint32_t>(looked_up >> 32))) >
+        looked_up_at_once) {
+        alignas(64) uint16_t codes[encode_block_units];
+        _mm512_store_si512(codes, b.low);
+        _mm512_store_si512(codes + 32, b.high);
+        for (uint64_t m = looked_up; m != 0; m &= m - 1) {
+            const unsigned i = static_cast<unsigned>(_tzcnt_u64(m));
+            codes[i] = table[unit_at(in + 2 * i)];
+        }
+        b.low = _mm512_load_si512(codes);
+        b.high = _mm512_load_si512(codes + 32);
+        return;
+    }
+    // Up to four, in order, in the 16-bit fields of a word; those past the last are 0, whose
+    // code is 0, and which no expand takes. No branch on whether or how many: prose would
+    // keep mispredicting it.
+    const unsigned low_bits = 16 * in_low;  // 0..64
+    const uint64_t past_low = -uint64_t{low_bits < 64};
+    const uint64_t units =
+        first_four(low, static_cast<__mmask32>(looked_up)) |
+        ((first_four(high, static_cast<__mmask32>(looked_up >> 32)) << (low_bits & 63)) & past_low);
+    const uint64_t codes = uint64_t{table[units & 0xFFFF]} |
+                           uint64_t{table[(units >> 16) & 0xFFFF]} << 16 |
+                           uint64_t{table[(units >> 32) & 0xFFFF]} << 32 |
+                           uint64_t{table[units >> 48]} << 48;
+    b.low = _mm512_mask_expand_epi16(b.low, static_cast<__mmask32>(looked_up), as_vector(codes));
+    b.high = _mm512_mask_expand_epi16(b.high, static_cast<__mmask32>(looked_up >> 32),
+                                      as_vector((codes >> (low_bits & 63)) & past_low));
+}
+
+// The run codes of 32 units from the direct index, in 16-bit lanes.
+ICV_AVX512_ENCODE inline __m512i gather_codes(__m512i units) {
+    const __m512i low = _mm512_i32gather_epi32(_mm512_cvtepu16_epi32(_mm512_castsi512_si256(units)),
+                                               ucs2le_iso2022kr_run_code.code, 2);
+    const __m512i high = _mm512_i32gather_epi32(
+        _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(units, 1)), ucs2le_iso2022kr_run_code.code, 2);
+    return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(low)),
+                              _mm512_cvtepi32_epi16(high), 1);
+}
+
+// Writes the non-zero bytes of `lanes`; returns how many.
+ICV_AVX512_ENCODE inline size_t put_lanes(__m512i lanes, unsigned char* out) {
     const __mmask64 keep = _mm512_test_epi8_mask(lanes, lanes);
-    const size_t written = static_cast<size_t>(_mm_popcnt_u64(keep));
-    _mm512_mask_storeu_epi8(out, _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(written)),
+    const size_t n = static_cast<size_t>(_mm_popcnt_u64(keep));
+    _mm512_mask_storeu_epi8(out, _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(n)),
                             _mm512_maskz_compress_epi8(keep, lanes));
-    shift_before_last = (before >> 15) & 1;
-    shift = (double_byte >> 15) & 1;
+    return n;
+}
+
+// Writes the run codes of `count` (64 or 32) units with their shifts: each unit becomes a 4-byte
+// lane [shift byte, first byte, second byte, 0], of which the non-zero bytes, compressed, are
+// the output. Returns the bytes written.
+ICV_AVX512_ENCODE inline size_t emit_block(const block_codes& b, size_t count, unsigned& shift,
+                                           unsigned& shift_before_last, unsigned char* out) {
+    const __m512i second_byte = _mm512_set1_epi16(0xFF);
+    const __mmask64 double_byte = _mm512_kunpackd(_mm512_test_epi16_mask(b.high, second_byte),
+                                                   _mm512_test_epi16_mask(b.low, second_byte));
+    const __mmask64 before = (double_byte << 1) | shift;
+    const __mmask64 changes = double_byte ^ before;
+    const __m512i si = _mm512_set1_epi16(ISO2022KR_SI);
+    const __m512i so = _mm512_set1_epi16(ISO2022KR_SO);
+    const __m512i shifts_low = _mm512_maskz_mov_epi16(
+        static_cast<__mmask32>(changes),
+        _mm512_mask_blend_epi16(static_cast<__mmask32>(double_byte), si, so));
+    const __m512i shifts_high = _mm512_maskz_mov_epi16(
+        static_cast<__mmask32>(changes >> 32),
+        _mm512_mask_blend_epi16(static_cast<__mmask32>(double_byte >> 32), si, so));
+    // Lane k of units 0..15: [shift k, code k high byte, code k low byte, the shift's zero
+    // high byte]; bytes 64.. are the shifts'. The same 16 places on for units 16..31.
+    const __m512i first_sixteen = _mm512_set_epi64(
+        0x5F1E1F5E5D1C1D5C, 0x5B1A1B5A59181958, 0x5716175655141554, 0x5312135251101150,
+        0x4F0E0F4E4D0C0D4C, 0x4B0A0B4A49080948, 0x4706074645040544, 0x4302034241000140);
+    const __m512i next_sixteen = _mm512_add_epi8(first_sixteen, _mm512_set1_epi8(32));
+    size_t written = put_lanes(_mm512_permutex2var_epi8(b.low, first_sixteen, shifts_low), out);
+    written += put_lanes(_mm512_permutex2var_epi8(b.low, next_sixteen, shifts_low), out + written);
+    if (count == encode_block_units) {
+        written +=
+            put_lanes(_mm512_permutex2var_epi8(b.high, first_sixteen, shifts_high), out + written);
+        written +=
+            put_lanes(_mm512_permutex2var_epi8(b.high, next_sixteen, shifts_high), out + written);
+    }
+    const unsigned last = static_cast<unsigned>(count - 1);
+    shift_before_last = static_cast<unsigned>((before >> last) & 1);
+    shift = static_cast<unsigned>((double_byte >> last) & 1);
     return written;
 }
 
-// The run codes of sixteen units, zero-extended in 32-bit lanes.
-ICV_AVX512 inline __m512i gather_codes(__m256i units) {
-    const __m512i gathered =
-        _mm512_i32gather_epi32(_mm512_cvtepu16_epi32(units), ucs2le_iso2022kr_run_code.code, 2);
-    return _mm512_and_si512(gathered, _mm512_set1_epi32(0xFFFF));
-}
-
-// Whole blocks while they take no decision and the room holds their longest output. The
-// cursor's fields are worked on in locals, which stay in registers.
-ICV_AVX512 inline void encode_blocks(encode_cursor& c) {
-    const __m512i one16 = _mm512_set1_epi16(1);
+// Whole blocks (or a half block at the end) while they take no decision and the room holds
+// their longest output. The cursor's fields are worked on in locals, which stay in registers.
+ICV_AVX512_ENCODE inline void encode_blocks(encode_cursor& c) {
+    const __m512i one = _mm512_set1_epi16(1);
     const __m512i ascii_span = _mm512_set1_epi16(0x7F);
-    const __m512i one = _mm512_set1_epi32(1);
-    const __m512i first_special = _mm512_set1_epi32(RUN_UNMAPPABLE - 1);  // after "- 1"
-    const __m512i unmappable = _mm512_set1_epi32(RUN_UNMAPPABLE);
-    const __m512i question_mark = _mm512_set1_epi32(RUN_QUESTION_MARK);
-    const __m512i second_byte = _mm512_set1_epi32(0xFF);
+    const __m512i first_special = _mm512_set1_epi16(static_cast<short>(RUN_UNMAPPABLE - 1));
+    const __m512i unmappable = _mm512_set1_epi16(static_cast<short>(RUN_UNMAPPABLE));
+    const __m512i question_mark = _mm512_set1_epi16(static_cast<short>(RUN_QUESTION_MARK));
+    const __m512i second_byte = _mm512_set1_epi16(0xFF);
+    const __m512i spaces = _mm512_set1_epi16(' ');  // the absent half of a half block
     const unsigned char* in = c.in;
     unsigned char* out = c.out;
     unsigned shift = c.shift;
     unsigned shift_before_last = c.shift_before_last;
     size_t replaced = c.replaced;
-    while (static_cast<size_t>(c.in_end - in) >= 2 * encode_block_units &&
-           static_cast<size_t>(c.out_end - out) >= encode_block_room) {
-        const __m512i units = _mm512_loadu_si512(in);
+    bool from_index = false;
+    for (;;) {
+        const size_t units_left = static_cast<size_t>(c.in_end - in) / 2;
+        const size_t room = static_cast<size_t>(c.out_end - out);
+        const bool whole = units_left >= encode_block_units && room >= encode_block_room;
+        if (!whole && (units_left < half_block_units || room < half_block_room)) break;
+        const size_t count = whole ? encode_block_units : half_block_units;
+        const __mmask64 units = whole ? ~uint64_t{0} : uint64_t{0xFFFFFFFF};
+        const __m512i low = _mm512_loadu_si512(in);
+        const __m512i high = whole ? _mm512_loadu_si512(in + 64) : spaces;
         // 0x01..0x7F: units - 1 below 0x7F (NUL wraps around).
-        const __mmask32 ascii = _mm512_cmplt_epu16_mask(_mm512_sub_epi16(units, one16), ascii_span);
-        if (ascii == 0xFFFFFFFF && shift == 0) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtepi16_epi8(units));
-            in += 2 * encode_block_units;
-            out += encode_block_units;
+        const __mmask64 ascii = _mm512_kunpackd(
+            _mm512_cmplt_epu16_mask(_mm512_sub_epi16(high, one), ascii_span),
+            _mm512_cmplt_epu16_mask(_mm512_sub_epi16(low, one), ascii_span));
+        if (ascii == ~uint64_t{0} && shift == 0) {
+            // ASCII only, shifted in: the units' low bytes.
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtepi16_epi8(low));
+            if (whole)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm512_cvtepi16_epi8(high));
+            in += 2 * count;
+            out += count;
             shift_before_last = 0;
             continue;
         }
-        const size_t replaced_before = replaced;
-        __m512i low = gather_codes(_mm512_castsi512_si256(units));
-        __m512i high = gather_codes(_mm512_extracti64x4_epi64(units, 1));
-        // 0 (the unit ends the run) or RUN_UNMAPPABLE: code - 1 at or above RUN_UNMAPPABLE - 1.
-        const __mmask16 low_special =
-            _mm512_cmpge_epu32_mask(_mm512_sub_epi32(low, one), first_special);
-        const __mmask16 high_special =
-            _mm512_cmpge_epu32_mask(_mm512_sub_epi32(high, one), first_special);
-        if ((low_special | high_special) != 0) {
-            const __mmask16 low_unmappable = _mm512_cmpeq_epi32_mask(low, unmappable);
-            const __mmask16 high_unmappable = _mm512_cmpeq_epi32_mask(high, unmappable);
-            if (!c.question_marks || low_unmappable != low_special ||
-                high_unmappable != high_special)
-                break;
-            low = _mm512_mask_mov_epi32(low, low_unmappable, question_mark);
-            high = _mm512_mask_mov_epi32(high, high_unmappable, question_mark);
-            replaced += static_cast<size_t>(_mm_popcnt_u32(low_unmappable) +
-                                            _mm_popcnt_u32(high_unmappable));
+        // Every other block from the direct index: its gathers keep the load units busy while
+        // the ranks of the next keep the vector units busy.
+        from_index = !from_index;
+        block_codes b;
+        __mmask64 looked_up = units;
+        if (from_index) {
+            b = {gather_codes(low), gather_codes(high), units};
+        } else {
+            b = codes_of(low, high, ascii);
+            looked_up = b.looked_up & units;
+            // The few the bitmap leaves (Hanja, symbols, what ends the run).
+            look_up(b, low, high, looked_up, in);
         }
-        if (!c.designated && (_mm512_test_epi32_mask(low, second_byte) |
-                              _mm512_test_epi32_mask(high, second_byte)) != 0) {
+        const size_t replaced_before = replaced;
+        // 0 (the unit ends the run) or RUN_UNMAPPABLE: code - 1 at or above RUN_UNMAPPABLE - 1.
+        const __mmask64 special =
+            _mm512_kunpackd(_mm512_cmpge_epu16_mask(_mm512_sub_epi16(b.high, one), first_special),
+                             _mm512_cmpge_epu16_mask(_mm512_sub_epi16(b.low, one), first_special)) &
+            looked_up;
+        if (special != 0) {
+            const __mmask64 lacking =
+                _mm512_kunpackd(_mm512_cmpeq_epi16_mask(b.high, unmappable),
+                                 _mm512_cmpeq_epi16_mask(b.low, unmappable)) &
+                looked_up;
+            if (!c.question_marks || lacking != special) break;
+            b.low = _mm512_mask_mov_epi16(b.low, static_cast<__mmask32>(lacking), question_mark);
+            b.high = _mm512_mask_mov_epi16(b.high, static_cast<__mmask32>(lacking >> 32),
+                                           question_mark);
+            replaced += static_cast<size_t>(_mm_popcnt_u64(lacking));
+        }
+        if (!c.designated && ((_mm512_test_epi16_mask(b.low, second_byte) |
+                               (uint64_t{_mm512_test_epi16_mask(b.high, second_byte)} << 32)) &
+                              units) != 0) {
             replaced = replaced_before;  // the scalar steps take the block and count again
             break;
         }
-        out += emit_codes(low, shift, shift_before_last, out);
-        out += emit_codes(high, shift, shift_before_last, out);
-        in += 2 * encode_block_units;
+        out += emit_block(b, count, shift, shift_before_last, out);
+        in += 2 * count;
     }
     c.in = in;
     c.out = out;
@@ -132,9 +349,9 @@ ICV_AVX512 inline void encode_blocks(encode_cursor& c) {
     c.replaced = replaced;
 }
 
-ICV_AVX512 encode_result encode(const encode_job& job) {
+ICV_AVX512_ENCODE encode_result encode(const encode_job& job) {
     // Too short for one block: no vector state to set up.
-    if (job.units < encode_block_units || job.room < encode_block_room)
+    if (job.units < half_block_units || job.room < half_block_room)
         return scalar_kernel.encode(job);
     encode_cursor c(job);
     // A lead-in one by one: a run that ends early (text with many characters the loop decides

@@ -19,7 +19,7 @@ namespace {
 struct cpu_features {
     bool sse2 = false;
     bool avx2 = false;
-    bool avx512 = false;  // F, BW, VL, VBMI, VBMI2, with BMI1, BMI2, POPCNT and PCLMULQDQ
+    bool avx512 = false;  // F, BW, VL, VBMI, VBMI2, BITALG, with BMI1, BMI2, POPCNT, PCLMULQDQ
 };
 
 // A build without SIMD (ICV_NO_SIMD) has the scalar kernel only.
@@ -41,7 +41,7 @@ cpu_features ask_cpu() {
     auto bit = [](unsigned word, unsigned n) { return ((word >> n) & 1) != 0; };
     f.avx2 = os_saves_ymm && bit(ebx, 5);
     f.avx512 = os_saves_zmm && popcnt && pclmul && bit(ebx, 3) && bit(ebx, 8) && bit(ebx, 16) &&
-               bit(ebx, 30) && bit(ebx, 31) && bit(ecx, 1) && bit(ecx, 6);
+               bit(ebx, 30) && bit(ebx, 31) && bit(ecx, 1) && bit(ecx, 6) && bit(ecx, 12);
 #endif
     return f;
 }

@@ -53,52 +53,51 @@ inline uint32_t unit_at(const unsigned char* in) {
 
 // The run code of a unit, "?" already put (and counted) for one the codec lacks; 0 when the unit
 // ends the run.
-inline uint32_t run_code(encode_cursor& c, const unsigned char* in, size_t& replaced) {
+inline uint32_t run_code(const unsigned char* in, unsigned designated, bool question_marks,
+                         size_t& replaced) {
     uint32_t code = ucs2le_iso2022kr_run_code.code[unit_at(in)];
     if (code - 1 >= RUN_UNMAPPABLE - 1u) {  // 0 or RUN_UNMAPPABLE
-        if (code == 0 || !c.question_marks) return 0;
+        if (code == 0 || !question_marks) return 0;
         code = RUN_QUESTION_MARK;
         ++replaced;
     }
     const uint32_t double_byte = (code & 0xFF) != 0;
-    return double_byte > c.designated ? 0 : code;
+    return double_byte > designated ? 0 : code;
 }
 
-// Units that surely fit, in chunks, without a branch on the kind of character: the shift byte
-// is written always and kept only when the state changes, and two character bytes, the second
-// of an ASCII character being a zero that the next unit writes over. After the last unit of a
-// chunk nothing does: the bytes the chunk may reach are kept first, and the one past the
-// output is put back. Then the last units that may not fit (and the few of a short stretch), one
-// by one with the exact room.
+// Units that surely fit, all that do at once, without a branch on the kind of character: the
+// shift byte is written always and kept only when the state changes, and two character bytes,
+// the second of an ASCII character being a zero that the next unit writes over. After the last
+// unit nothing does: the byte there is read before it is written and put back. Then the last
+// units that may not fit, one by one with the exact room.
 // True when the units up to `stop` are all converted.
 inline bool encode_scalar_until(encode_cursor& c, const unsigned char* stop) {
     static constexpr size_t max_bytes_per_unit = 3;
-    static constexpr size_t chunk_units = 32;
-    static constexpr size_t short_chunk = 8;
+    const unsigned designated = c.designated;
+    const bool question_marks = c.question_marks;
+    const unsigned char* in = c.in;
+    unsigned char* out = c.out;
+    unsigned shift = c.shift;
+    unsigned shift_before_last = c.shift_before_last;
+    size_t replaced = c.replaced;
+    bool converted = true;
     for (;;) {
-        const size_t count = std::min(static_cast<size_t>(stop - c.in) / 2,
-                                      static_cast<size_t>(c.out_end - c.out) / max_bytes_per_unit);
-        if (count < short_chunk) break;  // one by one is quicker than a chunk this short
-        const size_t chunk = std::min(count, chunk_units);
-        unsigned char kept[chunk_units * max_bytes_per_unit];
-        unsigned char* const chunk_out = c.out;
-        std::memcpy(kept, chunk_out, chunk * max_bytes_per_unit);
-        const unsigned char* const chunk_stop = c.in + 2 * chunk;
-        const unsigned char* in = c.in;
-        unsigned char* out = c.out;
-        unsigned shift = c.shift;
-        unsigned shift_before_last = c.shift_before_last;
-        size_t replaced = c.replaced;
-        bool left_run = false;
+        const size_t count = std::min(static_cast<size_t>(stop - in) / 2,
+                                      static_cast<size_t>(c.out_end - out) / max_bytes_per_unit);
+        if (count == 0) break;
+        const unsigned char* const chunk_stop = in + 2 * count;
+        unsigned char* const chunk_out = out;
+        unsigned char past_last = 0;  // what the byte after the last character held
         while (in != chunk_stop) {
-            const uint32_t code = run_code(c, in, replaced);
+            const uint32_t code = run_code(in, designated, question_marks, replaced);
             if (code == 0) {
-                left_run = true;
+                converted = false;
                 break;
             }
             const uint32_t double_byte = (code & 0xFF) != 0;
             out[0] = static_cast<unsigned char>(ISO2022KR_SI - double_byte);  // SO = SI - 1
             out += double_byte ^ shift;
+            past_last = out[1];
             out[0] = static_cast<unsigned char>(code >> 8);
             out[1] = static_cast<unsigned char>(code);
             out += 1 + double_byte;
@@ -108,30 +107,32 @@ inline bool encode_scalar_until(encode_cursor& c, const unsigned char* stop) {
         }
         // Only after an ASCII character (shifted in at the end) lies a byte written too many;
         // after a Korean one the output may end at the end of the room.
-        if (out != chunk_out && shift == 0) *out = kept[out - chunk_out];
-        c.in = in;
-        c.out = out;
-        c.shift = shift;
-        c.shift_before_last = shift_before_last;
-        c.replaced = replaced;
-        if (left_run) return false;
+        if (out != chunk_out && shift == 0) *out = past_last;
+        if (!converted) break;
     }
-    while (c.in != stop) {
-        size_t replaced = c.replaced;
-        const uint32_t code = run_code(c, c.in, replaced);
-        if (code == 0) return false;
+    while (converted && in != stop) {
+        size_t replaced_with = replaced;  // counted once the unit is written
+        const uint32_t code = run_code(in, designated, question_marks, replaced_with);
         const uint32_t double_byte = (code & 0xFF) != 0;
-        const size_t len = (double_byte ^ c.shift) + 1 + double_byte;
-        if (len > static_cast<size_t>(c.out_end - c.out)) return false;
-        if (double_byte != c.shift) *c.out++ = static_cast<unsigned char>(ISO2022KR_SI - double_byte);
-        *c.out++ = static_cast<unsigned char>(code >> 8);
-        if (double_byte) *c.out++ = static_cast<unsigned char>(code);
-        c.shift_before_last = c.shift;
-        c.shift = double_byte;
-        c.replaced = replaced;
-        c.in += 2;
+        const size_t len = (double_byte ^ shift) + 1 + double_byte;
+        if (code == 0 || len > static_cast<size_t>(c.out_end - out)) {
+            converted = false;
+            break;
+        }
+        replaced = replaced_with;
+        if (double_byte != shift) *out++ = static_cast<unsigned char>(ISO2022KR_SI - double_byte);
+        *out++ = static_cast<unsigned char>(code >> 8);
+        if (double_byte) *out++ = static_cast<unsigned char>(code);
+        shift_before_last = shift;
+        shift = double_byte;
+        in += 2;
     }
-    return true;
+    c.in = in;
+    c.out = out;
+    c.shift = shift;
+    c.shift_before_last = shift_before_last;
+    c.replaced = replaced;
+    return converted;
 }
 
 // --- ISO-2022-KR to UCS-2LE --------------------------------------------------------------
