@@ -1,10 +1,13 @@
-// The AVX-512 kernel (with VBMI and VBMI2): blocks of 32 code units or 64 bytes at once, in
-// both directions, without a branch per character.
+// The AVX-512 kernel (with VBMI, VBMI2, BITALG and PCLMULQDQ): blocks of 64 code units or 64
+// bytes at once, in both directions, without a branch per character.
 //
-// UCS-2LE to ISO-2022-KR: the run codes of a block are gathered from the direct index; each
-// unit becomes a 4-byte lane [shift byte, first byte, second byte, 0] in which the shift byte is
-// there only where the kind of character changes and the second byte only for a double-byte
-// character; the lanes' non-zero bytes, compressed, are the output.
+// UCS-2LE to ISO-2022-KR: a Hangul syllable's code follows from its rank among the syllables
+// KS X 1001 has (they are in Unicode order), counted in a bitmap held in byte permutes
+// (kernels/hangul_ranks.h); the few other units of a block are looked up in the direct index,
+// and every other block takes all its codes from gathers of that index instead, so that both
+// kinds of work overlap. Each unit becomes a lane [shift byte, first byte, second byte] in
+// which the shift byte is there only where the kind of character changes and the second byte
+// only for a double-byte character; the lanes' non-zero bytes, compressed, are the output.
 //
 // ISO-2022-KR to UCS-2LE: the masks of a block's SO, SI and plain bytes give the characters
 // (kernels/scalar_steps.h); their own bytes, compressed and widened, with the pairs' code points

@@ -1,5 +1,6 @@
-// The bulk of the two run converters (modules/*_runs.h), in several implementations behind one
-// interface: scalar (always built), SSE2, AVX2 and AVX-512 with VBMI2. Each converts the
+// The bulk of the run converters (modules/*_runs.h) between UCS-2LE and ISO-2022-KR, which the
+// UTF-8 pairs use too, in several implementations behind one interface: scalar (always built),
+// SSE2, AVX2 and AVX-512 with VBMI2. Each converts the
 // longest beginning of its input that takes no decision of the per-character loop, exactly as
 // that loop would, and stops at a character boundary; the run converter does the rest (the
 // codec states, the counts, the caller's pointers).
