@@ -164,6 +164,15 @@ struct module_entries {
         if (handle != nullptr) dlclose(handle);
         handle = nullptr;
     }
+    // A descriptor of the loaded module; null with *error set, and the module unloaded, when
+    // the open fails.
+    void* open_descriptor(std::string* error) {
+        void* cd = open();
+        if (cd != reinterpret_cast<void*>(-1) && cd != nullptr) return cd;
+        *error = errno_text("_icv_open");
+        unload();
+        return nullptr;
+    }
 };
 
 struct module_call {
@@ -504,12 +513,8 @@ std::unique_ptr<converter> open_kernel_converter(converter_kind kind,
         entries.unload();
         return nullptr;
     }
-    void* cd = entries.open();
-    if (cd == reinterpret_cast<void*>(-1) || cd == nullptr) {
-        *error = errno_text("_icv_open");
-        entries.unload();
-        return nullptr;
-    }
+    void* cd = entries.open_descriptor(error);
+    if (cd == nullptr) return nullptr;
     return std::make_unique<direct_converter>(entries, cd, select, kernel);
 }
 
@@ -580,12 +585,8 @@ std::unique_ptr<converter> open_converter(converter_kind kind, const converter_o
                 entries.unload();
                 return nullptr;
             }
-            void* cd = entries.open();
-            if (cd == reinterpret_cast<void*>(-1) || cd == nullptr) {
-                *error = errno_text("_icv_open");
-                entries.unload();
-                return nullptr;
-            }
+            void* cd = entries.open_descriptor(error);
+            if (cd == nullptr) return nullptr;
             int flags = module_flags(options.policy);
             if (flags != 0 && entries.control(cd, ICV_SET_BEHAVIOR, &flags) != 0) {
                 *error = errno_text("_icv_iconvctl");

@@ -178,38 +178,36 @@ ICV_AVX2 block_classes classify(const unsigned char* in) {
     return b;
 }
 
-ICV_AVX2 decode_result decode(const decode_job& job) {
-    if (job.len < 32 || job.room < 64) return scalar_kernel.decode(job);  // too short for a block
-    decode_cursor c(job);
+// Plain ASCII while shifted in, thirty-two bytes at a time, worked on in locals, which stay in
+// registers.
+ICV_AVX2 void take_ascii(decode_cursor& c, const unsigned char* start) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i so = _mm256_set1_epi8(ISO2022KR_SO);
     const __m256i si = _mm256_set1_epi8(ISO2022KR_SI);
     const __m256i esc = _mm256_set1_epi8(ISO2022KR_ESC);
-    for (;;) {
-        // In locals, which stay in registers.
-        const unsigned char* in = c.in;
-        unsigned char* out = c.out;
-        while (c.mode == 0 && c.in_end - in >= 32 && c.out_end - out >= 64) {
-            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
-            // Signed: bytes of 0x80 and above are negative, so "above zero" takes them out.
-            const __m256i special = _mm256_or_si256(
-                _mm256_or_si256(_mm256_cmpeq_epi8(bytes, so), _mm256_cmpeq_epi8(bytes, si)),
-                _mm256_cmpeq_epi8(bytes, esc));
-            const __m256i plain = _mm256_andnot_si256(special, _mm256_cmpgt_epi8(bytes, zero));
-            if (_mm256_movemask_epi8(plain) != -1) break;
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                                _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
-                                _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
-            in += 32;
-            out += 64;
-        }
-        if (in != c.in) c.advance(job.in, in, 0, static_cast<size_t>(out - c.out), true, 0);
-        if (decode_classified_blocks(c, classify)) continue;
-        const unsigned char* const stop = stretch_end(c.in, c.in_end, scalar_stretch);
-        if (!decode_scalar_until(c, stop, job.in) || c.in == c.in_end) break;
+    const unsigned char* in = c.in;
+    unsigned char* out = c.out;
+    while (c.mode == 0 && c.in_end - in >= 32 && c.out_end - out >= 64) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        // Signed: bytes of 0x80 and above are negative, so "above zero" takes them out.
+        const __m256i special = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(bytes, so), _mm256_cmpeq_epi8(bytes, si)),
+            _mm256_cmpeq_epi8(bytes, esc));
+        const __m256i plain = _mm256_andnot_si256(special, _mm256_cmpgt_epi8(bytes, zero));
+        if (_mm256_movemask_epi8(plain) != -1) break;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
+                            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
+        in += 32;
+        out += 64;
     }
-    return c.result(job);
+    if (in != c.in) c.advance(start, in, 0, static_cast<size_t>(out - c.out), true, 0);
+}
+
+ICV_AVX2 decode_result decode(const decode_job& job) {
+    if (job.len < 32 || job.room < 64) return scalar_kernel.decode(job);  // too short for a block
+    return decode_ascii_and_blocks(job, scalar_stretch, take_ascii, classify);
 }
 
 }  // namespace

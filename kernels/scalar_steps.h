@@ -399,6 +399,23 @@ bool decode_classified_blocks(decode_cursor& c, Classify classify) {
     return ascii_next;
 }
 
+// The decode of a vector kernel that takes plain ASCII with `take_ascii` (while shifted in,
+// from the cursor, which it moves over what it converted; `start` is where the conversion
+// began) and mixed blocks with `classify`, in turn; stretches of `scalar_stretch` bytes go to
+// the scalar steps where neither takes the input.
+template <class TakeAscii, class Classify>
+decode_result decode_ascii_and_blocks(const decode_job& job, size_t scalar_stretch,
+                                      TakeAscii take_ascii, Classify classify) {
+    decode_cursor c(job);
+    for (;;) {
+        take_ascii(c, job.in);
+        if (decode_classified_blocks(c, classify)) continue;
+        const unsigned char* const stop = stretch_end(c.in, c.in_end, scalar_stretch);
+        if (!decode_scalar_until(c, stop, job.in) || c.in == c.in_end) break;
+    }
+    return c.result(job);
+}
+
 // The scalar kernel's whole conversions, also what a vector kernel is where it cannot be built.
 inline encode_result encode_scalar(const encode_job& job) {
     encode_cursor c(job);

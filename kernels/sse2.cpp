@@ -62,36 +62,34 @@ block_classes classify(const unsigned char* in) {
     return b;
 }
 
-decode_result decode(const decode_job& job) {
-    if (job.len < 16 || job.room < 32) return scalar_kernel.decode(job);  // too short for a block
-    decode_cursor c(job);
+// Plain ASCII while shifted in, sixteen bytes at a time, worked on in locals, which stay in
+// registers.
+void take_ascii(decode_cursor& c, const unsigned char* start) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i so = _mm_set1_epi8(ISO2022KR_SO);
     const __m128i si = _mm_set1_epi8(ISO2022KR_SI);
     const __m128i esc = _mm_set1_epi8(ISO2022KR_ESC);
-    for (;;) {
-        // In locals, which stay in registers.
-        const unsigned char* in = c.in;
-        unsigned char* out = c.out;
-        while (c.mode == 0 && c.in_end - in >= 16 && c.out_end - out >= 32) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-            // Signed: bytes of 0x80 and above are negative, so "above zero" takes them out.
-            const __m128i special = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, so), _mm_cmpeq_epi8(bytes, si)),
-                _mm_cmpeq_epi8(bytes, esc));
-            const __m128i plain = _mm_andnot_si128(special, _mm_cmpgt_epi8(bytes, zero));
-            if (_mm_movemask_epi8(plain) != 0xFFFF) break;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(bytes, zero));
-            in += 16;
-            out += 32;
-        }
-        if (in != c.in) c.advance(job.in, in, 0, static_cast<size_t>(out - c.out), true, 0);
-        if (decode_classified_blocks(c, classify)) continue;
-        const unsigned char* const stop = stretch_end(c.in, c.in_end, scalar_stretch);
-        if (!decode_scalar_until(c, stop, job.in) || c.in == c.in_end) break;
+    const unsigned char* in = c.in;
+    unsigned char* out = c.out;
+    while (c.mode == 0 && c.in_end - in >= 16 && c.out_end - out >= 32) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        // Signed: bytes of 0x80 and above are negative, so "above zero" takes them out.
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, so), _mm_cmpeq_epi8(bytes, si)),
+            _mm_cmpeq_epi8(bytes, esc));
+        const __m128i plain = _mm_andnot_si128(special, _mm_cmpgt_epi8(bytes, zero));
+        if (_mm_movemask_epi8(plain) != 0xFFFF) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(bytes, zero));
+        in += 16;
+        out += 32;
     }
-    return c.result(job);
+    if (in != c.in) c.advance(start, in, 0, static_cast<size_t>(out - c.out), true, 0);
+}
+
+decode_result decode(const decode_job& job) {
+    if (job.len < 16 || job.room < 32) return scalar_kernel.decode(job);  // too short for a block
+    return decode_ascii_and_blocks(job, scalar_stretch, take_ascii, classify);
 }
 
 }  // namespace

@@ -67,6 +67,9 @@ inline void keep_loaded(const char* path) {
 #endif
 }
 
+// The run kernels; each input is converted with every one this CPU runs.
+inline constexpr const char* kernel_names[] = {"scalar", "sse2", "avx2", "avx512"};
+
 // One module and its entry points. Loaded once per process and never unloaded.
 struct module {
     icv_module_open_fn open = nullptr;
@@ -104,8 +107,12 @@ struct module {
         }
     }
 
-    // Puts the named run kernel in use; false when this CPU cannot run it.
-    bool use_kernel(const char* name) const { return select_kernel(name, nullptr) == 1; }
+    // Puts the named run kernel in use; false when this CPU cannot run it. A module without
+    // kernel selection runs the kernel it chose itself, which stands for the first name only.
+    bool use_kernel(const char* name) const {
+        if (select_kernel == nullptr) return name == kernel_names[0];
+        return select_kernel(name, nullptr) == 1;
+    }
 
     int (*select_kernel)(const char*, const char**) = nullptr;
 
@@ -119,9 +126,6 @@ private:
         return f;
     }
 };
-
-// The run kernels; each input is converted with every one this CPU runs.
-inline constexpr const char* kernel_names[] = {"scalar", "sse2", "avx2", "avx512"};
 
 inline const module& ucs2le_to_iso2022kr() {
     static const module m(ICV_FUZZ_UCS2LE_ISO2022KR_MODULE);

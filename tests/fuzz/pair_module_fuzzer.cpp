@@ -61,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const module& m = pair_module();
 
     for (const char* kernel : kernel_names) {
-        if (m.select_kernel == nullptr ? kernel != kernel_names[0] : !m.use_kernel(kernel))
-            continue;
+        if (!m.use_kernel(kernel)) continue;
         const stream_result whole = convert_fresh(flags, text);
         schedule plan(schedule_bytes);
         descriptor fast(m, flags);
