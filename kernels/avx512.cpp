@@ -41,6 +41,9 @@ namespace {
 #define ICV_AVX512_ENCODE                                                                     \
     __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx512bitalg,bmi," \
                           "bmi2,popcnt,lzcnt")))
+// Its steps pass blocks in vector registers, which a call would put through memory: they are
+// inlined whatever the optimisation level (packagers build with -O2).
+#define ICV_AVX512_ENCODE_STEP ICV_AVX512_ENCODE __attribute__((always_inline)) inline
 
 // A block is 64 units, looked up as 64 bytes of group numbers; a half block, the 32 units
 // before a shorter rest or room, the same way.
@@ -75,12 +78,12 @@ inline constexpr group_place_masks group_places = make_group_place_masks();
 
 // One byte of every unit's group from a table of 3 x 128 (hangul_rank_table): `group` holds
 // the group numbers' low bytes, `second` and `third` the units of groups 128..255 and 256 on.
-ICV_AVX512_ENCODE inline __m512i table_part(const uint8_t* part, __m512i group) {
+ICV_AVX512_ENCODE_STEP __m512i table_part(const uint8_t* part, __m512i group) {
     return _mm512_permutex2var_epi8(_mm512_loadu_si512(part), group,
                                     _mm512_loadu_si512(part + 64));
 }
 
-ICV_AVX512_ENCODE inline __m512i group_bytes(const uint8_t* table, __m512i group, __mmask64 second,
+ICV_AVX512_ENCODE_STEP __m512i group_bytes(const uint8_t* table, __m512i group, __mmask64 second,
                                              __mmask64 third) {
     return _mm512_mask_mov_epi8(
         _mm512_mask_mov_epi8(table_part(table, group), second, table_part(table + 128, group)),
@@ -95,7 +98,7 @@ struct block_codes {
     __mmask64 looked_up;
 };
 
-ICV_AVX512_ENCODE inline block_codes codes_of(__m512i low, __m512i high, __mmask64 ascii) {
+ICV_AVX512_ENCODE_STEP block_codes codes_of(__m512i low, __m512i high, __mmask64 ascii) {
     const __m512i first = _mm512_set1_epi16(static_cast<short>(HANGUL_FIRST));
     const __m512i syllables = _mm512_set1_epi16(static_cast<short>(HANGUL_SYLLABLES));
     // Byte k of 0..63 from the low bytes of the 16-bit lanes of two vectors.
@@ -125,6 +128,8 @@ ICV_AVX512_ENCODE inline block_codes codes_of(__m512i low, __m512i high, __mmask
 
     __m512i bits[4];
     __m512i below = _mm512_setzero_si512();
+    // Unrolled, so that the four bitmaps stay in registers.
+#pragma GCC unroll 4
     for (unsigned j = 0; j < 4; ++j) {
         bits[j] = group_bytes(hangul_ranks.bits[j], group, second, third);
         const __m512i under = _mm512_permutexvar_epi8(place, _mm512_loadu_si512(group_places.below[j]));
@@ -159,17 +164,17 @@ ICV_AVX512_ENCODE inline block_codes codes_of(__m512i low, __m512i high, __mmask
 }
 
 // The first four of the `which` units, in the 16-bit fields of a word.
-ICV_AVX512_ENCODE inline uint64_t first_four(__m512i units, __mmask32 which) {
+ICV_AVX512_ENCODE_STEP uint64_t first_four(__m512i units, __mmask32 which) {
     return static_cast<uint64_t>(
         _mm_cvtsi128_si64(_mm512_castsi512_si128(_mm512_maskz_compress_epi16(which, units))));
 }
 
-ICV_AVX512_ENCODE inline __m512i as_vector(uint64_t word) {
+ICV_AVX512_ENCODE_STEP __m512i as_vector(uint64_t word) {
     return _mm512_castsi128_si512(_mm_cvtsi64_si128(static_cast<long long>(word)));
 }
 
 // Puts the direct index's codes of the `looked_up` units into `b`.
-ICV_AVX512_ENCODE inline void look_up(block_codes& b, __m512i low, __m512i high,
+ICV_AVX512_ENCODE_STEP void look_up(block_codes& b, __m512i low, __m512i high,
                                       __mmask64 looked_up, const unsigned char* in) {
     const uint16_t* const table = ucs2le_iso2022kr_run_code.code;
     const unsigned in_low = static_cast<unsigned>(_mm_popcnt_u32(static_cast<uint32_t>(looked_up)));
@@ -204,7 +209,7 @@ ICV_AVX512_ENCODE inline void look_up(block_codes& b, __m512i low, __m512i high,
 }
 
 // Writes the non-zero bytes of `lanes`; returns how many.
-ICV_AVX512_ENCODE inline size_t put_lanes(__m512i lanes, unsigned char* out) {
+ICV_AVX512_ENCODE_STEP size_t put_lanes(__m512i lanes, unsigned char* out) {
     const __mmask64 keep = _mm512_test_epi8_mask(lanes, lanes);
     const size_t n = static_cast<size_t>(_mm_popcnt_u64(keep));
     _mm512_mask_storeu_epi8(out, _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(n)),
@@ -242,7 +247,7 @@ inline constexpr lane_indexes three_byte_lanes = make_lane_indexes();
 // others 0) with their shifts: the lanes' non-zero bytes, compressed, are the output; a shift
 // byte is there only where the kind of character changes and a second byte only for a
 // double-byte character. Returns the bytes written.
-ICV_AVX512_ENCODE inline size_t put_codes(const block_codes& b, __mmask64 double_byte,
+ICV_AVX512_ENCODE_STEP size_t put_codes(const block_codes& b, __mmask64 double_byte,
                                           __mmask64 units, unsigned& shift,
                                           unsigned& shift_before_last, unsigned char* out) {
     const __mmask64 before = (double_byte << 1) | shift;
@@ -275,7 +280,7 @@ struct encode_block {
 };
 
 // A whole block, or a half block (the first 32 units, the codes of the others 0).
-ICV_AVX512_ENCODE inline encode_block read_block(const unsigned char* in, bool whole) {
+ICV_AVX512_ENCODE_STEP encode_block read_block(const unsigned char* in, bool whole) {
     const __m512i one = _mm512_set1_epi16(1);
     const __m512i ascii_span = _mm512_set1_epi16(0x7F);
     const __m512i low = _mm512_loadu_si512(in);
@@ -312,7 +317,7 @@ struct block_writer {
     }
 
     // Plain ASCII while shifted in, as long as the blocks are: the units' low bytes.
-    ICV_AVX512_ENCODE void put_ascii_blocks(const encode_cursor& c) {
+    ICV_AVX512_ENCODE_STEP void put_ascii_blocks(const encode_cursor& c) {
         const __m512i one = _mm512_set1_epi16(1);
         const __m512i ascii_span = _mm512_set1_epi16(0x7F);
         do {
@@ -333,7 +338,7 @@ struct block_writer {
 
     // Writes the block at `in` of `count` units; false, with nothing written, when it takes a
     // decision that the scalar steps make.
-    ICV_AVX512_ENCODE bool put(encode_block b, size_t count, const encode_cursor& c) {
+    ICV_AVX512_ENCODE_STEP bool put(encode_block b, size_t count, const encode_cursor& c) {
         const __m512i one = _mm512_set1_epi16(1);
         const __mmask64 units = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(count));
         if (b.ascii == ~uint64_t{0} && shift == 0) {
@@ -382,7 +387,7 @@ struct block_writer {
 // Whole blocks (or a half block at the end) while they take no decision and the room holds
 // their longest output. Each whole block is read while the one before it is written: reading
 // is a long chain of permutes, and the two chains overlap.
-ICV_AVX512_ENCODE inline void encode_blocks(encode_cursor& c) {
+ICV_AVX512_ENCODE_STEP void encode_blocks(encode_cursor& c) {
     block_writer w(c);
     const auto units_left = [&] { return static_cast<size_t>(c.in_end - w.in) / 2; };
     const auto room = [&] { return static_cast<size_t>(c.out_end - w.out); };
