@@ -84,7 +84,7 @@ ICV_AVX512_ENCODE_STEP __m512i table_part(const uint8_t* part, __m512i group) {
 }
 
 ICV_AVX512_ENCODE_STEP __m512i group_bytes(const uint8_t* table, __m512i group, __mmask64 second,
-                                             __mmask64 third) {
+                                           __mmask64 third) {
     return _mm512_mask_mov_epi8(
         _mm512_mask_mov_epi8(table_part(table, group), second, table_part(table + 128, group)),
         third, table_part(table + 256, group));
@@ -145,12 +145,14 @@ ICV_AVX512_ENCODE_STEP block_codes codes_of(__m512i low, __m512i high, __mmask64
                                                        place, _mm512_loadu_si512(group_places.own_bit)));
     // The group's first code moved on by the syllables below: cells, then the row, which the
     // cells pass into at most once.
-    const __m512i counted = _mm512_add_epi8(group_bytes(hangul_ranks.first_cell, group, second, third), below);
+    const __m512i counted =
+        _mm512_add_epi8(group_bytes(hangul_ranks.first_cell, group, second, third), below);
     const __mmask64 next_row = _mm512_cmpgt_epu8_mask(counted, _mm512_set1_epi8(KSX1001_LAST_CELL));
     const __m512i cells = _mm512_mask_sub_epi8(counted, next_row, counted,
                                                _mm512_set1_epi8(KSX1001_ROW_CELLS));
     const __m512i first_rows = group_bytes(hangul_ranks.first_row, group, second, third);
-    const __m512i rows = _mm512_mask_add_epi8(first_rows, next_row, first_rows, _mm512_set1_epi8(1));
+    const __m512i rows =
+        _mm512_mask_add_epi8(first_rows, next_row, first_rows, _mm512_set1_epi8(1));
     // Codes of units 0..31 and 32..63: each unit's cell the low byte, its row the high one.
     const __m512i first_codes = _mm512_set_epi64(
         0x5F1F5E1E5D1D5C1C, 0x5B1B5A1A59195818, 0x5717561655155414, 0x5313521251115010,
@@ -175,7 +177,7 @@ ICV_AVX512_ENCODE_STEP __m512i as_vector(uint64_t word) {
 
 // Puts the direct index's codes of the `looked_up` units into `b`.
 ICV_AVX512_ENCODE_STEP void look_up(block_codes& b, __m512i low, __m512i high,
-                                      __mmask64 looked_up, const unsigned char* in) {
+                                    __mmask64 looked_up, const unsigned char* in) {
     const uint16_t* const table = ucs2le_iso2022kr_run_code.code;
     const unsigned in_low = static_cast<unsigned>(_mm_popcnt_u32(static_cast<uint32_t>(looked_up)));
     if (in_low + static_cast<unsigned>(_mm_popcnt_u32(static_cast<uint32_t>(looked_up >> 32))) >
@@ -248,8 +250,8 @@ inline constexpr lane_indexes three_byte_lanes = make_lane_indexes();
 // byte is there only where the kind of character changes and a second byte only for a
 // double-byte character. Returns the bytes written.
 ICV_AVX512_ENCODE_STEP size_t put_codes(const block_codes& b, __mmask64 double_byte,
-                                          __mmask64 units, unsigned& shift,
-                                          unsigned& shift_before_last, unsigned char* out) {
+                                        __mmask64 units, unsigned& shift,
+                                        unsigned& shift_before_last, unsigned char* out) {
     const __mmask64 before = (double_byte << 1) | shift;
     const __mmask64 changes = (double_byte ^ before) & units;
     const __m512i shifts = _mm512_maskz_mov_epi8(
@@ -259,14 +261,13 @@ ICV_AVX512_ENCODE_STEP size_t put_codes(const block_codes& b, __mmask64 double_b
         0x5F5E5D5C5B5A5958, 0x5756555453525150, 0x4F4E4D4C4B4A4948, 0x4746454443424140,
         0x3F3E3D3C3B3A3938, 0x3736353433323130, 0x2F2E2D2C2B2A2928, 0x2726252423222120);
     const __m512i middle = _mm512_permutex2var_epi8(b.low, middle_units, b.high);
-    size_t written = put_lanes(
-        _mm512_permutex2var_epi8(b.low, _mm512_loadu_si512(three_byte_lanes.index[0]), shifts), out);
-    written += put_lanes(
-        _mm512_permutex2var_epi8(middle, _mm512_loadu_si512(three_byte_lanes.index[1]), shifts),
-        out + written);
-    written += put_lanes(
-        _mm512_permutex2var_epi8(b.high, _mm512_loadu_si512(three_byte_lanes.index[2]), shifts),
-        out + written);
+    const auto lanes = [&](__m512i codes, unsigned v) ICV_AVX512_ENCODE {
+        return _mm512_permutex2var_epi8(codes, _mm512_loadu_si512(three_byte_lanes.index[v]),
+                                        shifts);
+    };
+    size_t written = put_lanes(lanes(b.low, 0), out);
+    written += put_lanes(lanes(middle, 1), out + written);
+    written += put_lanes(lanes(b.high, 2), out + written);
     const unsigned last = static_cast<unsigned>(63 - _lzcnt_u64(units));
     shift_before_last = static_cast<unsigned>((before >> last) & 1);
     shift = static_cast<unsigned>((double_byte >> last) & 1);
@@ -371,8 +372,8 @@ struct block_writer {
             const __m512i question_mark = _mm512_set1_epi16(static_cast<short>(RUN_QUESTION_MARK));
             b.codes.low = _mm512_mask_mov_epi16(b.codes.low, static_cast<__mmask32>(lacking),
                                                 question_mark);
-            b.codes.high = _mm512_mask_mov_epi16(b.codes.high, static_cast<__mmask32>(lacking >> 32),
-                                                 question_mark);
+            b.codes.high = _mm512_mask_mov_epi16(
+                b.codes.high, static_cast<__mmask32>(lacking >> 32), question_mark);
         }
         // Every other unit the loop takes is a KS X 1001 character.
         const __mmask64 double_byte = units & ~(b.ascii | lacking);
@@ -445,11 +446,13 @@ ICV_AVX512_ENCODE encode_result encode(const encode_job& job) {
 #define ICV_AVX512_DECODE                                                              \
     __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt," \
                           "lzcnt,pclmul")))
+// Its steps inlined as the encoder's are.
+#define ICV_AVX512_DECODE_STEP ICV_AVX512_DECODE __attribute__((always_inline)) inline
 
 constexpr size_t lead_in_bytes = 16;  // as in the other direction
 
 // Bit i: the XOR of bits 0..i, as a carry-less multiplication by all ones.
-ICV_AVX512_DECODE inline uint64_t multiplied_prefix_xor(uint64_t x) {
+ICV_AVX512_DECODE_STEP uint64_t multiplied_prefix_xor(uint64_t x) {
     return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_clmulepi64_si128(
         _mm_cvtsi64_si128(static_cast<long long>(x)), _mm_set1_epi8(-1), 0)));
 }
@@ -459,7 +462,7 @@ struct block_bytes {
     block_classes classes;
 };
 
-ICV_AVX512_DECODE inline block_bytes classify(const unsigned char* in) {
+ICV_AVX512_DECODE_STEP block_bytes classify(const unsigned char* in) {
     const __m512i bytes = _mm512_loadu_si512(in);
     const uint64_t so = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(ISO2022KR_SO));
     const uint64_t si = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(ISO2022KR_SI));
@@ -472,7 +475,7 @@ ICV_AVX512_DECODE inline block_bytes classify(const unsigned char* in) {
 
 // The code points of the first four pairs of `firsts`, in the low four words (lookups past the
 // last pair read the two bytes after the block).
-ICV_AVX512_DECODE inline __m128i four_pairs(const unsigned char* in, uint64_t firsts) {
+ICV_AVX512_DECODE_STEP __m128i four_pairs(const unsigned char* in, uint64_t firsts) {
     auto next = [&]() ICV_AVX512_DECODE {
         const unsigned at = static_cast<unsigned>(_tzcnt_u64(firsts));
         firsts = _blsr_u64(firsts);
@@ -483,14 +486,14 @@ ICV_AVX512_DECODE inline __m128i four_pairs(const unsigned char* in, uint64_t fi
 }
 
 // `firsts` from its (n + 1)th pair on.
-ICV_AVX512_DECODE inline uint64_t from_pair(uint64_t firsts, unsigned n) {
+ICV_AVX512_DECODE_STEP uint64_t from_pair(uint64_t firsts, unsigned n) {
     return firsts & (0 - _pdep_u64(uint64_t{1} << n, firsts));
 }
 
 // The code points of the eight pairs of `firsts` from its (n + 1)th on, the second four only
 // when there are more than n + 4.
-ICV_AVX512_DECODE inline __m128i eight_pairs(const unsigned char* in, uint64_t firsts,
-                                             unsigned n, unsigned pairs) {
+ICV_AVX512_DECODE_STEP __m128i eight_pairs(const unsigned char* in, uint64_t firsts,
+                                           unsigned n, unsigned pairs) {
     const __m128i first_four = four_pairs(in, from_pair(firsts, n));
     if (pairs <= n + 4) return first_four;
     return _mm_unpacklo_epi64(first_four, four_pairs(in, from_pair(firsts, n + 4)));
@@ -499,7 +502,7 @@ ICV_AVX512_DECODE inline __m128i eight_pairs(const unsigned char* in, uint64_t f
 // The code points of a block's pairs, in order, in registers: a vector loaded from where they
 // were put one by one would wait for all of them to reach the cache. Each four are found apart
 // from the others, so that the lookups do not wait for each other; the first sixteen always.
-ICV_AVX512_DECODE inline __m512i pair_code_points(const unsigned char* in, uint64_t firsts) {
+ICV_AVX512_DECODE_STEP __m512i pair_code_points(const unsigned char* in, uint64_t firsts) {
     const unsigned pairs = static_cast<unsigned>(_mm_popcnt_u64(firsts));
     __m512i code_points = _mm512_castsi128_si512(
         _mm_unpacklo_epi64(four_pairs(in, firsts), four_pairs(in, from_pair(firsts, 4))));
@@ -519,8 +522,8 @@ ICV_AVX512_DECODE inline __m512i pair_code_points(const unsigned char* in, uint6
 // The code units of a regular block's characters: their own bytes compressed into order and
 // widened, and the pairs' code points expanded into the pairs' places. The bytes written; 0
 // when a pair has no character (nothing is written then).
-ICV_AVX512_DECODE inline size_t put_characters(const unsigned char* in, __m512i bytes,
-                                        const block_shape& shape, unsigned char* out) {
+ICV_AVX512_DECODE_STEP size_t put_characters(const unsigned char* in, __m512i bytes,
+                                             const block_shape& shape, unsigned char* out) {
     const __m512i code_points = pair_code_points(in, shape.firsts);
     const __m512i own = _mm512_maskz_compress_epi8(shape.characters, bytes);
     // Which of the characters, in order, are pairs.
@@ -549,7 +552,7 @@ ICV_AVX512_DECODE inline size_t put_characters(const unsigned char* in, __m512i 
 
 // Whole blocks while they are regular and hold two characters at least, and the input and the
 // room reach; plain ASCII a shorter way.
-ICV_AVX512_DECODE inline void decode_blocks(decode_cursor& c) {
+ICV_AVX512_DECODE_STEP void decode_blocks(decode_cursor& c) {
     const unsigned char* in = c.in;
     const unsigned char* const in_last = c.in_end - decode_block_reach;  // the last block's
     unsigned char* out = c.out;

@@ -483,12 +483,14 @@ TEST_P(dispatch_equivalence, units_across_the_ends_of_blocks) {
             std::u16string korean = std::u16string(offset, u'x');
             for (size_t i = 0; korean.size() < offset + 300; ++i) {
                 for (size_t n = 0; n < word; ++n)
-                    korean += static_cast<char16_t>(i % 9 == 4 ? u'\u4E00' : i % 9 == 7 ? u'\u00B7'
-                                                                       : u'\uAC00' + (i * 7 + n) % 2350);
+                    korean += i % 9 == 4   ? u'\u4E00'  // Hanja and a symbol: the direct index's
+                              : i % 9 == 7 ? u'\u00B7'
+                                           : static_cast<char16_t>(u'\uAC00' + (i * 7 + n) % 2350);
                 korean += i % 3 == 2 ? u'\n' : u' ';
             }
             for (const std::string& ending : endings) {
-                const std::string whole = ucs2le(korean) + ending + ucs2le(std::u16string(140, u'y'));
+                const std::string whole =
+                    ucs2le(korean) + ending + ucs2le(std::u16string(140, u'y'));
                 for (int flags : {0, static_cast<int>(CONV_NON_ID_REPLACE_HEX)}) {
                     for (size_t room : {4096, 95, 96, 191, 192, 193, 385}) {
                         descriptor fast(forward_with_kernel_selection(), flags);
