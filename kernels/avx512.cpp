@@ -410,7 +410,8 @@ ICV_AVX512_ENCODE_STEP void encode_blocks(encode_cursor& c) {
             current = next;
         }
     }
-    // The last whole block, or a half one.
+    // One at a time where that loop stops: the last whole block, then half blocks while the
+    // rest or the room is too short for a whole one.
     for (;;) {
         const bool whole = units_left() >= encode_block_units && room() >= encode_block_room;
         if (!whole && (units_left() < half_block_units || room() < half_block_room)) break;
