@@ -3,11 +3,11 @@
 //
 // UCS-2LE to ISO-2022-KR: a Hangul syllable's code follows from its rank among the syllables
 // KS X 1001 has (they are in Unicode order), counted in a bitmap held in byte permutes
-// (kernels/hangul_ranks.h); the few other units of a block are looked up in the direct index,
-// and every other block takes all its codes from gathers of that index instead, so that both
-// kinds of work overlap. Each unit becomes a lane [shift byte, first byte, second byte] in
-// which the shift byte is there only where the kind of character changes and the second byte
-// only for a double-byte character; the lanes' non-zero bytes, compressed, are the output.
+// (kernels/hangul_ranks.h); the few other units of a block are looked up in the direct index.
+// Each unit becomes a lane [shift byte, first byte, second byte] in which the shift byte is
+// there only where the kind of character changes and the second byte only for a double-byte
+// character; the lanes' non-zero bytes, compressed, are the output. A block is read while the
+// one before it is written, so that the two long chains of permutes overlap.
 //
 // ISO-2022-KR to UCS-2LE: the masks of a block's SO, SI and plain bytes give the characters
 // (kernels/scalar_steps.h); their own bytes, compressed and widened, with the pairs' code points
@@ -41,6 +41,9 @@ namespace {
 #define ICV_AVX512_ENCODE                                                                     \
     __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx512bitalg,bmi," \
                           "bmi2,popcnt,lzcnt")))
+// Its steps pass blocks in vector registers, which a call would put through memory: they are
+// inlined whatever the optimisation level (packagers build with -O2).
+#define ICV_AVX512_ENCODE_STEP ICV_AVX512_ENCODE __attribute__((always_inline)) inline
 
 // A block is 64 units, looked up as 64 bytes of group numbers; a half block, the 32 units
 // before a shorter rest or room, the same way.
@@ -75,33 +78,16 @@ inline constexpr group_place_masks group_places = make_group_place_masks();
 
 // One byte of every unit's group from a table of 3 x 128 (hangul_rank_table): `group` holds
 // the group numbers' low bytes, `second` and `third` the units of groups 128..255 and 256 on.
-ICV_AVX512_ENCODE inline __m512i table_part(const uint8_t* part, __m512i group) {
+ICV_AVX512_ENCODE_STEP __m512i table_part(const uint8_t* part, __m512i group) {
     return _mm512_permutex2var_epi8(_mm512_loadu_si512(part), group,
                                     _mm512_loadu_si512(part + 64));
 }
 
-ICV_AVX512_ENCODE inline __m512i group_bytes(const uint8_t* table, __m512i group, __mmask64 second,
-                                             __mmask64 third) {
+ICV_AVX512_ENCODE_STEP __m512i group_bytes(const uint8_t* table, __m512i group, __mmask64 second,
+                                           __mmask64 third) {
     return _mm512_mask_mov_epi8(
         _mm512_mask_mov_epi8(table_part(table, group), second, table_part(table + 128, group)),
         third, table_part(table + 256, group));
-}
-
-// The codes of the syllables of 32 ranks, each from the estimate for its group (16-bit lanes)
-// and a byte: the table's difference plus the syllables before it in the group.
-ICV_AVX512_ENCODE inline __m512i syllable_codes(__m512i group, __m256i difference_and_below) {
-    const __m512i rank = _mm512_sub_epi16(
-        _mm512_add_epi16(
-            _mm512_srli_epi16(_mm512_mullo_epi16(group, _mm512_set1_epi16(HANGUL_GROUP_SLOPE_QUARTERS)), 2),
-            _mm512_cvtepu8_epi16(difference_and_below)),
-        _mm512_set1_epi16(static_cast<short>(hangul_ranks.offset)));
-    const __m512i row = _mm512_srli_epi16(
-        _mm512_mulhi_epu16(rank, _mm512_set1_epi16(static_cast<short>(HANGUL_ROW_FACTOR))),
-        HANGUL_ROW_SHIFT);
-    // row * 256 + rank % 94 = rank + row * (256 - 94)
-    return _mm512_add_epi16(
-        _mm512_add_epi16(rank, _mm512_mullo_epi16(row, _mm512_set1_epi16(256 - KSX1001_ROW_CELLS))),
-        _mm512_set1_epi16(KSX1001_HANGUL_FIRST_CODE));
 }
 
 // The run codes of 64 units in two vectors of 32 (units `low` and `high`, of which `ascii`
@@ -112,7 +98,7 @@ struct block_codes {
     __mmask64 looked_up;
 };
 
-ICV_AVX512_ENCODE inline block_codes codes_of(__m512i low, __m512i high, __mmask64 ascii) {
+ICV_AVX512_ENCODE_STEP block_codes codes_of(__m512i low, __m512i high, __mmask64 ascii) {
     const __m512i first = _mm512_set1_epi16(static_cast<short>(HANGUL_FIRST));
     const __m512i syllables = _mm512_set1_epi16(static_cast<short>(HANGUL_SYLLABLES));
     // Byte k of 0..63 from the low bytes of the 16-bit lanes of two vectors.
@@ -142,6 +128,8 @@ ICV_AVX512_ENCODE inline block_codes codes_of(__m512i low, __m512i high, __mmask
 
     __m512i bits[4];
     __m512i below = _mm512_setzero_si512();
+    // Unrolled, so that the four bitmaps stay in registers.
+#pragma GCC unroll 4
     for (unsigned j = 0; j < 4; ++j) {
         bits[j] = group_bytes(hangul_ranks.bits[j], group, second, third);
         const __m512i under = _mm512_permutexvar_epi8(place, _mm512_loadu_si512(group_places.below[j]));
@@ -155,29 +143,41 @@ ICV_AVX512_ENCODE inline block_codes codes_of(__m512i low, __m512i high, __mmask
     const __mmask64 syllable =
         in_range & _mm512_test_epi8_mask(own_byte, _mm512_permutexvar_epi8(
                                                        place, _mm512_loadu_si512(group_places.own_bit)));
-    const __m512i difference_and_below =
-        _mm512_add_epi8(group_bytes(hangul_ranks.before, group, second, third), below);
+    // The group's first code moved on by the syllables below: cells, then the row, which the
+    // cells pass into at most once.
+    const __m512i counted =
+        _mm512_add_epi8(group_bytes(hangul_ranks.first_cell, group, second, third), below);
+    const __mmask64 next_row = _mm512_cmpgt_epu8_mask(counted, _mm512_set1_epi8(KSX1001_LAST_CELL));
+    const __m512i cells = _mm512_mask_sub_epi8(counted, next_row, counted,
+                                               _mm512_set1_epi8(KSX1001_ROW_CELLS));
+    const __m512i first_rows = group_bytes(hangul_ranks.first_row, group, second, third);
+    const __m512i rows =
+        _mm512_mask_add_epi8(first_rows, next_row, first_rows, _mm512_set1_epi8(1));
+    // Codes of units 0..31 and 32..63: each unit's cell the low byte, its row the high one.
+    const __m512i first_codes = _mm512_set_epi64(
+        0x5F1F5E1E5D1D5C1C, 0x5B1B5A1A59195818, 0x5717561655155414, 0x5313521251115010,
+        0x4F0F4E0E4D0D4C0C, 0x4B0B4A0A49094808, 0x4707460645054404, 0x4303420241014000);
+    const __m512i next_codes = _mm512_add_epi8(first_codes, _mm512_set1_epi8(32));
     codes_low = _mm512_mask_mov_epi16(codes_low, static_cast<__mmask32>(syllable),
-                                      syllable_codes(group_low, _mm512_castsi512_si256(difference_and_below)));
-    codes_high = _mm512_mask_mov_epi16(
-        codes_high, static_cast<__mmask32>(syllable >> 32),
-        syllable_codes(group_high, _mm512_extracti64x4_epi64(difference_and_below, 1)));
+                                      _mm512_permutex2var_epi8(cells, first_codes, rows));
+    codes_high = _mm512_mask_mov_epi16(codes_high, static_cast<__mmask32>(syllable >> 32),
+                                       _mm512_permutex2var_epi8(cells, next_codes, rows));
     return {codes_low, codes_high, ~(ascii | syllable)};
 }
 
 // The first four of the `which` units, in the 16-bit fields of a word.
-ICV_AVX512_ENCODE inline uint64_t first_four(__m512i units, __mmask32 which) {
+ICV_AVX512_ENCODE_STEP uint64_t first_four(__m512i units, __mmask32 which) {
     return static_cast<uint64_t>(
         _mm_cvtsi128_si64(_mm512_castsi512_si128(_mm512_maskz_compress_epi16(which, units))));
 }
 
-ICV_AVX512_ENCODE inline __m512i as_vector(uint64_t word) {
+ICV_AVX512_ENCODE_STEP __m512i as_vector(uint64_t word) {
     return _mm512_castsi128_si512(_mm_cvtsi64_si128(static_cast<long long>(word)));
 }
 
 // Puts the direct index's codes of the `looked_up` units into `b`.
-ICV_AVX512_ENCODE inline void look_up(block_codes& b, __m512i low, __m512i high,
-                                      __mmask64 looked_up, const unsigned char* in) {
+ICV_AVX512_ENCODE_STEP void look_up(block_codes& b, __m512i low, __m512i high,
+                                    __mmask64 looked_up, const unsigned char* in) {
     const uint16_t* const table = ucs2le_iso2022kr_run_code.code;
     const unsigned in_low = static_cast<unsigned>(_mm_popcnt_u32(static_cast<uint32_t>(looked_up)));
     if (in_low + static_cast<unsigned>(_mm_popcnt_u32(static_cast<uint32_t>(looked_up >> 32))) >
@@ -210,18 +210,8 @@ ICV_AVX512_ENCODE inline void look_up(block_codes& b, __m512i low, __m512i high,
                                       as_vector((codes >> (low_bits & 63)) & past_low));
 }
 
-// The run codes of 32 units from the direct index, in 16-bit lanes.
-ICV_AVX512_ENCODE inline __m512i gather_codes(__m512i units) {
-    const __m512i low = _mm512_i32gather_epi32(_mm512_cvtepu16_epi32(_mm512_castsi512_si256(units)),
-                                               ucs2le_iso2022kr_run_code.code, 2);
-    const __m512i high = _mm512_i32gather_epi32(
-        _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(units, 1)), ucs2le_iso2022kr_run_code.code, 2);
-    return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(low)),
-                              _mm512_cvtepi32_epi16(high), 1);
-}
-
 // Writes the non-zero bytes of `lanes`; returns how many.
-ICV_AVX512_ENCODE inline size_t put_lanes(__m512i lanes, unsigned char* out) {
+ICV_AVX512_ENCODE_STEP size_t put_lanes(__m512i lanes, unsigned char* out) {
     const __mmask64 keep = _mm512_test_epi8_mask(lanes, lanes);
     const size_t n = static_cast<size_t>(_mm_popcnt_u64(keep));
     _mm512_mask_storeu_epi8(out, _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(n)),
@@ -229,127 +219,206 @@ ICV_AVX512_ENCODE inline size_t put_lanes(__m512i lanes, unsigned char* out) {
     return n;
 }
 
-// Writes the run codes of `count` (64 or 32) units with their shifts: each unit becomes a 4-byte
-// lane [shift byte, first byte, second byte, 0], of which the non-zero bytes, compressed, are
-// the output. Returns the bytes written.
-ICV_AVX512_ENCODE inline size_t emit_block(const block_codes& b, size_t count, unsigned& shift,
-                                           unsigned& shift_before_last, unsigned char* out) {
-    const __m512i second_byte = _mm512_set1_epi16(0xFF);
-    const __mmask64 double_byte = _mm512_kunpackd(_mm512_test_epi16_mask(b.high, second_byte),
-                                                   _mm512_test_epi16_mask(b.low, second_byte));
+// Each unit of a block becomes a 3-byte lane [shift byte, first byte, second byte], in three
+// vectors of 64 bytes: lanes 0..21, 21..42 and 42..63, a lane split where two vectors meet.
+// Each vector's bytes come from the codes of 32 units (unit u's first byte at 2u + 1, its
+// second at 2u; units 0..31, 16..47 and 32..63) and the block's 64 shift bytes (64..127).
+struct lane_indexes {
+    uint8_t index[3][64];
+};
+
+constexpr lane_indexes make_lane_indexes() {
+    lane_indexes t{};
+    constexpr unsigned codes_from[3] = {0, 16, 32};
+    for (unsigned v = 0; v < 3; ++v)
+        for (unsigned b = 0; b < 64; ++b) {
+            const unsigned lane_byte = 64 * v + b;
+            const unsigned unit = lane_byte / 3;
+            const unsigned code_byte = 2 * (unit - codes_from[v]);
+            const unsigned place = lane_byte % 3;
+            t.index[v][b] = static_cast<uint8_t>(place == 0   ? 64 + unit
+                                                 : place == 1 ? code_byte + 1
+                                                              : code_byte);
+        }
+    return t;
+}
+
+inline constexpr lane_indexes three_byte_lanes = make_lane_indexes();
+
+// Writes the run codes of a block's `units` (all 64, or the first 32 with the codes of the
+// others 0) with their shifts: the lanes' non-zero bytes, compressed, are the output; a shift
+// byte is there only where the kind of character changes and a second byte only for a
+// double-byte character. Returns the bytes written.
+ICV_AVX512_ENCODE_STEP size_t put_codes(const block_codes& b, __mmask64 double_byte,
+                                        __mmask64 units, unsigned& shift,
+                                        unsigned& shift_before_last, unsigned char* out) {
     const __mmask64 before = (double_byte << 1) | shift;
-    const __mmask64 changes = double_byte ^ before;
-    const __m512i si = _mm512_set1_epi16(ISO2022KR_SI);
-    const __m512i so = _mm512_set1_epi16(ISO2022KR_SO);
-    const __m512i shifts_low = _mm512_maskz_mov_epi16(
-        static_cast<__mmask32>(changes),
-        _mm512_mask_blend_epi16(static_cast<__mmask32>(double_byte), si, so));
-    const __m512i shifts_high = _mm512_maskz_mov_epi16(
-        static_cast<__mmask32>(changes >> 32),
-        _mm512_mask_blend_epi16(static_cast<__mmask32>(double_byte >> 32), si, so));
-    // Lane k of units 0..15: [shift k, code k high byte, code k low byte, the shift's zero
-    // high byte]; bytes 64.. are the shifts'. The same 16 places on for units 16..31.
-    const __m512i first_sixteen = _mm512_set_epi64(
-        0x5F1E1F5E5D1C1D5C, 0x5B1A1B5A59181958, 0x5716175655141554, 0x5312135251101150,
-        0x4F0E0F4E4D0C0D4C, 0x4B0A0B4A49080948, 0x4706074645040544, 0x4302034241000140);
-    const __m512i next_sixteen = _mm512_add_epi8(first_sixteen, _mm512_set1_epi8(32));
-    size_t written = put_lanes(_mm512_permutex2var_epi8(b.low, first_sixteen, shifts_low), out);
-    written += put_lanes(_mm512_permutex2var_epi8(b.low, next_sixteen, shifts_low), out + written);
-    if (count == encode_block_units) {
-        written +=
-            put_lanes(_mm512_permutex2var_epi8(b.high, first_sixteen, shifts_high), out + written);
-        written +=
-            put_lanes(_mm512_permutex2var_epi8(b.high, next_sixteen, shifts_high), out + written);
-    }
-    const unsigned last = static_cast<unsigned>(count - 1);
+    const __mmask64 changes = (double_byte ^ before) & units;
+    const __m512i shifts = _mm512_maskz_mov_epi8(
+        changes, _mm512_mask_blend_epi8(double_byte, _mm512_set1_epi8(ISO2022KR_SI),
+                                        _mm512_set1_epi8(ISO2022KR_SO)));
+    const __m512i middle_units = _mm512_set_epi64(
+        0x5F5E5D5C5B5A5958, 0x5756555453525150, 0x4F4E4D4C4B4A4948, 0x4746454443424140,
+        0x3F3E3D3C3B3A3938, 0x3736353433323130, 0x2F2E2D2C2B2A2928, 0x2726252423222120);
+    const __m512i middle = _mm512_permutex2var_epi8(b.low, middle_units, b.high);
+    const auto lanes = [&](__m512i codes, unsigned v) ICV_AVX512_ENCODE {
+        return _mm512_permutex2var_epi8(codes, _mm512_loadu_si512(three_byte_lanes.index[v]),
+                                        shifts);
+    };
+    size_t written = put_lanes(lanes(b.low, 0), out);
+    written += put_lanes(lanes(middle, 1), out + written);
+    written += put_lanes(lanes(b.high, 2), out + written);
+    const unsigned last = static_cast<unsigned>(63 - _lzcnt_u64(units));
     shift_before_last = static_cast<unsigned>((before >> last) & 1);
     shift = static_cast<unsigned>((double_byte >> last) & 1);
     return written;
 }
 
-// Whole blocks (or a half block at the end) while they take no decision and the room holds
-// their longest output. The cursor's fields are worked on in locals, which stay in registers.
-ICV_AVX512_ENCODE inline void encode_blocks(encode_cursor& c) {
+// A block read: its units' run codes, and which units are ASCII but NUL.
+struct encode_block {
+    block_codes codes;
+    __mmask64 ascii;
+};
+
+// A whole block, or a half block (the first 32 units, the codes of the others 0).
+ICV_AVX512_ENCODE_STEP encode_block read_block(const unsigned char* in, bool whole) {
     const __m512i one = _mm512_set1_epi16(1);
     const __m512i ascii_span = _mm512_set1_epi16(0x7F);
-    const __m512i first_special = _mm512_set1_epi16(static_cast<short>(RUN_UNMAPPABLE - 1));
-    const __m512i unmappable = _mm512_set1_epi16(static_cast<short>(RUN_UNMAPPABLE));
-    const __m512i question_mark = _mm512_set1_epi16(static_cast<short>(RUN_QUESTION_MARK));
-    const __m512i second_byte = _mm512_set1_epi16(0xFF);
-    const __m512i spaces = _mm512_set1_epi16(' ');  // the absent half of a half block
-    const unsigned char* in = c.in;
-    unsigned char* out = c.out;
-    unsigned shift = c.shift;
-    unsigned shift_before_last = c.shift_before_last;
-    size_t replaced = c.replaced;
-    bool from_index = false;
-    for (;;) {
-        const size_t units_left = static_cast<size_t>(c.in_end - in) / 2;
-        const size_t room = static_cast<size_t>(c.out_end - out);
-        const bool whole = units_left >= encode_block_units && room >= encode_block_room;
-        if (!whole && (units_left < half_block_units || room < half_block_room)) break;
-        const size_t count = whole ? encode_block_units : half_block_units;
-        const __mmask64 units = whole ? ~uint64_t{0} : uint64_t{0xFFFFFFFF};
-        const __m512i low = _mm512_loadu_si512(in);
-        const __m512i high = whole ? _mm512_loadu_si512(in + 64) : spaces;
-        // 0x01..0x7F: units - 1 below 0x7F (NUL wraps around).
-        const __mmask64 ascii = _mm512_kunpackd(
-            _mm512_cmplt_epu16_mask(_mm512_sub_epi16(high, one), ascii_span),
-            _mm512_cmplt_epu16_mask(_mm512_sub_epi16(low, one), ascii_span));
-        if (ascii == ~uint64_t{0} && shift == 0) {
-            // ASCII only, shifted in: the units' low bytes.
+    const __m512i low = _mm512_loadu_si512(in);
+    const __m512i high = whole ? _mm512_loadu_si512(in + 64) : _mm512_set1_epi16(' ');
+    // 0x01..0x7F: units - 1 below 0x7F (NUL wraps around).
+    const __mmask64 ascii = _mm512_kunpackd(
+        _mm512_cmplt_epu16_mask(_mm512_sub_epi16(high, one), ascii_span),
+        _mm512_cmplt_epu16_mask(_mm512_sub_epi16(low, one), ascii_span));
+    encode_block b{codes_of(low, high, ascii), ascii};
+    // The few the bitmap leaves (Hanja, symbols, what ends the run).
+    if (ascii != ~uint64_t{0}) look_up(b.codes, low, high, b.codes.looked_up, in);
+    if (!whole) b.codes.high = _mm512_setzero_si512();
+    return b;
+}
+
+// The block loop's state, in locals that stay in registers; the cursor gets it back at the end.
+struct block_writer {
+    const unsigned char* in;
+    unsigned char* out;
+    unsigned shift;
+    unsigned shift_before_last;
+    size_t replaced;
+
+    explicit block_writer(const encode_cursor& c)
+        : in(c.in), out(c.out), shift(c.shift), shift_before_last(c.shift_before_last),
+          replaced(c.replaced) {}
+
+    void leave(encode_cursor& c) const {
+        c.in = in;
+        c.out = out;
+        c.shift = shift;
+        c.shift_before_last = shift_before_last;
+        c.replaced = replaced;
+    }
+
+    // Plain ASCII while shifted in, as long as the blocks are: the units' low bytes.
+    ICV_AVX512_ENCODE_STEP void put_ascii_blocks(const encode_cursor& c) {
+        const __m512i one = _mm512_set1_epi16(1);
+        const __m512i ascii_span = _mm512_set1_epi16(0x7F);
+        do {
+            const __m512i low = _mm512_loadu_si512(in);
+            const __m512i high = _mm512_loadu_si512(in + 64);
+            if ((_mm512_cmplt_epu16_mask(_mm512_sub_epi16(low, one), ascii_span) &
+                 _mm512_cmplt_epu16_mask(_mm512_sub_epi16(high, one), ascii_span)) !=
+                0xFFFFFFFF)
+                break;
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtepi16_epi8(low));
-            if (whole)
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm512_cvtepi16_epi8(high));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm512_cvtepi16_epi8(high));
+            in += 2 * encode_block_units;
+            out += encode_block_units;
+        } while (static_cast<size_t>(c.in_end - in) >= 2 * encode_block_units &&
+                 static_cast<size_t>(c.out_end - out) >= encode_block_units);
+        shift_before_last = 0;
+    }
+
+    // Writes the block at `in` of `count` units; false, with nothing written, when it takes a
+    // decision that the scalar steps make.
+    ICV_AVX512_ENCODE_STEP bool put(encode_block b, size_t count, const encode_cursor& c) {
+        const __m512i one = _mm512_set1_epi16(1);
+        const __mmask64 units = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(count));
+        if (b.ascii == ~uint64_t{0} && shift == 0) {
+            // ASCII only, shifted in: the codes' high bytes.
+            const __m512i high_bytes = _mm512_set_epi64(
+                0x7F7D7B7977757371, 0x6F6D6B6967656361, 0x5F5D5B5957555351, 0x4F4D4B4947454341,
+                0x3F3D3B3937353331, 0x2F2D2B2927252321, 0x1F1D1B1917151311, 0x0F0D0B0907050301);
+            const __m512i characters =
+                _mm512_permutex2var_epi8(b.codes.low, high_bytes, b.codes.high);
+            _mm512_mask_storeu_epi8(out, units, characters);
             in += 2 * count;
             out += count;
             shift_before_last = 0;
-            continue;
+            return true;
         }
-        // Every other block from the direct index: its gathers keep the load units busy while
-        // the ranks of the next keep the vector units busy.
-        from_index = !from_index;
-        block_codes b;
-        __mmask64 looked_up = units;
-        if (from_index) {
-            b = {gather_codes(low), gather_codes(high), units};
-        } else {
-            b = codes_of(low, high, ascii);
-            looked_up = b.looked_up & units;
-            // The few the bitmap leaves (Hanja, symbols, what ends the run).
-            look_up(b, low, high, looked_up, in);
-        }
-        const size_t replaced_before = replaced;
         // 0 (the unit ends the run) or RUN_UNMAPPABLE: code - 1 at or above RUN_UNMAPPABLE - 1.
+        const __m512i first_special = _mm512_set1_epi16(static_cast<short>(RUN_UNMAPPABLE - 1));
         const __mmask64 special =
-            _mm512_kunpackd(_mm512_cmpge_epu16_mask(_mm512_sub_epi16(b.high, one), first_special),
-                             _mm512_cmpge_epu16_mask(_mm512_sub_epi16(b.low, one), first_special)) &
-            looked_up;
+            _mm512_kunpackd(
+                _mm512_cmpge_epu16_mask(_mm512_sub_epi16(b.codes.high, one), first_special),
+                _mm512_cmpge_epu16_mask(_mm512_sub_epi16(b.codes.low, one), first_special)) &
+            b.codes.looked_up;
+        __mmask64 lacking = 0;
         if (special != 0) {
-            const __mmask64 lacking =
-                _mm512_kunpackd(_mm512_cmpeq_epi16_mask(b.high, unmappable),
-                                 _mm512_cmpeq_epi16_mask(b.low, unmappable)) &
-                looked_up;
-            if (!c.question_marks || lacking != special) break;
-            b.low = _mm512_mask_mov_epi16(b.low, static_cast<__mmask32>(lacking), question_mark);
-            b.high = _mm512_mask_mov_epi16(b.high, static_cast<__mmask32>(lacking >> 32),
-                                           question_mark);
-            replaced += static_cast<size_t>(_mm_popcnt_u64(lacking));
+            const __m512i unmappable = _mm512_set1_epi16(static_cast<short>(RUN_UNMAPPABLE));
+            lacking = _mm512_kunpackd(_mm512_cmpeq_epi16_mask(b.codes.high, unmappable),
+                                      _mm512_cmpeq_epi16_mask(b.codes.low, unmappable)) &
+                      b.codes.looked_up;
+            if (!c.question_marks || lacking != special) return false;
+            const __m512i question_mark = _mm512_set1_epi16(static_cast<short>(RUN_QUESTION_MARK));
+            b.codes.low = _mm512_mask_mov_epi16(b.codes.low, static_cast<__mmask32>(lacking),
+                                                question_mark);
+            b.codes.high = _mm512_mask_mov_epi16(
+                b.codes.high, static_cast<__mmask32>(lacking >> 32), question_mark);
         }
-        if (!c.designated && ((_mm512_test_epi16_mask(b.low, second_byte) |
-                               (uint64_t{_mm512_test_epi16_mask(b.high, second_byte)} << 32)) &
-                              units) != 0) {
-            replaced = replaced_before;  // the scalar steps take the block and count again
-            break;
-        }
-        out += emit_block(b, count, shift, shift_before_last, out);
+        // Every other unit the loop takes is a KS X 1001 character.
+        const __mmask64 double_byte = units & ~(b.ascii | lacking);
+        if (!c.designated && double_byte != 0) return false;
+        replaced += static_cast<size_t>(_mm_popcnt_u64(lacking));
+        out += put_codes(b.codes, double_byte, units, shift, shift_before_last, out);
         in += 2 * count;
+        return true;
     }
-    c.in = in;
-    c.out = out;
-    c.shift = shift;
-    c.shift_before_last = shift_before_last;
-    c.replaced = replaced;
+};
+
+// Whole blocks (or a half block at the end) while they take no decision and the room holds
+// their longest output. Each whole block is read while the one before it is written: reading
+// is a long chain of permutes, and the two chains overlap.
+ICV_AVX512_ENCODE_STEP void encode_blocks(encode_cursor& c) {
+    block_writer w(c);
+    const auto units_left = [&] { return static_cast<size_t>(c.in_end - w.in) / 2; };
+    const auto room = [&] { return static_cast<size_t>(c.out_end - w.out); };
+    if (units_left() >= 2 * encode_block_units) {
+        encode_block current = read_block(w.in, true);
+        while (units_left() >= 2 * encode_block_units && room() >= encode_block_room) {
+            if (current.ascii == ~uint64_t{0} && w.shift == 0) {
+                // This block and the plain ASCII blocks after it, in a loop of their own.
+                w.put_ascii_blocks(c);
+                if (units_left() < encode_block_units) break;
+                current = read_block(w.in, true);
+                continue;
+            }
+            const encode_block next = read_block(w.in + 2 * encode_block_units, true);
+            if (!w.put(current, encode_block_units, c)) {
+                w.leave(c);
+                return;
+            }
+            current = next;
+        }
+    }
+    // One at a time where that loop stops: the last whole block, then half blocks while the
+    // rest or the room is too short for a whole one.
+    for (;;) {
+        const bool whole = units_left() >= encode_block_units && room() >= encode_block_room;
+        if (!whole && (units_left() < half_block_units || room() < half_block_room)) break;
+        const size_t count = whole ? encode_block_units : half_block_units;
+        if (!w.put(read_block(w.in, whole), count, c)) break;
+    }
+    w.leave(c);
 }
 
 ICV_AVX512_ENCODE encode_result encode(const encode_job& job) {
@@ -378,11 +447,13 @@ ICV_AVX512_ENCODE encode_result encode(const encode_job& job) {
 #define ICV_AVX512_DECODE                                                              \
     __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt," \
                           "lzcnt,pclmul")))
+// Its steps inlined as the encoder's are.
+#define ICV_AVX512_DECODE_STEP ICV_AVX512_DECODE __attribute__((always_inline)) inline
 
 constexpr size_t lead_in_bytes = 16;  // as in the other direction
 
 // Bit i: the XOR of bits 0..i, as a carry-less multiplication by all ones.
-ICV_AVX512_DECODE inline uint64_t multiplied_prefix_xor(uint64_t x) {
+ICV_AVX512_DECODE_STEP uint64_t multiplied_prefix_xor(uint64_t x) {
     return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_clmulepi64_si128(
         _mm_cvtsi64_si128(static_cast<long long>(x)), _mm_set1_epi8(-1), 0)));
 }
@@ -392,7 +463,7 @@ struct block_bytes {
     block_classes classes;
 };
 
-ICV_AVX512_DECODE inline block_bytes classify(const unsigned char* in) {
+ICV_AVX512_DECODE_STEP block_bytes classify(const unsigned char* in) {
     const __m512i bytes = _mm512_loadu_si512(in);
     const uint64_t so = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(ISO2022KR_SO));
     const uint64_t si = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(ISO2022KR_SI));
@@ -405,7 +476,7 @@ ICV_AVX512_DECODE inline block_bytes classify(const unsigned char* in) {
 
 // The code points of the first four pairs of `firsts`, in the low four words (lookups past the
 // last pair read the two bytes after the block).
-ICV_AVX512_DECODE inline __m128i four_pairs(const unsigned char* in, uint64_t firsts) {
+ICV_AVX512_DECODE_STEP __m128i four_pairs(const unsigned char* in, uint64_t firsts) {
     auto next = [&]() ICV_AVX512_DECODE {
         const unsigned at = static_cast<unsigned>(_tzcnt_u64(firsts));
         firsts = _blsr_u64(firsts);
@@ -416,14 +487,14 @@ ICV_AVX512_DECODE inline __m128i four_pairs(const unsigned char* in, uint64_t fi
 }
 
 // `firsts` from its (n + 1)th pair on.
-ICV_AVX512_DECODE inline uint64_t from_pair(uint64_t firsts, unsigned n) {
+ICV_AVX512_DECODE_STEP uint64_t from_pair(uint64_t firsts, unsigned n) {
     return firsts & (0 - _pdep_u64(uint64_t{1} << n, firsts));
 }
 
 // The code points of the eight pairs of `firsts` from its (n + 1)th on, the second four only
 // when there are more than n + 4.
-ICV_AVX512_DECODE inline __m128i eight_pairs(const unsigned char* in, uint64_t firsts,
-                                             unsigned n, unsigned pairs) {
+ICV_AVX512_DECODE_STEP __m128i eight_pairs(const unsigned char* in, uint64_t firsts,
+                                           unsigned n, unsigned pairs) {
     const __m128i first_four = four_pairs(in, from_pair(firsts, n));
     if (pairs <= n + 4) return first_four;
     return _mm_unpacklo_epi64(first_four, four_pairs(in, from_pair(firsts, n + 4)));
@@ -432,7 +503,7 @@ ICV_AVX512_DECODE inline __m128i eight_pairs(const unsigned char* in, uint64_t f
 // The code points of a block's pairs, in order, in registers: a vector loaded from where they
 // were put one by one would wait for all of them to reach the cache. Each four are found apart
 // from the others, so that the lookups do not wait for each other; the first sixteen always.
-ICV_AVX512_DECODE inline __m512i pair_code_points(const unsigned char* in, uint64_t firsts) {
+ICV_AVX512_DECODE_STEP __m512i pair_code_points(const unsigned char* in, uint64_t firsts) {
     const unsigned pairs = static_cast<unsigned>(_mm_popcnt_u64(firsts));
     __m512i code_points = _mm512_castsi128_si512(
         _mm_unpacklo_epi64(four_pairs(in, firsts), four_pairs(in, from_pair(firsts, 4))));
@@ -452,8 +523,8 @@ ICV_AVX512_DECODE inline __m512i pair_code_points(const unsigned char* in, uint6
 // The code units of a regular block's characters: their own bytes compressed into order and
 // widened, and the pairs' code points expanded into the pairs' places. The bytes written; 0
 // when a pair has no character (nothing is written then).
-ICV_AVX512_DECODE inline size_t put_characters(const unsigned char* in, __m512i bytes,
-                                        const block_shape& shape, unsigned char* out) {
+ICV_AVX512_DECODE_STEP size_t put_characters(const unsigned char* in, __m512i bytes,
+                                             const block_shape& shape, unsigned char* out) {
     const __m512i code_points = pair_code_points(in, shape.firsts);
     const __m512i own = _mm512_maskz_compress_epi8(shape.characters, bytes);
     // Which of the characters, in order, are pairs.
@@ -482,7 +553,7 @@ ICV_AVX512_DECODE inline size_t put_characters(const unsigned char* in, __m512i 
 
 // Whole blocks while they are regular and hold two characters at least, and the input and the
 // room reach; plain ASCII a shorter way.
-ICV_AVX512_DECODE inline void decode_blocks(decode_cursor& c) {
+ICV_AVX512_DECODE_STEP void decode_blocks(decode_cursor& c) {
     const unsigned char* in = c.in;
     const unsigned char* const in_last = c.in_end - decode_block_reach;  // the last block's
     unsigned char* out = c.out;

@@ -465,6 +465,60 @@ TEST_P(dispatch_equivalence, pairs_across_the_ends_of_blocks) {
     }
 }
 
+// The same the other way: Korean words after plain ASCII of every length up to two whole
+// blocks and past them, so that characters and shift changes fall on each unit of the kernels'
+// 64-unit blocks and the ASCII blocks give way to others at each; then an end of each kind (a
+// unit that ends the run, a character the codec lacks, which only the default policy takes)
+// with more ASCII after it. The writer reads a block while it writes the one before, and
+// must stop at the first one it does not take whatever it has read beyond. With ample room,
+// and with room around a whole and a half block's longest output.
+TEST_P(dispatch_equivalence, units_across_the_ends_of_blocks) {
+    const std::string endings[] = {"", bytes("00 00"), bytes("FF FE"), bytes("01 0E"),
+                                   bytes("00 D8"), bytes("01 0E 00 AC 41 00")};
+    std::vector<size_t> offsets;
+    for (size_t offset = 0; offset <= 70; ++offset) offsets.push_back(offset);
+    for (size_t offset : {100, 127, 128, 129, 150, 191, 192, 193}) offsets.push_back(offset);
+    for (size_t offset : offsets) {
+        for (size_t word : {1, 5}) {
+            std::u16string korean = std::u16string(offset, u'x');
+            for (size_t i = 0; korean.size() < offset + 300; ++i) {
+                for (size_t n = 0; n < word; ++n)
+                    korean += i % 9 == 4   ? u'\u4E00'  // Hanja and a symbol: the direct index's
+                              : i % 9 == 7 ? u'\u00B7'
+                                           : static_cast<char16_t>(u'\uAC00' + (i * 7 + n) % 2350);
+                korean += i % 3 == 2 ? u'\n' : u' ';
+            }
+            for (const std::string& ending : endings) {
+                const std::string whole =
+                    ucs2le(korean) + ending + ucs2le(std::u16string(140, u'y'));
+                for (int flags : {0, static_cast<int>(CONV_NON_ID_REPLACE_HEX)}) {
+                    for (size_t room : {4096, 95, 96, 191, 192, 193, 385}) {
+                        descriptor fast(forward_with_kernel_selection(), flags);
+                        descriptor slow(forward_with_kernel_selection(), flags);
+                        size_t pos = 0;
+                        while (pos < whole.size()) {
+                            const std::string piece = whole.substr(pos);
+                            const call_trace a = call(forward_with_kernel_selection(), own_pair,
+                                                      fast.cd(), &piece, room, ucs2le_source);
+                            const call_trace b = call(forward_with_kernel_selection(), general,
+                                                      slow.cd(), &piece, room, ucs2le_source);
+                            expect_same(a, b, "offset " + std::to_string(offset) + " words of " +
+                                                  std::to_string(word) + " ending " + hex(ending) +
+                                                  " flags " + std::to_string(flags) + " room " +
+                                                  std::to_string(room) + " at " +
+                                                  std::to_string(pos));
+                            if (HasFatalFailure()) return;
+                            pos += a.consumed;
+                            if (a.result == failed && a.error == EILSEQ) pos += 2;  // step over it
+                            else if (a.consumed == 0) break;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A Korean character at every place of the first blocks, then plain ASCII of lengths around
 // the blocks', in one call: the run may end right after a block of ASCII, where the writer's
 // snapshot must still say what the shift state was before the last character (and the

@@ -49,7 +49,9 @@ protected:
             const int answer = m->select_kernel(name.c_str(), &in_use);
             ASSERT_EQ(answer, cpu_runs ? 1 : 0)
                 << "kernel " << name << ": the module's answer disagrees with /proc/cpuinfo";
-            if (cpu_runs) ASSERT_EQ(std::string(in_use), name);
+            if (cpu_runs) {
+                ASSERT_EQ(std::string(in_use), name);
+            }
         }
         if (!cpu_runs) GTEST_SKIP() << "this CPU does not run the " << name << " kernel";
     }
