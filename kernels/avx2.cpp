@@ -66,7 +66,7 @@ ICV_AVX2 inline void put_exactly(unsigned char* out, __m128i bytes, size_t lengt
 }
 
 // Blocks of eight units that take no decision of the loop, while the room holds their longest
-// output. The cursor's fields are worked on in locals, which stay in registers.
+// output.
 ICV_AVX2 inline void encode_mixed_blocks(encode_cursor& c) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i unmappable = _mm256_set1_epi32(RUN_UNMAPPABLE);
@@ -79,11 +79,8 @@ ICV_AVX2 inline void encode_mixed_blocks(encode_cursor& c) {
         static_cast<int>(0x800C0D80), 0x80080980, 0x80040580, static_cast<int>(0x80000180),
         static_cast<int>(0x800C0D80), 0x80080980, 0x80040580, static_cast<int>(0x80000180));
     const auto* table = reinterpret_cast<const int*>(ucs2le_iso2022kr_run_code.code);
-    const unsigned char* in = c.in;
-    unsigned char* out = c.out;
-    unsigned shift = c.shift;
-    unsigned shift_before_last = c.shift_before_last;
-    size_t replaced = c.replaced;
+    encode_progress progress(c);
+    auto& [in, out, shift, shift_before_last, replaced] = progress;
     while (static_cast<size_t>(c.in_end - in) >= 2 * mixed_block_units &&
            static_cast<size_t>(c.out_end - out) >= mixed_block_room) {
         const __m256i units =
@@ -121,11 +118,7 @@ ICV_AVX2 inline void encode_mixed_blocks(encode_cursor& c) {
         shift = (double_byte >> 7) & 1;
         in += 2 * mixed_block_units;
     }
-    c.in = in;
-    c.out = out;
-    c.shift = shift;
-    c.shift_before_last = shift_before_last;
-    c.replaced = replaced;
+    progress.leave(c);
 }
 
 ICV_AVX2 encode_result encode(const encode_job& job) {

@@ -297,25 +297,9 @@ ICV_AVX512_ENCODE_STEP encode_block read_block(const unsigned char* in, bool who
     return b;
 }
 
-// The block loop's state, in locals that stay in registers; the cursor gets it back at the end.
-struct block_writer {
-    const unsigned char* in;
-    unsigned char* out;
-    unsigned shift;
-    unsigned shift_before_last;
-    size_t replaced;
-
-    explicit block_writer(const encode_cursor& c)
-        : in(c.in), out(c.out), shift(c.shift), shift_before_last(c.shift_before_last),
-          replaced(c.replaced) {}
-
-    void leave(encode_cursor& c) const {
-        c.in = in;
-        c.out = out;
-        c.shift = shift;
-        c.shift_before_last = shift_before_last;
-        c.replaced = replaced;
-    }
+// The block loop's writing, on the cursor's fields in locals.
+struct block_writer : encode_progress {
+    using encode_progress::encode_progress;
 
     // Plain ASCII while shifted in, as long as the blocks are: the units' low bytes.
     ICV_AVX512_ENCODE_STEP void put_ascii_blocks(const encode_cursor& c) {
@@ -554,14 +538,10 @@ ICV_AVX512_DECODE_STEP size_t put_characters(const unsigned char* in, __m512i by
 // Whole blocks while they are regular and hold two characters at least, and the input and the
 // room reach; plain ASCII a shorter way.
 ICV_AVX512_DECODE_STEP void decode_blocks(decode_cursor& c) {
-    const unsigned char* in = c.in;
+    decode_progress progress(c);
+    auto& [in, out, mode, carry, last_block, last] = progress;
     const unsigned char* const in_last = c.in_end - decode_block_reach;  // the last block's
-    unsigned char* out = c.out;
     unsigned char* const out_last = c.out_end - decode_block_room;
-    unsigned mode = c.mode;
-    unsigned carry = 0;
-    const unsigned char* last_block = nullptr;
-    block_shape last{};
     while (in <= in_last && out <= out_last) {
         const block_bytes b = classify(in);
         // This block and the plain ASCII blocks after it, in a loop of their own. (The mode,
@@ -591,14 +571,9 @@ ICV_AVX512_DECODE_STEP void decode_blocks(decode_cursor& c) {
         if (!shape.regular || (shape.characters & (shape.characters - 1)) == 0) break;
         const size_t written = put_characters(in, b.bytes, shape, out);
         if (written == 0) break;
-        out += written;
-        last_block = in;
-        last = shape;
-        mode = static_cast<unsigned>(shape.shifted_out >> 63);
-        carry = static_cast<unsigned>(shape.firsts >> 63);
-        in += decode_block;
+        progress.took(shape, written);
     }
-    leave_blocks(c, in, mode, carry, last_block, last, out);
+    progress.leave(c);
 }
 
 ICV_AVX512_DECODE decode_result decode(const decode_job& job) {

@@ -47,6 +47,28 @@ struct encode_cursor {
     }
 };
 
+// What a vector kernel's block loop advances of the cursor, in locals that stay in registers;
+// the cursor gets it back at the end.
+struct encode_progress {
+    const unsigned char* in;
+    unsigned char* out;
+    unsigned shift;
+    unsigned shift_before_last;
+    size_t replaced;
+
+    explicit encode_progress(const encode_cursor& c)
+        : in(c.in), out(c.out), shift(c.shift), shift_before_last(c.shift_before_last),
+          replaced(c.replaced) {}
+
+    void leave(encode_cursor& c) const {
+        c.in = in;
+        c.out = out;
+        c.shift = shift;
+        c.shift_before_last = shift_before_last;
+        c.replaced = replaced;
+    }
+};
+
 inline uint32_t unit_at(const unsigned char* in) {
     return in[0] | (static_cast<uint32_t>(in[1]) << 8);
 }
@@ -333,6 +355,31 @@ inline void leave_blocks(decode_cursor& c, const unsigned char* next, unsigned m
     c.out = out;
 }
 
+// What a block loop advances of the cursor, in locals that stay in registers; leave() hands it
+// back through leave_blocks.
+struct decode_progress {
+    const unsigned char* in;
+    unsigned char* out;
+    unsigned mode;
+    unsigned carry = 0;  // the next block's first byte ends a pair
+    const unsigned char* last_block = nullptr;
+    block_shape last{};
+
+    explicit decode_progress(const decode_cursor& c) : in(c.in), out(c.out), mode(c.mode) {}
+
+    // The regular block at `in` of `shape`, `written` bytes of it, converted.
+    void took(const block_shape& shape, size_t written) {
+        out += written;
+        last_block = in;
+        last = shape;
+        mode = static_cast<unsigned>(shape.shifted_out >> 63);
+        carry = static_cast<unsigned>(shape.firsts >> 63);
+        in += decode_block;
+    }
+
+    void leave(decode_cursor& c) const { leave_blocks(c, in, mode, carry, last_block, last, out); }
+};
+
 // Where a block's SO, SI and plain bytes are (plain: 0x01..0x7F but SO, SI and ESC).
 struct block_classes {
     uint64_t so;
@@ -369,12 +416,8 @@ inline size_t put_block_characters(const unsigned char* in, const block_shape& s
 // shifted in, which the kernel's own loop takes faster.
 template <class Classify>
 bool decode_classified_blocks(decode_cursor& c, Classify classify) {
-    const unsigned char* in = c.in;
-    unsigned char* out = c.out;
-    unsigned mode = c.mode;
-    unsigned carry = 0;
-    const unsigned char* last_block = nullptr;
-    block_shape last{};
+    decode_progress progress(c);
+    auto& [in, out, mode, carry, last_block, last] = progress;
     bool ascii_next = false;
     while (c.in_end - in >= static_cast<ptrdiff_t>(decode_block_reach) &&
            c.out_end - out >= static_cast<ptrdiff_t>(decode_block_room)) {
@@ -388,14 +431,9 @@ bool decode_classified_blocks(decode_cursor& c, Classify classify) {
         if (!shape.regular || (shape.characters & (shape.characters - 1)) == 0) break;
         const size_t written = put_block_characters(in, shape, out);
         if (written == 0) break;
-        out += written;
-        last_block = in;
-        last = shape;
-        mode = static_cast<unsigned>(shape.shifted_out >> 63);
-        carry = static_cast<unsigned>(shape.firsts >> 63);
-        in += decode_block;
+        progress.took(shape, written);
     }
-    leave_blocks(c, in, mode, carry, last_block, last, out);
+    progress.leave(c);
     return ascii_next;
 }
 
