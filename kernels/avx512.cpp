@@ -450,13 +450,24 @@ ICV_AVX512_DECODE_STEP block_bytes classify(const unsigned char* in) {
     return {bytes, {so, si, ascii & ~(so | si | esc)}};
 }
 
+// The index of the lowest set bit of `x`, 64 for none: TZCNT as it stands, with a 64-bit
+// result. Compilers put a dependency-breaking XOR before each TZCNT for the older CPUs whose
+// TZCNT waits for its destination, none of which has AVX-512. In the lookups below, those XORs
+// and the zero-extensions of a 32-bit index were one instruction in seven of the decode loop,
+// whose speed is bound by how many instructions it has.
+ICV_AVX512_DECODE_STEP uint64_t first_bit(uint64_t x) {
+    uint64_t at;
+    __asm__("tzcnt %1, %0" : "=r"(at) : "r"(x) : "cc");
+    return at;
+}
+
 // The code points of the first four pairs of `firsts`, in the low four words; the upper four
 // are left undefined (lookups past the last pair read the two bytes after the block). Each is
 // loaded from the table straight into a vector register, with the word after it, which the
 // table's padding keeps inside: a move from a general register would cost an operation more.
 ICV_AVX512_DECODE_STEP __m128i four_pairs(const unsigned char* in, uint64_t firsts) {
     auto next = [&]() ICV_AVX512_DECODE {
-        const unsigned at = static_cast<unsigned>(_tzcnt_u64(firsts));
+        const uint64_t at = first_bit(firsts);
         firsts = _blsr_u64(firsts);
         return _mm_loadu_si32(iso2022kr_ucs2le_pair.code_point + pair_word(in + at));
     };
