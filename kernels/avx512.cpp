@@ -1,4 +1,4 @@
-// The AVX-512 kernel (with VBMI, VBMI2, BITALG and PCLMULQDQ): blocks of 64 code units or 64
+// The AVX-512 kernel (with VBMI, VBMI2 and BITALG): blocks of 64 code units or 64
 // bytes at once, in both directions, without a branch per character.
 //
 // UCS-2LE to ISO-2022-KR: a Hangul syllable's code follows from its rank among the syllables
@@ -427,20 +427,12 @@ ICV_AVX512_ENCODE encode_result encode(const encode_job& job) {
 
 // --- ISO-2022-KR to UCS-2LE --------------------------------------------------------------
 
-// The same with PCLMULQDQ, for the prefix XOR.
-#define ICV_AVX512_DECODE                                                              \
-    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt," \
-                          "lzcnt,pclmul")))
+// The decoder asks for the same features.
+#define ICV_AVX512_DECODE ICV_AVX512_ENCODE
 // Its steps inlined as the encoder's are.
 #define ICV_AVX512_DECODE_STEP ICV_AVX512_DECODE __attribute__((always_inline)) inline
 
 constexpr size_t lead_in_bytes = 16;  // as in the other direction
-
-// Bit i: the XOR of bits 0..i, as a carry-less multiplication by all ones.
-ICV_AVX512_DECODE_STEP uint64_t multiplied_prefix_xor(uint64_t x) {
-    return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_clmulepi64_si128(
-        _mm_cvtsi64_si128(static_cast<long long>(x)), _mm_set1_epi8(-1), 0)));
-}
 
 struct block_bytes {
     __m512i bytes;
@@ -458,16 +450,29 @@ ICV_AVX512_DECODE_STEP block_bytes classify(const unsigned char* in) {
     return {bytes, {so, si, ascii & ~(so | si | esc)}};
 }
 
-// The code points of the first four pairs of `firsts`, in the low four words (lookups past the
-// last pair read the two bytes after the block).
+// The index of the lowest set bit of `x`, 64 for none: TZCNT as it stands, with a 64-bit
+// result. Compilers put a dependency-breaking XOR before each TZCNT for the older CPUs whose
+// TZCNT waits for its destination, none of which has AVX-512. In the lookups below, those XORs
+// and the zero-extensions of a 32-bit index were one instruction in seven of the decode loop,
+// whose speed is bound by how many instructions it has.
+ICV_AVX512_DECODE_STEP uint64_t first_bit(uint64_t x) {
+    uint64_t at;
+    __asm__("tzcnt %1, %0" : "=r"(at) : "r"(x) : "cc");
+    return at;
+}
+
+// The code points of the first four pairs of `firsts`, in the low four words; the upper four
+// are left undefined (lookups past the last pair read the two bytes after the block). Each is
+// loaded from the table straight into a vector register, with the word after it, which the
+// table's padding keeps inside: a move from a general register would cost an operation more.
 ICV_AVX512_DECODE_STEP __m128i four_pairs(const unsigned char* in, uint64_t firsts) {
     auto next = [&]() ICV_AVX512_DECODE {
-        const unsigned at = static_cast<unsigned>(_tzcnt_u64(firsts));
+        const uint64_t at = first_bit(firsts);
         firsts = _blsr_u64(firsts);
-        return static_cast<short>(iso2022kr_ucs2le_pair.code_point[pair_word(in + at)]);
+        return _mm_loadu_si32(iso2022kr_ucs2le_pair.code_point + pair_word(in + at));
     };
-    const short a = next(), b = next(), c = next(), d = next();
-    return _mm_setr_epi16(a, b, c, d, 0, 0, 0, 0);
+    const __m128i a = next(), b = next(), c = next(), d = next();
+    return _mm_unpacklo_epi32(_mm_unpacklo_epi16(a, b), _mm_unpacklo_epi16(c, d));
 }
 
 // `firsts` from its (n + 1)th pair on.
@@ -563,11 +568,8 @@ ICV_AVX512_DECODE_STEP void decode_blocks(decode_cursor& c) {
             last = {~uint64_t{0}, 0, 0, true};
             continue;
         }
-        const uint64_t shifts = b.classes.so | b.classes.si;
-        const uint64_t shift_parity = multiplied_prefix_xor(shifts);
-        const block_shape shape = shape_of_block(
-            b.classes.so, b.classes.si, b.classes.plain,
-            {shift_parity, multiplied_prefix_xor(~shifts & shift_parity)}, mode, carry);
+        const block_shape shape =
+            shape_of_block(b.classes.so, b.classes.si, b.classes.plain, mode, carry);
         if (!shape.regular || (shape.characters & (shape.characters - 1)) == 0) break;
         const size_t written = put_characters(in, b.bytes, shape, out);
         if (written == 0) break;

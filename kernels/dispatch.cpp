@@ -19,7 +19,7 @@ namespace {
 struct cpu_features {
     bool sse2 = false;
     bool avx2 = false;
-    bool avx512 = false;  // F, BW, VL, VBMI, VBMI2, BITALG, with BMI1, BMI2, POPCNT, PCLMULQDQ
+    bool avx512 = false;  // F, BW, VL, VBMI, VBMI2, BITALG, with BMI1, BMI2, POPCNT
 };
 
 // A build without SIMD (ICV_NO_SIMD) has the scalar kernel only.
@@ -30,7 +30,6 @@ cpu_features ask_cpu() {
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return f;
     f.sse2 = (edx >> 26) & 1;
     const bool popcnt = (ecx >> 23) & 1;
-    const bool pclmul = (ecx >> 1) & 1;
     const bool osxsave = (ecx >> 27) & 1;
     if (!osxsave) return f;
     unsigned xcr0_low = 0, xcr0_high = 0;
@@ -40,7 +39,7 @@ cpu_features ask_cpu() {
     if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return f;
     auto bit = [](unsigned word, unsigned n) { return ((word >> n) & 1) != 0; };
     f.avx2 = os_saves_ymm && bit(ebx, 5);
-    f.avx512 = os_saves_zmm && popcnt && pclmul && bit(ebx, 3) && bit(ebx, 8) && bit(ebx, 16) &&
+    f.avx512 = os_saves_zmm && popcnt && bit(ebx, 3) && bit(ebx, 8) && bit(ebx, 16) &&
                bit(ebx, 30) && bit(ebx, 31) && bit(ecx, 1) && bit(ecx, 6) && bit(ecx, 12);
 #endif
     return f;

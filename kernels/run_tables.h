@@ -1,7 +1,7 @@
 // The direct indexes the run kernels look characters up in, derived from the KS X 1001 tables at
 // compile time: one probe per code unit (UCS-2LE to ISO-2022-KR) or per byte pair (ISO-2022-KR
-// to UCS-2LE), no range checks. Both end in two spare entries, so that a vector gather of 32-bit
-// elements at the last index reads inside the table.
+// to UCS-2LE), no range checks. Both end in two spare entries, so that a 32-bit load or a vector
+// gather of 32-bit elements at the last index reads inside the table.
 #ifndef ICV_KERNELS_RUN_TABLES_H
 #define ICV_KERNELS_RUN_TABLES_H
 

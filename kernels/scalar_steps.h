@@ -262,17 +262,6 @@ constexpr size_t decode_block = 64;
 constexpr size_t decode_block_reach = decode_block + 2;
 constexpr size_t decode_block_room = 2 * decode_block;
 
-// Bit i: the XOR of bits 0..i.
-inline uint64_t prefix_xor(uint64_t x) {
-    x ^= x << 1;
-    x ^= x << 2;
-    x ^= x << 4;
-    x ^= x << 8;
-    x ^= x << 16;
-    x ^= x << 32;
-    return x;
-}
-
 struct block_shape {
     uint64_t characters;   // where characters begin
     uint64_t firsts;       // of them, the pairs; one at bit 63 ends in the next block
@@ -281,41 +270,33 @@ struct block_shape {
     bool regular;
 };
 
-// The prefix XORs a block's shape is made of, neither depending on the mode or the carry into
-// the block, so that the next block's need not wait for this one's: a kernel may compute them
-// its own way. `shifts`: of the shift bytes; `pairs_if_shifted_in`: of the bytes that the
-// shift bytes shift out when the block begins shifted in (the other bytes follow from it).
-struct block_parities {
-    uint64_t shifts;
-    uint64_t pairs_if_shifted_in;
-};
-
-inline block_parities parities_of(uint64_t so, uint64_t si) {
-    const uint64_t shifts = prefix_xor(so | si);
-    return {shifts, prefix_xor(~(so | si) & shifts)};
-}
-
-// `carry`: the block's first byte ends a pair of the block before (then `mode` is 1). The
-// modes come from a prefix XOR of the shift bytes, which holds where SO and SI alternate, each
-// changing the mode, as writers write them; the pairs from the parity within shifted-out
-// stretches, which holds where each stretch has an even length. Anything else is irregular,
-// and the scalar steps take the block.
-inline block_shape shape_of_block(uint64_t so, uint64_t si, uint64_t plain_bytes,
-                                  const block_parities& parities, unsigned mode,
+// `carry`: the block's first byte ends a pair of the block before (then `mode` is 1).
+//
+// The modes come from one subtraction, SI bits less SO bits less the mode: taken bit by bit
+// from the lowest, its borrow is the mode before each byte (an SO sets it, an SI clears it,
+// other bytes keep it), and each bit of the difference is the mode after the byte where SO and
+// SI alternate, as writers write them. A repeated SO or SI comes out as the other mode in its
+// own bit, which the first test of `regular` rejects. No prefix sum is needed, so the shape
+// costs a few cycles and no move to a vector register.
+//
+// The pairs the same way: a shifted-out stretch that begins at an even byte has its pairs at
+// the even bytes up to its SI, which is at an even byte too when the stretch has an even
+// length; so the even-started stretches are even SI bits less even starts, and the odd ones
+// likewise. Whatever they come to for other stretches, the second test of `regular` holds only
+// where every pair byte is a first or follows one, which leaves one way to pair the bytes.
+inline block_shape shape_of_block(uint64_t so, uint64_t si, uint64_t plain_bytes, unsigned mode,
                                   unsigned carry) {
+    constexpr uint64_t even = 0x5555555555555555, odd = ~even;
     const uint64_t shifts = so | si;
-    const uint64_t mode_mask = uint64_t{0} - mode;
-    const uint64_t shifted_out = parities.shifts ^ mode_mask;
+    const uint64_t shifted_out = si - so - mode;
     const uint64_t data = ~shifts & ~uint64_t{carry};
     const uint64_t pair_bytes = data & shifted_out;
     const uint64_t plain = data & ~shifted_out;
-    // Begun shifted in, the pair bytes are those the shift bytes shift out; begun shifted out,
-    // the other data bytes, whose parity is that of all data bytes (the prefix XOR of ~x is that
-    // of x flipped at every even bit) less that of the first kind, and from which a carry takes
-    // the first byte.
-    const uint64_t other_bytes = parities.shifts ^ 0x5555555555555555 ^ (uint64_t{0} - carry);
-    const uint64_t pair_parity = parities.pairs_if_shifted_in ^ (other_bytes & mode_mask);
-    const uint64_t firsts = pair_bytes & pair_parity;
+    // A stretch begins after its SO, or at the block's first byte that is no pair's second.
+    const uint64_t starts = (so << 1) | (uint64_t{mode} << carry);
+    const uint64_t from_even = ((si & even) - (starts & even)) & even;
+    const uint64_t from_odd = ((si & odd) - (starts & odd)) & odd;
+    const uint64_t firsts = pair_bytes & (from_even | from_odd);
     const bool regular = (shifted_out & shifts) == so && (pair_bytes ^ firsts) == firsts << 1 &&
                          (plain & ~plain_bytes) == 0;
     return {plain | firsts, firsts, shifted_out, regular};
@@ -426,8 +407,7 @@ bool decode_classified_blocks(decode_cursor& c, Classify classify) {
             ascii_next = true;
             break;
         }
-        const block_shape shape =
-            shape_of_block(b.so, b.si, b.plain, parities_of(b.so, b.si), mode, carry);
+        const block_shape shape = shape_of_block(b.so, b.si, b.plain, mode, carry);
         if (!shape.regular || (shape.characters & (shape.characters - 1)) == 0) break;
         const size_t written = put_block_characters(in, shape, out);
         if (written == 0) break;

@@ -417,15 +417,17 @@ TEST_P(dispatch_equivalence, long_runs_with_every_room) {
 // Korean words of several lengths from every offset, so that pairs, shift bytes and line ends
 // fall on each byte of the kernels' 64-byte blocks, and pairs straddle their ends; then, at
 // every place in a block too, an end of each kind: input cut inside a pair, a pair with no
-// character, a repeated shift, ESC, a byte not allowed (also right after characters of both
-// modes, where the reader's snapshot tells them apart), with more input after it. In one call
-// with ample room, and in calls whose room ends around a block's output.
+// character, a repeated shift (also right after a pair), a stretch of odd length, ESC, a byte
+// not allowed (also right after characters of both modes, where the reader's snapshot tells
+// them apart), with more input after it. In one call with ample room, and in calls whose room
+// ends around a block's output.
 TEST_P(dispatch_equivalence, pairs_across_the_ends_of_blocks) {
     const std::string endings[] = {"", bytes("0E 30"), bytes("0E 30 21 22 7F 0F"),
                                    bytes("0E 0E 30 21 0F"), bytes("0F 0F 41"),
                                    bytes("1B 24 29 43 0E 30 21 0F"), bytes("0E 30 21 0F 80"),
                                    bytes("0E 30 21 0F 41 80"), bytes("0E 30 21 80"),
-                                   bytes("41 0E 30 21 1B"), bytes("0E 30 21 0F 41 00")};
+                                   bytes("41 0E 30 21 1B"), bytes("0E 30 21 0F 41 00"),
+                                   bytes("0E 30 21 30 0F 41"), bytes("0E 30 21 0E 30 21 0F")};
     for (size_t offset = 0; offset < 70; ++offset) {
         for (size_t word : {1, 2, 5, 40}) {
             std::string text = bytes("1B 24 29 43") + std::string(offset, 'x');

@@ -44,7 +44,7 @@ inline bool cpu_runs_kernel(const std::string& name) {
     if (name == "avx512")
         return has("avx512f") && has("avx512bw") && has("avx512vl") && has("avx512vbmi") &&
                has("avx512_vbmi2") && has("avx512_bitalg") && has("bmi1") && has("bmi2") &&
-               has("popcnt") && has("pclmulqdq");
+               has("popcnt");
     return false;
 }
 
