@@ -1,5 +1,5 @@
-// The AVX-512 kernel (with VBMI, VBMI2 and BITALG): blocks of 64 code units or 64
-// bytes at once, in both directions, without a branch per character.
+// The AVX-512 kernel (with VBMI, VBMI2 and BITALG): blocks of 64 code units or 64 bytes at
+// once, in both directions, without a branch per character.
 //
 // UCS-2LE to ISO-2022-KR: a Hangul syllable's code follows from its rank among the syllables
 // KS X 1001 has (they are in Unicode order), counted in a bitmap held in byte permutes
