@@ -316,28 +316,8 @@ inline void look_up_pairs(const unsigned char* in, uint64_t firsts, uint16_t* co
     } while (firsts != 0);
 }
 
-// The cursor after vector blocks: the scalar steps go on at `next`, the block not taken, past
-// the second byte of a pair that the last block converted ended with (`carry`), in `mode`.
-// `last` is the shape of that last block, at `last_block` (null: none converted); it had two
-// characters at least.
-inline void leave_blocks(decode_cursor& c, const unsigned char* next, unsigned mode,
-                         unsigned carry, const unsigned char* last_block,
-                         const block_shape& last, unsigned char* out) {
-    if (last_block == nullptr) return;
-    const unsigned end = 63 - static_cast<unsigned>(std::countl_zero(last.characters));
-    const uint64_t before_last = last.characters & ~(uint64_t{1} << end);
-    const unsigned previous_at = 63 - static_cast<unsigned>(std::countl_zero(before_last));
-    c.in = next + carry;
-    c.mode = mode;
-    c.done = last_block + end + 1 + ((last.firsts >> end) & 1);
-    c.done_mode = static_cast<unsigned>((last.shifted_out >> end) & 1);
-    c.previous = true;
-    c.previous_mode = static_cast<unsigned>((last.shifted_out >> previous_at) & 1);
-    c.out = out;
-}
-
 // What a block loop advances of the cursor, in locals that stay in registers; leave() hands it
-// back through leave_blocks.
+// back.
 struct decode_progress {
     const unsigned char* in;
     unsigned char* out;
@@ -358,7 +338,23 @@ struct decode_progress {
         in += decode_block;
     }
 
-    void leave(decode_cursor& c) const { leave_blocks(c, in, mode, carry, last_block, last, out); }
+    // The cursor after the blocks: the scalar steps go on at `in`, the block not taken, past the
+    // second byte of a pair that the last block converted ended with (`carry`), in `mode`.
+    // `last` is the shape of that last block, at `last_block` (null: none converted); it had two
+    // characters at least.
+    void leave(decode_cursor& c) const {
+        if (last_block == nullptr) return;
+        const unsigned end = 63 - static_cast<unsigned>(std::countl_zero(last.characters));
+        const uint64_t before_last = last.characters & ~(uint64_t{1} << end);
+        const unsigned previous_at = 63 - static_cast<unsigned>(std::countl_zero(before_last));
+        c.in = in + carry;
+        c.mode = mode;
+        c.done = last_block + end + 1 + ((last.firsts >> end) & 1);
+        c.done_mode = static_cast<unsigned>((last.shifted_out >> end) & 1);
+        c.previous = true;
+        c.previous_mode = static_cast<unsigned>((last.shifted_out >> previous_at) & 1);
+        c.out = out;
+    }
 };
 
 // Where a block's SO, SI and plain bytes are (plain: 0x01..0x7F but SO, SI and ESC).
