@@ -351,7 +351,8 @@ std::map<std::string, python_figure> run_python(const settings& s, bool* ran) {
     }
     const std::string command = quoted(s.python) + " " + quoted(s.python_script) +
                                 " --data-dir " + quoted(s.data_dir) + " --work-dir " +
-                                quoted(s.out_dir) + " --json " + quoted(s.out_dir + "/python.json");
+                                quoted(s.out_dir) + " --json " + quoted(s.out_dir + "/python.json") +
+                                " --large-input-bytes " + std::to_string(large_input_bytes);
     std::cout << "Python: " << command << "\n" << std::flush;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {

@@ -6,7 +6,8 @@ figures into its table as the column "python". For each case the text is read an
 UCS-2LE before the clock starts; what is timed is text.encode('iso2022_kr') (or, for the reverse
 direction, data.decode('iso2022_kr')). Each of the --repeat samples runs the conversion as often
 as fills --min-time seconds, as Google Benchmark does; the figure is the best sample, as MB/s of
-the same input bytes the other converters are charged for.
+the same input bytes the other converters are charged for. The prose cases run, as in icv_bench,
+on the prose repeated to at least --large-input-bytes.
 
 Before timing, Python's output is checked as icv_bench checks the others: it must decode to the
 same text as our module's output (which icv_bench leaves in --work-dir), or, for the reverse
@@ -22,22 +23,31 @@ import os
 import sys
 import time
 
-# (case, direction, input file, file of our module's output or of the text, errors)
+# (case, direction, input file, file of our module's output or of the text, errors, whether the
+# text is repeated to the large size; the ISO-2022-KR inputs icv_bench writes already are)
 CASES = [
-    ("ucs2le_to_iso2022kr/prose", "encode", "prose.ucs2le", "prose.module.iso2022kr", "strict"),
-    ("ucs2le_to_iso2022kr/ascii", "encode", "ascii.ucs2le", "ascii.module.iso2022kr", "strict"),
+    ("ucs2le_to_iso2022kr/prose", "encode", "prose.ucs2le", "prose.module.iso2022kr", "strict",
+     True),
+    ("ucs2le_to_iso2022kr/ascii", "encode", "ascii.ucs2le", "ascii.module.iso2022kr", "strict",
+     False),
     ("ucs2le_to_iso2022kr/alternating", "encode", "alternating.ucs2le",
-     "alternating.module.iso2022kr", "strict"),
+     "alternating.module.iso2022kr", "strict", False),
     ("ucs2le_to_iso2022kr/unmappable_replace", "encode", "unmappable.ucs2le",
-     "unmappable.module.iso2022kr", "replace"),
-    ("iso2022kr_to_ucs2le/prose", "decode", "prose.iso2022kr", "prose.ucs2le", "strict"),
-    ("iso2022kr_to_ucs2le/ascii", "decode", "ascii.iso2022kr", "ascii.ucs2le", "strict"),
+     "unmappable.module.iso2022kr", "replace", False),
+    ("iso2022kr_to_ucs2le/prose", "decode", "prose.iso2022kr", "prose.ucs2le", "strict", True),
+    ("iso2022kr_to_ucs2le/ascii", "decode", "ascii.iso2022kr", "ascii.ucs2le", "strict", False),
 ]
 
 
 def read(path):
     with open(path, "rb") as f:
         return f.read()
+
+
+def repeated_to(data, size):
+    """The data repeated as icv_bench repeats it: whole copies until there are `size` bytes."""
+    copies = 1 if not data else max(1, -(-size // len(data)))
+    return data * copies
 
 
 def first_difference(expected, actual):
@@ -67,13 +77,16 @@ def main():
     parser.add_argument("--work-dir", required=True,
                         help="where icv_bench left the ISO-2022-KR inputs and our outputs")
     parser.add_argument("--json", help="write the raw timings here")
+    parser.add_argument("--large-input-bytes", type=int, default=0,
+                        help="the size the prose cases' text is repeated to (default: as read)")
     parser.add_argument("--repeat", type=int, default=5, help="samples per case (default 5)")
     parser.add_argument("--min-time", type=float, default=0.2,
                         help="seconds each sample runs for at least (default 0.2)")
     args = parser.parse_args()
 
     results = []
-    for case, direction, input_name, reference_name, errors in CASES:
+    for case, direction, input_name, reference_name, errors, large in CASES:
+        text_size = args.large_input_bytes if large else 0
         where = args.data_dir if input_name.endswith(".ucs2le") else args.work_dir
         input_path = os.path.join(where, input_name)
         if not os.path.exists(input_path):
@@ -81,6 +94,7 @@ def main():
             continue
         data = read(input_path)
         if direction == "encode":
+            data = repeated_to(data, text_size)
             text = data.decode("utf-16-le")
             run = lambda: text.encode("iso2022_kr", errors)
             out = run()
@@ -93,7 +107,8 @@ def main():
                 out = None
                 problem = "Python cannot read the input: %s" % e
             if out is not None:
-                expected = read(os.path.join(args.data_dir, reference_name)).decode("utf-16-le")
+                expected = repeated_to(read(os.path.join(args.data_dir, reference_name)),
+                                       text_size).decode("utf-16-le")
                 problem = "" if out == expected else "output differs: " + first_difference(
                     expected, out)
         times = []  # seconds per conversion, one figure per sample
