@@ -497,9 +497,13 @@ int main(int argc, char** argv) {
         if (arg.rfind("--benchmark_out", 0) != 0) subject.benchmark_arguments.push_back(arg);
     }
 
-    // Our defaults first, so that the same options given on the command line win.
+    // Our defaults first, so that the same options given on the command line win. The
+    // repetitions of all benchmarks are interleaved at random: on a machine whose load changes
+    // over the minutes of a run, each case's best then comes from the same stretch as memcpy's
+    // and the peers', and the ratios of one run compare like with like.
     std::vector<std::string> args = {argv[0], "--benchmark_repetitions=5",
-                                     "--benchmark_min_time=0.2"};
+                                     "--benchmark_min_time=0.2",
+                                     "--benchmark_enable_random_interleaving=true"};
     if (s.subject_way.empty()) {
         args.push_back("--benchmark_out=" + s.out_dir + "/results.json");
         args.push_back("--benchmark_out_format=json");
