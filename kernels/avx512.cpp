@@ -210,14 +210,22 @@ ICV_AVX512_ENCODE_STEP void look_up(block_codes& b, __m512i low, __m512i high,
                                       as_vector((codes >> (low_bits & 63)) & past_low));
 }
 
-// Writes the non-zero bytes of `lanes`; returns how many.
-ICV_AVX512_ENCODE_STEP size_t put_lanes(__m512i lanes, unsigned char* out) {
-    const __mmask64 keep = _mm512_test_epi8_mask(lanes, lanes);
-    const size_t n = static_cast<size_t>(_mm_popcnt_u64(keep));
-    _mm512_mask_storeu_epi8(out, _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(n)),
-                            _mm512_maskz_compress_epi8(keep, lanes));
-    return n;
+// Writes the non-zero bytes of `lanes`, compressed. The store's mask is taken from those bytes
+// themselves (non-zero up to their count, zero after it), and the caller knows where each
+// vector goes from the masks of the block: no mask has to go through a general register, which
+// on the CPUs this kernel is for is slower than the vector work, and the stores' addresses are
+// known early.
+ICV_AVX512_ENCODE_STEP void put_lanes(__m512i lanes, unsigned char* out) {
+    const __m512i packed = _mm512_maskz_compress_epi8(_mm512_test_epi8_mask(lanes, lanes), lanes);
+    _mm512_mask_storeu_epi8(out, _mm512_test_epi8_mask(packed, packed), packed);
 }
+
+ICV_AVX512_ENCODE_STEP size_t bits_in(uint64_t mask) {
+    return static_cast<size_t>(_mm_popcnt_u64(mask));
+}
+
+// The mask of units 0..u of a block.
+constexpr uint64_t units_through(unsigned u) { return (uint64_t{2} << u) - 1; }
 
 // Each unit of a block becomes a 3-byte lane [shift byte, first byte, second byte], in three
 // vectors of 64 bytes: lanes 0..21, 21..42 and 42..63, a lane split where two vectors meet.
@@ -265,9 +273,19 @@ ICV_AVX512_ENCODE_STEP size_t put_codes(const block_codes& b, __mmask64 double_b
         return _mm512_permutex2var_epi8(codes, _mm512_loadu_si512(three_byte_lanes.index[v]),
                                         shifts);
     };
-    size_t written = put_lanes(lanes(b.low, 0), out);
-    written += put_lanes(lanes(middle, 1), out + written);
-    written += put_lanes(lanes(b.high, 2), out + written);
+    // Where each vector's bytes go, from the masks: lane byte 3u is unit u's shift byte, 3u + 1
+    // its first byte (every unit has one) and 3u + 2 its second, so the first vector ends after
+    // unit 21's shift byte and the second after unit 42's first byte.
+    const size_t first_vector = bits_in(changes & units_through(21)) +
+                                bits_in(units & units_through(20)) +
+                                bits_in(double_byte & units_through(20));
+    const size_t first_two_vectors = bits_in(changes & units_through(42)) +
+                                     bits_in(units & units_through(42)) +
+                                     bits_in(double_byte & units_through(41));
+    put_lanes(lanes(b.low, 0), out);
+    put_lanes(lanes(middle, 1), out + first_vector);
+    put_lanes(lanes(b.high, 2), out + first_two_vectors);
+    const size_t written = bits_in(changes) + bits_in(units) + bits_in(double_byte);
     const unsigned last = static_cast<unsigned>(63 - _lzcnt_u64(units));
     shift_before_last = static_cast<unsigned>((before >> last) & 1);
     shift = static_cast<unsigned>((double_byte >> last) & 1);
