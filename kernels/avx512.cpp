@@ -551,11 +551,11 @@ ICV_AVX512_DECODE_STEP size_t put_characters(const unsigned char* in, __m512i by
     if ((_mm512_mask_testn_epi16_mask(pairs_low, low, low) |
          _mm512_mask_testn_epi16_mask(pairs_high, high, high)) != 0)
         return 0;
-    const unsigned count = static_cast<unsigned>(_mm_popcnt_u64(shape.characters));
-    const uint64_t written = _bzhi_u64(~uint64_t{0}, count);
-    _mm512_mask_storeu_epi16(out, static_cast<__mmask32>(written), low);
-    _mm512_mask_storeu_epi16(out + 64, static_cast<__mmask32>(written >> 32), high);
-    return 2 * count;
+    // No character's code unit is 0, and the places after the last character are: the stores'
+    // masks come from the units, without a mask from a general register (as in the encoder).
+    _mm512_mask_storeu_epi16(out, _mm512_test_epi16_mask(low, low), low);
+    _mm512_mask_storeu_epi16(out + 64, _mm512_test_epi16_mask(high, high), high);
+    return 2 * static_cast<size_t>(_mm_popcnt_u64(shape.characters));
 }
 
 // Whole blocks while they are regular and hold two characters at least, and the input and the
