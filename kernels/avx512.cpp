@@ -220,6 +220,7 @@ ICV_AVX512_ENCODE_STEP void put_lanes(__m512i lanes, unsigned char* out) {
     _mm512_mask_storeu_epi8(out, _mm512_test_epi8_mask(packed, packed), packed);
 }
 
+// The number of set bits of a mask.
 ICV_AVX512_ENCODE_STEP size_t bits_in(uint64_t mask) {
     return static_cast<size_t>(_mm_popcnt_u64(mask));
 }
@@ -380,7 +381,7 @@ struct block_writer : encode_progress {
         // Every other unit the loop takes is a KS X 1001 character.
         const __mmask64 double_byte = units & ~(b.ascii | lacking);
         if (!c.designated && double_byte != 0) return false;
-        replaced += static_cast<size_t>(_mm_popcnt_u64(lacking));
+        replaced += bits_in(lacking);
         out += put_codes(b.codes, double_byte, units, shift, shift_before_last, out);
         in += 2 * count;
         return true;
@@ -555,7 +556,7 @@ ICV_AVX512_DECODE_STEP size_t put_characters(const unsigned char* in, __m512i by
     // masks come from the units, without a mask from a general register (as in the encoder).
     _mm512_mask_storeu_epi16(out, _mm512_test_epi16_mask(low, low), low);
     _mm512_mask_storeu_epi16(out + 64, _mm512_test_epi16_mask(high, high), high);
-    return 2 * static_cast<size_t>(_mm_popcnt_u64(shape.characters));
+    return 2 * bits_in(shape.characters);
 }
 
 // Whole blocks while they are regular and hold two characters at least, and the input and the
