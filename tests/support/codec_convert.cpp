@@ -17,7 +17,7 @@
 #include "encodings/UCS-2.h"
 #include "encodings/UTF-16.h"
 #include "encodings/UTF-8.h"
-#include "support/module_under_test.h"
+#include "tests/support/module_under_test.h"
 
 namespace {
 

@@ -1,0 +1,265 @@
+// The new codecs paired with ISO-2022-KR in the engine of a built module (the one that finds
+// this build's transliteration library), each way: the same text in every source encoding
+// gives the same ISO-2022-KR as UCS-2LE does through the module's own pair, at every split;
+// the engine's policies act on what the codecs report; and the text comes back.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "encodings/CP949.h"
+#include "encodings/EUC-KR.h"
+#include "encodings/UCS-2.h"
+#include "encodings/UTF-16.h"
+#include "encodings/UTF-8.h"
+#include "tests/support/bytes.h"
+#include "tests/support/codec_steps.h"
+#include "tests/support/module_under_test.h"
+
+namespace icv_test {
+namespace {
+
+constexpr uint32_t illegal_discard = 0x0100;
+constexpr uint32_t illegal_hex = 0x0200;
+constexpr uint32_t replace_invalid = 0x0002;
+constexpr uint32_t non_id_hex = 0x1000;
+constexpr uint32_t transliterate = 0x4000;
+
+const module_under_test& engine() {
+    static const module_under_test module(ICV_TEST_MODULE_WITH_TRANSLIT);
+    return module;
+}
+
+const encoding_desc& iso2022kr() { return *engine().iso2022kr; }
+
+struct codec {
+    const char* name;
+    const encoding_desc* desc;
+};
+
+const codec codecs[] = {
+    {"UTF-8", &utf8_desc},   {"UTF-16", &utf16_desc},   {"UTF-16LE", &utf16le_desc},
+    {"UTF-16BE", &utf16be_desc}, {"UCS-2BE", &ucs2be_desc}, {"EUC-KR", &euckr_desc},
+    {"CP949", &cp949_desc},
+};
+
+// Korean prose with ASCII, line ends, symbols and Hanja: text every codec has.
+const std::vector<uint32_t> korean_text = {
+    0xD55C, 0xAE00, 0x0020, 0xD14D, 0xC2A4, 0xD2B8, 0x000A, 0x0041, 0x0042, 0x0043,
+    0x0020, 0x6F22, 0x5B57, 0x0020, 0x00B7, 0x20AC, 0x3000, 0xAC00, 0xD79D, 0x000A,
+    0x0030, 0x0039, 0x0020, 0xC548, 0xB155, 0xD558, 0xC138, 0xC694, 0x002E, 0x000A,
+};
+
+// The text in one encoding, written by the codec (whose writer its own test checks against
+// the published mapping).
+std::string encoded(const encoding_desc& d, const std::vector<uint32_t>& cps) {
+    codec_state s(d);
+    std::string out;
+    for (uint32_t cp : cps) {
+        bool representable = false;
+        out += s.write(cp, 16, &representable);
+        if (!representable) throw std::invalid_argument("the codec lacks a character");
+    }
+    return out;
+}
+
+std::string ucs2le_text(const std::vector<uint32_t>& cps) {
+    std::string out;
+    for (uint32_t cp : cps) out += std::string{char(cp & 0xFF), char(cp >> 8)};
+    return out;
+}
+
+// The text through the module's own pair, UCS-2LE to ISO-2022-KR.
+std::string iso2022kr_text(const std::vector<uint32_t>& cps) {
+    descriptor d(engine());
+    return d.convert(ucs2le_text(cps)).output + d.flush().output;
+}
+
+class source_codec : public ::testing::TestWithParam<codec> {};
+
+// Every split of the input and every output room give the same bytes as one call. The room
+// starts at 7, the designator, shift-out and the first character written as one unit.
+TEST_P(source_codec, gives_the_ucs2le_result_at_every_split) {
+    const std::string want = iso2022kr_text(korean_text);
+    const std::string input = encoded(*GetParam().desc, korean_text);
+    for (size_t chunk : {1, 2, 3, 5, 7, 64}) {
+        for (size_t room : {7, 8, 9, 13, 4096}) {
+            descriptor d(engine(), *GetParam().desc, iso2022kr());
+            ASSERT_EQ(hex(convert_in_pieces(d, input, chunk, room)), hex(want))
+                << "chunk " << chunk << " room " << room;
+        }
+    }
+}
+
+class target_codec : public ::testing::TestWithParam<codec> {};
+
+// ISO-2022-KR to the codec gives what the codec writes for the text, and back again gives
+// the same ISO-2022-KR.
+TEST_P(target_codec, round_trip_through_iso2022kr) {
+    const std::string iso = iso2022kr_text(korean_text);
+    const std::string want = encoded(*GetParam().desc, korean_text);
+    for (size_t chunk : {1, 3, 4096}) {
+        descriptor to(engine(), iso2022kr(), *GetParam().desc);
+        ASSERT_EQ(hex(convert_in_pieces(to, iso, chunk, 4096)), hex(want)) << chunk;
+    }
+    descriptor back(engine(), *GetParam().desc, iso2022kr());
+    EXPECT_EQ(hex(back.convert(want).output + back.flush().output), hex(iso));
+}
+
+const auto codec_name = [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
+};
+
+INSTANTIATE_TEST_SUITE_P(codecs, source_codec, ::testing::ValuesIn(codecs), codec_name);
+INSTANTIATE_TEST_SUITE_P(codecs, target_codec, ::testing::ValuesIn(codecs), codec_name);
+
+// Text with illegal input and characters ISO-2022-KR lacks, a mark at the start: the same
+// hexadecimal text whatever the split, so no piece of state is lost between calls.
+struct mixed_case {
+    const char* name;
+    const encoding_desc* from;
+    std::string input;
+};
+
+void PrintTo(const mixed_case& c, std::ostream* os) { *os << c.name; }
+
+const mixed_case mixed_cases[] = {
+    {"UTF_8", &utf8_desc,
+     bytes("EF BB BF 41 EA B0 80 C0 AF E3 81 42 ED A0 80 F0 9F 98 80 EF BB BF 0A E3 81 82 F4 90")
+         + "Z"},
+    {"UTF_16", &utf16_desc, bytes("FF FE 41 00 00 AC 00 DC 3D D8 00 DE 00 D8 42 00 FF FE 0A 00")},
+    {"UTF_16BE", &utf16be_desc, bytes("FE FF 00 41 AC 00 DC 00 D8 3D DE 00 D8 00 00 42 FE FF")},
+    {"UCS_2BE", &ucs2be_desc, bytes("FE FF 00 41 AC 00 DC 00 00 E9 FF FE 00 42")},
+    {"EUC_KR", &euckr_desc, bytes("41 B0 A1 A2 E8 B0 0A 80 C9 A1 B0 80 C8 FE 42")},
+    {"CP949", &cp949_desc, bytes("41 81 41 B0 A1 C6 53 C6 A0 A2 E8 C9 FA FF 42 81 FE")},
+};
+
+class mixed_input : public ::testing::TestWithParam<mixed_case> {};
+
+TEST_P(mixed_input, same_bytes_at_every_split) {
+    const mixed_case& c = GetParam();
+    descriptor whole(engine(), *c.from, iso2022kr());
+    whole.state()->flags = illegal_hex | non_id_hex;
+    const call_record r = whole.convert(c.input);
+    ASSERT_EQ(r.consumed, c.input.size());
+    const std::string want = r.output + whole.flush().output;
+    for (size_t chunk = 1; chunk <= 5; ++chunk) {
+        descriptor d(engine(), *c.from, iso2022kr());
+        d.state()->flags = illegal_hex | non_id_hex;
+        ASSERT_EQ(convert_in_pieces(d, c.input, chunk, 4096), want) << "chunk " << chunk;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, mixed_input, ::testing::ValuesIn(mixed_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The two 7-bit bytes of one KS X 1001 character in ISO-2022-KR.
+std::string ksx(uint32_t cp) {
+    uint32_t inc = 0;
+    if (iso2022kr().ucs4_to_inc(&inc, &cp, sizeof cp) <= 0 || inc < 0x80)
+        throw std::invalid_argument("not a KS X 1001 character");
+    return std::string{static_cast<char>(inc >> 8), static_cast<char>(inc & 0xFF)};
+}
+
+const std::string designator_and_shift_out = bytes("1B 24 29 43 0E");
+const std::string shift_in = bytes("0F");
+
+// One conversion call on a fresh descriptor, with the flush.
+struct policy_case {
+    const char* name;
+    const encoding_desc* from;
+    uint32_t flags;
+    std::string input;
+    std::string output;  // including the flush
+    size_t result;
+    int error;
+    size_t consumed;
+};
+
+void PrintTo(const policy_case& c, std::ostream* os) { *os << c.name; }
+
+const policy_case policy_cases[] = {
+    {"utf8_mark_dropped", &utf8_desc, 0, bytes("EF BB BF 41"), "A", 0, 0, 4},
+    {"utf8_outside_the_bmp_is_one_count_of_4", &utf8_desc, 0, "A" + bytes("F0 9F 98 80") + "B",
+     "A?B", 4, 0, 6},
+    {"utf8_unmappable_hex_in_input_order", &utf8_desc, non_id_hex, bytes("C3 A9"),
+     "NI--C3NI--A9", 2, 0, 2},
+    {"utf8_overlong_stops", &utf8_desc, 0, bytes("41 C0 AF 42"), "A", size_t(-1), EILSEQ, 1},
+    {"utf8_overlong_discarded", &utf8_desc, illegal_discard, bytes("41 C0 AF 42"), "AB", 0, 0,
+     4},
+    {"utf8_overlong_each_byte_replaced", &utf8_desc, replace_invalid, bytes("41 C0 AF 42"),
+     "A??B", 0, 0, 4},
+    {"utf8_cesu_pair_as_hex", &utf8_desc, illegal_hex, bytes("ED A0 80"), "IL--EDIL--A0IL--80",
+     0, 0, 3},
+    {"utf8_maximal_subpart_as_hex", &utf8_desc, illegal_hex, bytes("E3 81 41"), "IL--E3IL--81A",
+     0, 0, 3},
+    {"utf8_cut_off_waits", &utf8_desc, 0, bytes("41 E3 81"), "A", size_t(-1), EINVAL, 1},
+    {"utf16_pair_is_one_count_of_4", &utf16le_desc, 0, bytes("41 00 3D D8 00 DE 42 00"), "A?B",
+     4, 0, 8},
+    {"utf16_pair_as_hex_in_input_order", &utf16le_desc, non_id_hex, bytes("3D D8 00 DE"),
+     "NI--3DNI--D8NI--00NI--DE", 4, 0, 4},
+    {"utf16_lone_surrogate_replaced", &utf16be_desc, replace_invalid, bytes("00 41 DC 00 00 42"),
+     "A?B", 0, 0, 6},
+    {"utf16_mark_picks_little_endian", &utf16_desc, 0, bytes("FF FE 41 00"), "A", 0, 0, 4},
+    {"utf16_unmarked_is_big_endian", &utf16_desc, 0, bytes("00 41"), "A", 0, 0, 2},
+    {"ucs2be_mark_anywhere", &ucs2be_desc, 0, bytes("00 41 FE FF 00 42"), "AB", 0, 0, 6},
+    {"euckr_absent_code_as_hex", &euckr_desc, illegal_hex, bytes("A2 E8"), "IL--A2IL--E8", 0, 0,
+     2},
+    {"euckr_lost_lead_keeps_the_line_end", &euckr_desc, illegal_discard, bytes("B0 0A"), "\n", 0,
+     0, 2},
+    {"cp949_extension_is_one_question_mark", &cp949_desc, 0, bytes("81 41"), "?", 2, 0, 2},
+    {"cp949_extension_as_hex", &cp949_desc, non_id_hex, bytes("81 41"), "NI--81NI--41", 2, 0, 2},
+};
+
+class policies : public ::testing::TestWithParam<policy_case> {};
+
+TEST_P(policies, one_call) {
+    const policy_case& c = GetParam();
+    descriptor d(engine(), *c.from, iso2022kr());
+    d.state()->flags = c.flags;
+    const call_record r = d.convert(c.input);
+    EXPECT_EQ(r.result, c.result);
+    if (c.error != 0) {
+        EXPECT_EQ(r.error, c.error);
+    }
+    EXPECT_EQ(r.consumed, c.consumed);
+    EXPECT_EQ(hex(r.output + d.flush().output), hex(c.output));
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, policies, ::testing::ValuesIn(policy_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A syllable KS X 1001 lacks, from CP949 or UTF-8, becomes its eight-byte filler form under
+// transliteration: the filler, the initial, the vowel and the final as jamo.
+TEST(transliteration, syllables_iso2022kr_lacks_take_the_filler_form) {
+    const std::string gagg = designator_and_shift_out + ksx(0x3164) + ksx(0x3131) +
+                             ksx(0x314F) + ksx(0x3132) + shift_in;  // U+AC02
+    for (const auto& [desc, input] : {std::pair{&cp949_desc, bytes("81 41")},
+                                      std::pair{&utf8_desc, bytes("EA B0 82")}}) {
+        descriptor d(engine(), *desc, iso2022kr());
+        ASSERT_NE(d.state()->translit_func, nullptr);
+        d.state()->flags = transliterate;
+        const call_record r = d.convert(input);
+        EXPECT_EQ(r.result, input.size());
+        EXPECT_EQ(hex(r.output + d.flush().output), hex(gagg));
+    }
+}
+
+// UTF-16 writes its mark once per stream, and only with a character that fits whole.
+TEST(utf16_target, mark_once_per_stream_and_only_whole) {
+    descriptor d(engine(), iso2022kr(), utf16_desc);
+    const call_record tight = d.convert("A", 3);
+    EXPECT_EQ(tight.error, E2BIG);
+    EXPECT_EQ(tight.output, "");
+    EXPECT_EQ(hex(d.convert("A", 4).output), "FF FE 41 00");
+    EXPECT_EQ(hex(d.convert("B").output), "42 00");
+    EXPECT_EQ(d.flush().output, "");
+    EXPECT_EQ(hex(d.convert("C").output), "FF FE 43 00") << "a new stream after the flush";
+}
+
+}  // namespace
+}  // namespace icv_test

@@ -1,0 +1,726 @@
+// A module converts its own pair with the loop instantiated for that pair at compile time
+// (_icv_iconv), and any pair through the descriptors' slots (_generic_iconv). Both must behave
+// identically: on random text full of every kind of trouble, random flags, random splits and
+// output room, with flushes that fail for want of room and flag changes between the calls,
+// every call must give the same bytes, result, errno, pointers, counts and state, the codecs'
+// snapshots included. The first way runs the bulk through a run kernel: every case runs once
+// per kernel.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "generic_iconv/iconv_common_impl.h"
+#include "tests/support/bytes.h"
+#include "tests/support/each_kernel.h"
+#include "tests/support/module_under_test.h"
+#include "tests/support/visible_state.h"
+
+namespace icv_test {
+namespace {
+
+using pieces = std::vector<std::string>;
+
+// UCS-2LE text made of pieces that exercise every path of the loop.
+std::string random_ucs2_text(std::mt19937& rng, size_t pieces_count) {
+    const pieces choices = {
+        ucs2le(u"A"),       ucs2le(u"hello "),  ucs2le(u"\n"),         bytes("00 AC"),
+        ucs2le(u" "),       ucs2le(u"\u00A1\u3131 \uD55C"),
+        ucs2le(u"a longer line of plain text\u007F\u0001 and more"), ucs2le(u"\u0080"),
+        ucs2le(u"\u0100"), ucs2le(u"\u8000"),
+        bytes("5C D5 6D AD"), bytes("00 4E"),   bytes("00 F7"),        bytes("E9 00"),
+        bytes("20 B6"),     bytes("01 FB"),     bytes("FF FE"),        bytes("00 D8"),
+        bytes("FF FF"),     bytes("00 00"),     ucs2le(u"IL--41"),     ucs2le(u"NI--e9"),
+        ucs2le(u"IL-"),     ucs2le(u"I"),       bytes("0E 00 1B 00"),  bytes("00 34"),
+    };
+    std::string text;
+    for (size_t i = 0; i < pieces_count; ++i) text += choices[rng() % choices.size()];
+    if (rng() % 4 == 0) text += "\x41";  // a cut-off code unit
+    return text;
+}
+
+// ISO-2022-KR bytes, valid and not: designators, shifts, pairs, stray bytes.
+std::string random_iso2022kr_text(std::mt19937& rng, size_t pieces_count) {
+    const pieces choices = {
+        "A", "hello ", "\n", bytes("1B 24 29 43"), bytes("0E"), bytes("0F"), bytes("30 21"),
+        bytes("49 7A"), bytes("7E 21"), bytes("2F 21"), bytes("80"), bytes("1B 28 42"),
+        bytes("00"), "IL--41", "NI--e9", bytes("0E 30 21 0F"), bytes("0E 30 0A"),
+        "a longer line of plain text, sixteen bytes and more", bytes("7F 01 0B"),
+        bytes("0E 30 21 30 22 30 23 45 46 47 48 49 7A 0F"), bytes("0E 0E 0F 0F"), "IL-",
+        bytes("0E 30 21 1B 24 29 43 30 22 0F"),
+    };
+    std::string text;
+    for (size_t i = 0; i < pieces_count; ++i) text += choices[rng() % choices.size()];
+    if (rng() % 4 == 0) text += bytes("0E 30");  // cut off inside a pair
+    return text;
+}
+
+// Long text of the kind the kernels take in blocks: Korean words, spaces, ASCII words and line
+// ends, syllables KS X 1001 may lack, and now and then a piece of trouble from the short texts.
+std::string long_ucs2_text(std::mt19937& rng, size_t units) {
+    static const char16_t common[] = {u'\uB2E4', u'\uC774', u'\uC5D0', u'\uAC83', u'\uC788',
+                                      u'\uC740', u'\uC744', u'\uC0AC', u'\uC11C', u'\uACE0',
+                                      u'\u4E00', u'\u00B7', u'\u300E', u'\u2605'};
+    std::u16string text;
+    while (text.size() < units) {
+        const unsigned kind = rng() % 100;
+        if (kind < 50) {
+            for (unsigned n = 1 + rng() % 4; n > 0; --n) text += common[rng() % std::size(common)];
+        } else if (kind < 75) {
+            text += u' ';
+        } else if (kind < 85) {
+            for (unsigned n = 1 + rng() % 12; n > 0; --n) text += static_cast<char16_t>('a' + rng() % 26);
+        } else if (kind < 92) {
+            text += kind % 2 ? u"\n" : u", ";
+        } else if (kind < 98) {
+            text += static_cast<char16_t>(0xAC00 + rng() % 11172);
+        } else {
+            std::string trouble = random_ucs2_text(rng, 1);
+            if (trouble.size() % 2 != 0) trouble.pop_back();
+            for (size_t i = 0; i < trouble.size(); i += 2)
+                text += static_cast<char16_t>(static_cast<unsigned char>(trouble[i]) |
+                                              static_cast<unsigned char>(trouble[i + 1]) << 8);
+        }
+    }
+    return ucs2le(text);
+}
+
+// Long ISO-2022-KR text: shifted-out stretches of Hangul pairs between ASCII, as writers write
+// it, and now and then repeated shifts, a designator or a byte that is not allowed.
+std::string long_iso2022kr_text(std::mt19937& rng, size_t len) {
+    std::string text = bytes("1B 24 29 43");
+    while (text.size() < len) {
+        const unsigned kind = rng() % 100;
+        if (kind < 60) {
+            text += '\x0E';
+            for (unsigned n = 1 + rng() % 5; n > 0; --n) {
+                text += static_cast<char>(0x30 + rng() % 25);
+                text += static_cast<char>(0x21 + rng() % 94);
+            }
+            text += '\x0F';
+            text += rng() % 8 == 0 ? '\n' : ' ';
+        } else if (kind < 90) {
+            for (unsigned n = 1 + rng() % 70; n > 0; --n) text += static_cast<char>('a' + rng() % 26);
+            text += ' ';
+        } else if (kind < 97) {
+            text += random_iso2022kr_text(rng, 1);
+        } else {
+            const char* const rare[] = {"\x0E\x0E\x30\x21\x0F", "\x0F\x0F", "\x1B\x24\x29\x43",
+                                        "\x0E\x30\x21\x0A\x0F", "\x0E\x7E\x7E\x0F"};
+            text += rare[rng() % std::size(rare)];
+        }
+    }
+    return text;
+}
+
+// UTF-8, valid and not: Korean, ASCII, marks, characters ISO-2022-KR lacks, sequences of four
+// bytes, overlong forms, surrogates, stray and missing continuation bytes.
+std::string random_utf8_text(std::mt19937& rng, size_t pieces_count) {
+    const pieces choices = {
+        "A", "hello ", "\n", bytes("EA B0 80"), bytes("ED 95 9C EA B8 80 20"),
+        "a longer line of plain text\x7F\x01 and more", bytes("C2 A1"), bytes("C3 A9"),
+        bytes("E3 84 B1"), bytes("EF BB BF"), bytes("EF BF BF"), bytes("F0 9F 98 80"),
+        bytes("C0 AF"), bytes("E0 80 80"), bytes("ED A0 80"), bytes("80"), bytes("E3 81"),
+        bytes("F4 90 80 80"), bytes("00"), "IL--41", "NI--e9", "IL-", bytes("0E 1B"),
+        bytes("E4 B8 80 EB 98 A0"), bytes("EC 95 88 EB 85 95 ED 95 98 EC 84 B8 EC 9A 94"),
+    };
+    std::string text;
+    for (size_t i = 0; i < pieces_count; ++i) text += choices[rng() % choices.size()];
+    if (rng() % 4 == 0) text += bytes("EA B0");  // cut off inside a character
+    return text;
+}
+
+// Long UTF-8 text of the kind the UTF-8 pair reads in blocks: Korean words of three-byte
+// sequences, spaces, ASCII words, two-byte characters KS X 1001 has and lacks, syllables it
+// lacks, and now and then a piece of trouble from the short texts (a four-byte sequence, an
+// ill-formed or cut-off one, NUL, U+FEFF), so that blocks end everywhere.
+std::string long_utf8_text(std::mt19937& rng, size_t len) {
+    static const uint32_t common[] = {0xB2E4, 0xC774, 0xC5D0, 0xAC83, 0xC788, 0xC740, 0xC744,
+                                      0xC0AC, 0xC11C, 0xACE0, 0x4E00, 0x300E, 0x2605, 0x3131};
+    static const uint32_t two_byte[] = {0x00B7, 0x00A1, 0x00E9, 0x0451, 0x03B1, 0x00C6};
+    std::string text;
+    while (text.size() < len) {
+        const unsigned kind = rng() % 100;
+        if (kind < 50) {
+            for (unsigned n = 1 + rng() % 4; n > 0; --n)
+                text += utf8_of(common[rng() % std::size(common)]);
+        } else if (kind < 72) {
+            text += ' ';
+        } else if (kind < 82) {
+            for (unsigned n = 1 + rng() % 12; n > 0; --n)
+                text += static_cast<char>('a' + rng() % 26);
+        } else if (kind < 88) {
+            text += kind % 2 ? "\n" : ", ";
+        } else if (kind < 92) {
+            text += utf8_of(two_byte[rng() % std::size(two_byte)]);
+        } else if (kind < 98) {
+            text += utf8_of(0xAC00 + rng() % 11172);
+        } else {
+            text += random_utf8_text(rng, 1);
+        }
+    }
+    return text;
+}
+
+// EUC-KR, valid and not: codes of every row, absent codes, lost lead bytes.
+std::string random_euckr_text(std::mt19937& rng, size_t pieces_count) {
+    const pieces choices = {
+        "A", "hello ", "\n", bytes("B0 A1"), bytes("C7 D1 B1 DB 20"), bytes("A1 A1"),
+        "a longer line of plain text\x7F\x01 and more", bytes("A2 E8"), bytes("C9 A1"),
+        bytes("FE FE"), bytes("B0 0A"), bytes("80"), bytes("FF"), bytes("C8 FE"), bytes("00"),
+        "IL--41", "NI--e9", bytes("0E 1B"), bytes("B0 A1 B0 A2 B0 A3 41 42 B0 A4"),
+    };
+    std::string text;
+    for (size_t i = 0; i < pieces_count; ++i) text += choices[rng() % choices.size()];
+    if (rng() % 4 == 0) text += bytes("B0");  // cut off inside a code
+    return text;
+}
+
+// Which texts a pair is driven with, and how its state is compared: the other codec's side,
+// and what private data it has.
+struct pair_side {
+    bool partner_is_source;
+    partner_state partner;
+    std::string (*random_text)(std::mt19937&, size_t);
+    std::string (*long_text)(std::mt19937&, size_t);  // null: none
+
+    std::string state(const iconv_state* st) const {
+        return visible_state(st, partner_is_source, partner);
+    }
+};
+
+const pair_side ucs2le_source{true, partner_state::unicode_word, random_ucs2_text, long_ucs2_text};
+const pair_side iso2022kr_source{false, partner_state::unicode_word, random_iso2022kr_text,
+                                 long_iso2022kr_text};
+const pair_side utf8_source{true, partner_state::unicode_stream, random_utf8_text, long_utf8_text};
+const pair_side euckr_source{true, partner_state::none, random_euckr_text, nullptr};
+const pair_side iso2022kr_to_utf8{false, partner_state::unicode_stream, random_iso2022kr_text,
+                                  long_iso2022kr_text};
+
+const uint32_t flag_choices[] = {
+    0,
+    CONV_ILLEGAL_DISCARD,
+    STR_REPLACE_INVALID,
+    CONV_ILLEGAL_REPLACE_HEX,
+    CONV_NON_ID_DISCARD,
+    CONV_NON_ID_REPLACE_HEX,
+    CONV_NON_ID_TRANSLITERATE,
+    CONV_ILLEGAL_REPLACE_HEX | CONV_NON_ID_REPLACE_HEX,
+    CONV_ILLEGAL_RESTORE_HEX | CONV_ILLEGAL_DISCARD,
+    CONV_NON_ID_RESTORE_HEX | CONV_ILLEGAL_RESTORE_HEX | CONV_ILLEGAL_REPLACE_HEX,
+    CONV_ILLEGAL_DISCARD | CONV_NON_ID_TRANSLITERATE | STR_IGNORE_NULL,
+};
+
+struct call_trace {
+    std::string output;
+    size_t result;
+    int error;
+    size_t consumed;
+    size_t room_left;
+    std::string state;
+};
+
+constexpr auto own_pair = conversion_function::icv_iconv;
+constexpr auto general = conversion_function::generic_iconv;
+
+call_trace call(const module_under_test& m, conversion_function f, void* cd,
+                const std::string* input, size_t room, const pair_side& side) {
+    std::vector<char> out(room + 1);
+    const char* in = input != nullptr ? input->data() : nullptr;
+    size_t in_left = input != nullptr ? input->size() : 0;
+    char* o = out.data();
+    size_t o_left = room;
+    errno = EDOM;
+    call_trace t;
+    t.result = call_conversion(m, f, cd, input != nullptr ? &in : nullptr, &in_left, &o, &o_left);
+    t.error = errno;
+    t.consumed = input != nullptr ? input->size() - in_left : 0;
+    t.room_left = o_left;
+    t.output.assign(out.data(), static_cast<size_t>(o - out.data()));
+    t.state = side.state(static_cast<iconv_state*>(cd));
+    return t;
+}
+
+void expect_same(const call_trace& fast, const call_trace& general, const std::string& where) {
+    ASSERT_TRUE(fast.output == general.output)
+        << where << "\n  fast:    " << hex(fast.output) << "\n  general: " << hex(general.output);
+    ASSERT_EQ(fast.result, general.result) << where;
+    ASSERT_EQ(fast.error, general.error) << where;
+    ASSERT_EQ(fast.consumed, general.consumed) << where;
+    ASSERT_EQ(fast.room_left, general.room_left) << where;
+    ASSERT_TRUE(fast.state == general.state)
+        << where << ": state\n  fast:    " << hex(fast.state) << "\n  general: " << hex(general.state);
+}
+
+// Between two conversion calls, now and then: a flush with little or no room, which fails when
+// something is pending (and ends the stream when not), or new flags through _icv_iconvctl,
+// among them the same flags without the restoration bits. Both twins get the same; the
+// description goes into failure messages.
+std::string interlude(const module_under_test& m, std::mt19937& rng, void* fast, void* slow,
+                      const pair_side& side) {
+    // Flag changes come more often while codes are held, where they decide what becomes of them.
+    const bool holding = static_cast<const iconv_state*>(fast)->restore_count != 0;
+    const unsigned what = rng() % (holding ? 3 : 8);
+    if (what == 0) {
+        const size_t room = rng() % 4 == 0 ? 1 + rng() % 2 : 0;
+        const call_trace a = call(m, own_pair, fast, nullptr, room, side);
+        const call_trace b = call(m, general, slow, nullptr, room, side);
+        const std::string where = " flush in " + std::to_string(room);
+        expect_same(a, b, where);
+        return where;
+    }
+    if (what == 1) {
+        int flags = 0;
+        EXPECT_EQ(m.iconvctl(fast, CTL_GET_BEHAVIOR, &flags), 0);
+        flags = rng() % 2 ? static_cast<int>(flag_choices[rng() % std::size(flag_choices)])
+                          : flags & ~static_cast<int>(CONV_ILLEGAL_RESTORE_HEX |
+                                                      CONV_NON_ID_RESTORE_HEX);
+        EXPECT_EQ(m.iconvctl(fast, CTL_SET_BEHAVIOR, &flags), 0);
+        EXPECT_EQ(m.iconvctl(slow, CTL_SET_BEHAVIOR, &flags), 0);
+        return " flags to " + std::to_string(flags);
+    }
+    return "";
+}
+
+// Drives twin descriptors, one through each conversion function, with the same calls, as a
+// correct caller: unconsumed input is presented again with more, illegal input is stepped over,
+// and every stream ends with a flush, repeated while it reports E2BIG. Between calls come the
+// interludes above. Long texts are presented in pieces of up to 4 kB, with up to 8 kB of room,
+// so that the kernels' blocks meet every end of the input and of the room.
+void run_twins(const module_under_test& m, const pair_side& side, uint32_t seed, int rounds,
+               bool long_texts = false) {
+    std::mt19937 rng(seed);
+    const size_t most_presented = long_texts ? 4096 : 24;
+    for (int round = 0; round < rounds; ++round) {
+        const uint32_t flags = flag_choices[rng() % std::size(flag_choices)];
+        const bool one_shot = rng() % 8 == 0;
+        const size_t length = long_texts ? 200 + rng() % 6000 : 0;
+        const std::string text = long_texts ? side.long_text(rng, length)
+                                            : side.random_text(rng, 1 + rng() % 40);
+        descriptor fast(m, static_cast<int>(flags));
+        descriptor slow(m, static_cast<int>(flags));
+        fast.state()->via_iconvstr = slow.state()->via_iconvstr = one_shot;
+        const std::string where_round = "seed " + std::to_string(seed) + " round " +
+                                        std::to_string(round) + " flags " + std::to_string(flags) +
+                                        " text " + hex(text);
+        size_t pos = 0;
+        size_t presented = 0;
+        std::string interludes;
+        for (int step = 0; step < 4000 && pos < text.size(); ++step) {
+            const std::string event = interlude(m, rng, fast.cd(), slow.cd(), side);
+            if (::testing::Test::HasFailure()) {
+                ADD_FAILURE() << where_round << interludes << " step " << step << event;
+                return;
+            }
+            if (!event.empty()) interludes += " | step " + std::to_string(step) + event;
+            presented =
+                std::min(text.size(), std::max(presented, pos) + 1 + rng() % most_presented);
+            const std::string piece = text.substr(pos, presented - pos);
+            const size_t room = rng() % 3 == 0   ? rng() % 8
+                                : long_texts && rng() % 2 ? 1 + rng() % 8192
+                                                          : 1 + rng() % 64;
+            const std::string where = where_round + interludes + " step " + std::to_string(step);
+            const call_trace a = call(m, own_pair, fast.cd(), &piece, room, side);
+            const call_trace b = call(m, general, slow.cd(), &piece, room, side);
+            expect_same(a, b, where);
+            if (::testing::Test::HasFatalFailure()) return;
+            pos += a.consumed;
+            if (a.result == failed && a.error == EILSEQ) pos += 1 + rng() % 2;  // step over it
+        }
+        for (int step = 0; step < 8; ++step) {
+            const size_t room = rng() % 4;
+            const call_trace a = call(m, own_pair, fast.cd(), nullptr, room, side);
+            const call_trace b = call(m, general, slow.cd(), nullptr, room, side);
+            expect_same(a, b, where_round + interludes + " flush " + std::to_string(step));
+            if (::testing::Test::HasFatalFailure() || a.result == 0) break;
+        }
+    }
+}
+
+class dispatch_equivalence : public each_kernel {};
+
+TEST_P(dispatch_equivalence, ucs2le_to_iso2022kr) {
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        run_twins(forward_with_kernel_selection(), ucs2le_source, seed, 50);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_P(dispatch_equivalence, ucs2le_to_iso2022kr_with_transliteration) {
+    for (uint32_t seed = 100; seed <= 120; ++seed) {
+        run_twins(translit_with_kernel_selection(), ucs2le_source, seed, 50);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_P(dispatch_equivalence, iso2022kr_to_ucs2le) {
+    for (uint32_t seed = 200; seed <= 240; ++seed) {
+        run_twins(reverse_with_kernel_selection(), iso2022kr_source, seed, 50);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_P(dispatch_equivalence, long_texts_in_large_pieces) {
+    for (uint32_t seed = 300; seed <= 320; ++seed) {
+        run_twins(forward_with_kernel_selection(), ucs2le_source, seed, 6, true);
+        if (HasFatalFailure()) return;
+        run_twins(translit_with_kernel_selection(), ucs2le_source, seed + 1000, 4, true);
+        if (HasFatalFailure()) return;
+        run_twins(reverse_with_kernel_selection(), iso2022kr_source, seed, 6, true);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Long runs of ASCII and Korean, where the run converters do most of the work, with room
+// small enough to end runs at every possible point, and room around what the kernels' blocks
+// need (96 bytes for 32 code units, 128 for 64 bytes of ISO-2022-KR).
+std::vector<size_t> rooms_to_try() {
+    std::vector<size_t> rooms;
+    for (size_t room = 1; room <= 40; ++room) rooms.push_back(room);
+    for (size_t centre : {96, 128, 192, 256})
+        for (size_t room = centre - 4; room <= centre + 4; ++room) rooms.push_back(room);
+    return rooms;
+}
+
+void run_with_every_room(const module_under_test& m, const std::string& text,
+                         const pair_side& side) {
+    for (size_t room : rooms_to_try()) {
+        descriptor fast(m);
+        descriptor slow(m);
+        size_t pos = 0;
+        while (pos < text.size()) {
+            const std::string piece = text.substr(pos);
+            const call_trace a = call(m, own_pair, fast.cd(), &piece, room, side);
+            const call_trace b = call(m, general, slow.cd(), &piece, room, side);
+            expect_same(a, b, "room " + std::to_string(room) + " at " + std::to_string(pos));
+            if (::testing::Test::HasFatalFailure()) return;
+            if (a.consumed == 0) break;  // a character larger than the room
+            pos += a.consumed;
+        }
+    }
+}
+
+TEST_P(dispatch_equivalence, long_runs_with_every_room) {
+    std::string ucs2_text;
+    for (int i = 0; i < 30; ++i)
+        ucs2_text += ucs2le(u"abcdefghijklmnopq ") + bytes("00 AC 01 AC 04 AC") + ucs2le(u"\n");
+    run_with_every_room(forward_with_kernel_selection(), ucs2_text, ucs2le_source);
+    std::string iso_text = bytes("1B 24 29 43");
+    for (int i = 0; i < 30; ++i)
+        iso_text += "abcdefghijklmnopq " + bytes("0E 30 21 30 22 30 23 0F 0A");
+    run_with_every_room(reverse_with_kernel_selection(), iso_text, iso2022kr_source);
+}
+
+// Korean words of several lengths from every offset, so that pairs, shift bytes and line ends
+// fall on each byte of the kernels' 64-byte blocks, and pairs straddle their ends; then, at
+// every place in a block too, an end of each kind: input cut inside a pair, a pair with no
+// character, a repeated shift (also right after a pair), a stretch of odd length, ESC, a byte
+// not allowed (also right after characters of both modes, where the reader's snapshot tells
+// them apart), with more input after it. In one call with ample room, and in calls whose room
+// ends around a block's output.
+TEST_P(dispatch_equivalence, pairs_across_the_ends_of_blocks) {
+    const std::string endings[] = {"", bytes("0E 30"), bytes("0E 30 21 22 7F 0F"),
+                                   bytes("0E 0E 30 21 0F"), bytes("0F 0F 41"),
+                                   bytes("1B 24 29 43 0E 30 21 0F"), bytes("0E 30 21 0F 80"),
+                                   bytes("0E 30 21 0F 41 80"), bytes("0E 30 21 80"),
+                                   bytes("41 0E 30 21 1B"), bytes("0E 30 21 0F 41 00"),
+                                   bytes("0E 30 21 30 0F 41"), bytes("0E 30 21 0E 30 21 0F")};
+    for (size_t offset = 0; offset < 70; ++offset) {
+        for (size_t word : {1, 2, 5, 40}) {
+            std::string text = bytes("1B 24 29 43") + std::string(offset, 'x');
+            for (size_t i = 0; text.size() < 300; ++i) {
+                text += '\x0E';
+                for (size_t n = 0; n < word; ++n) {
+                    text += static_cast<char>(0x30 + (i + n) % 25);
+                    text += static_cast<char>(0x21 + (i * 7 + n) % 94);
+                }
+                text += i % 3 == 2 ? bytes("0F 0A") : bytes("0F 20");
+            }
+            text += std::string((offset + 64 - text.size() % 64) % 64, 'z');  // shifted in
+            for (const std::string& ending : endings) {
+                // Input past the end, as a block needs to be taken at all.
+                const std::string whole = text + ending + std::string(70, 'y');
+                for (size_t room : {4096, 126, 127, 128, 129, 130, 131, 255, 256, 257}) {
+                    descriptor fast(reverse_with_kernel_selection());
+                    descriptor slow(reverse_with_kernel_selection());
+                    size_t pos = 0;
+                    while (pos < whole.size()) {
+                        const std::string piece = whole.substr(pos);
+                        const call_trace a = call(reverse_with_kernel_selection(), own_pair,
+                                                  fast.cd(), &piece, room, iso2022kr_source);
+                        const call_trace b = call(reverse_with_kernel_selection(), general,
+                                                  slow.cd(), &piece, room, iso2022kr_source);
+                        expect_same(a, b, "offset " + std::to_string(offset) + " words of " +
+                                              std::to_string(word) + " ending " + hex(ending) +
+                                              " room " + std::to_string(room) + " at " +
+                                              std::to_string(pos));
+                        if (HasFatalFailure()) return;
+                        if (a.consumed == 0) break;
+                        pos += a.consumed;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The same the other way: Korean words after plain ASCII of every length up to two whole
+// blocks and past them, so that characters and shift changes fall on each unit of the kernels'
+// 64-unit blocks and the ASCII blocks give way to others at each; then an end of each kind (a
+// unit that ends the run, a character the codec lacks, which only the default policy takes)
+// with more ASCII after it. The writer reads a block while it writes the one before, and
+// must stop at the first one it does not take whatever it has read beyond. With ample room,
+// and with room around a whole and a half block's longest output.
+TEST_P(dispatch_equivalence, units_across_the_ends_of_blocks) {
+    const std::string endings[] = {"", bytes("00 00"), bytes("FF FE"), bytes("01 0E"),
+                                   bytes("00 D8"), bytes("01 0E 00 AC 41 00")};
+    std::vector<size_t> offsets;
+    for (size_t offset = 0; offset <= 70; ++offset) offsets.push_back(offset);
+    for (size_t offset : {100, 127, 128, 129, 150, 191, 192, 193}) offsets.push_back(offset);
+    for (size_t offset : offsets) {
+        for (size_t word : {1, 5}) {
+            std::u16string korean = std::u16string(offset, u'x');
+            for (size_t i = 0; korean.size() < offset + 300; ++i) {
+                for (size_t n = 0; n < word; ++n)
+                    korean += i % 9 == 4   ? u'\u4E00'  // Hanja and a symbol: the direct index's
+                              : i % 9 == 7 ? u'\u00B7'
+                                           : static_cast<char16_t>(u'\uAC00' + (i * 7 + n) % 2350);
+                korean += i % 3 == 2 ? u'\n' : u' ';
+            }
+            for (const std::string& ending : endings) {
+                const std::string whole =
+                    ucs2le(korean) + ending + ucs2le(std::u16string(140, u'y'));
+                for (int flags : {0, static_cast<int>(CONV_NON_ID_REPLACE_HEX)}) {
+                    for (size_t room : {4096, 95, 96, 191, 192, 193, 385}) {
+                        descriptor fast(forward_with_kernel_selection(), flags);
+                        descriptor slow(forward_with_kernel_selection(), flags);
+                        size_t pos = 0;
+                        while (pos < whole.size()) {
+                            const std::string piece = whole.substr(pos);
+                            const call_trace a = call(forward_with_kernel_selection(), own_pair,
+                                                      fast.cd(), &piece, room, ucs2le_source);
+                            const call_trace b = call(forward_with_kernel_selection(), general,
+                                                      slow.cd(), &piece, room, ucs2le_source);
+                            expect_same(a, b, "offset " + std::to_string(offset) + " words of " +
+                                                  std::to_string(word) + " ending " + hex(ending) +
+                                                  " flags " + std::to_string(flags) + " room " +
+                                                  std::to_string(room) + " at " +
+                                                  std::to_string(pos));
+                            if (HasFatalFailure()) return;
+                            pos += a.consumed;
+                            if (a.result == failed && a.error == EILSEQ) pos += 2;  // step over it
+                            else if (a.consumed == 0) break;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A Korean character at every place of the first blocks, then plain ASCII of lengths around
+// the blocks', in one call: the run may end right after a block of ASCII, where the writer's
+// snapshot must still say what the shift state was before the last character (and the
+// reader's, where the last character's read began).
+TEST_P(dispatch_equivalence, korean_then_ascii_at_every_place) {
+    for (size_t k = 0; k <= 70; ++k) {
+        for (size_t n : {0, 1, 15, 16, 17, 31, 32, 33, 48, 64, 100}) {
+            const std::string ucs2_text = bytes("00 AC") + ucs2le(std::u16string(k, u'a')) +
+                                          bytes("01 AC") + ucs2le(std::u16string(n, u'b'));
+            descriptor fast(forward_with_kernel_selection());
+            descriptor slow(forward_with_kernel_selection());
+            const call_trace a = call(forward_with_kernel_selection(), own_pair, fast.cd(),
+                                      &ucs2_text, 4096, ucs2le_source);
+            const call_trace b = call(forward_with_kernel_selection(), general, slow.cd(),
+                                      &ucs2_text, 4096, ucs2le_source);
+            const std::string where = std::to_string(k) + " and " + std::to_string(n);
+            expect_same(a, b, "UCS-2LE, ASCII units " + where);
+            if (HasFatalFailure()) return;
+            const std::string iso_text = bytes("1B 24 29 43 0E 30 21 0F") + std::string(k, 'a') +
+                                         bytes("0E 30 22 0F") + std::string(n, 'b');
+            descriptor fast_reader(reverse_with_kernel_selection());
+            descriptor slow_reader(reverse_with_kernel_selection());
+            const call_trace c = call(reverse_with_kernel_selection(), own_pair,
+                                      fast_reader.cd(), &iso_text, 4096, iso2022kr_source);
+            const call_trace d = call(reverse_with_kernel_selection(), general,
+                                      slow_reader.cd(), &iso_text, 4096, iso2022kr_source);
+            expect_same(c, d, "ISO-2022-KR, plain bytes " + where);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// UTF-8 to ISO-2022-KR goes through the kernel's UTF-8 reader and its encode where the kernel
+// has a reader (AVX-512), through the module's own loop with the others.
+TEST_P(dispatch_equivalence, utf8_to_iso2022kr) {
+    for (uint32_t seed = 700; seed <= 730; ++seed) {
+        run_twins(utf8_with_kernel_selection(), utf8_source, seed, 50);
+        if (HasFatalFailure()) return;
+    }
+    for (uint32_t seed = 740; seed <= 760; ++seed) {
+        run_twins(utf8_with_kernel_selection(), utf8_source, seed, 6, true);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Blocks of UTF-8 that end at every place: after n bytes of ASCII, Korean text whose
+// sequences the 64- and 512-byte blocks cut at each of their bytes; within it, at every place
+// of a block, something the run does not take (a unit the encoder stops at, a sequence the
+// reader stops at, a character the codec lacks). With room around what the blocks write, in
+// one call and with the rest after it.
+TEST_P(dispatch_equivalence, utf8_blocks_cut_everywhere) {
+    const module_under_test& m = utf8_with_kernel_selection();
+    const std::string interruptions[] = {"", bytes("00"), bytes("EF BB BF"), bytes("EF BF BF"),
+                                         bytes("F0 9F 98 80"), bytes("ED A0 80"), bytes("E0 9F BF"),
+                                         bytes("C1 81"), bytes("E3 81 41"), bytes("80"),
+                                         bytes("C3 A9"), bytes("EA B0 A2")};
+    std::string korean;
+    for (int i = 0; i < 400; ++i) korean += i % 4 == 3 ? " " : utf8_of(0xAC00 + 17 * i % 2350);
+    std::mt19937 rng(17);
+    for (size_t n : {0, 1, 2, 3, 20, 61, 62, 63, 64, 65, 509, 510, 511, 512, 513}) {
+        for (const std::string& interruption : interruptions) {
+            const size_t at = rng() % 1000;
+            std::string text = bytes("EA B0 80") + std::string(n, 'a') + korean;
+            text.insert(std::min(text.size(), 3 + n + at / 3 * 3), interruption);
+            for (size_t room : {size_t{1}, size_t{7}, size_t{95}, size_t{96}, size_t{97},
+                                size_t{200 + rng() % 600}, size_t{4096}}) {
+                descriptor fast(m);
+                descriptor slow(m);
+                size_t pos = 0;
+                const std::string where = "ASCII " + std::to_string(n) + ", " + hex(interruption) +
+                                          " at " + std::to_string(at) + ", room " +
+                                          std::to_string(room);
+                while (pos < text.size()) {
+                    const std::string piece = text.substr(pos);
+                    const call_trace a = call(m, own_pair, fast.cd(), &piece, room, utf8_source);
+                    const call_trace b = call(m, general, slow.cd(), &piece, room, utf8_source);
+                    expect_same(a, b, where + " from " + std::to_string(pos));
+                    if (HasFatalFailure()) return;
+                    pos += a.consumed;
+                    if (a.result == failed && a.error == EILSEQ) ++pos;
+                    else if (a.consumed == 0) break;
+                }
+            }
+        }
+    }
+}
+
+TEST_P(dispatch_equivalence, utf8_long_runs_with_every_room) {
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "abcdefghijklmnopq " + bytes("EA B0 80 EA B0 81 C3 A9 EA B0 84 C2 B7") + "\n";
+    run_with_every_room(utf8_with_kernel_selection(), text, utf8_source);
+}
+
+ICV_INSTANTIATE_FOR_EACH_KERNEL(dispatch_equivalence);
+
+// The pairs of the new codecs that have fast paths, each in the build's module (and for UTF-8
+// in its copy that finds the transliteration library), with random and long texts and every
+// room over long runs.
+TEST(dispatch_equivalence_pairs, utf8_to_iso2022kr) {
+    const module_under_test plain(ICV_BUILD_DIR "/modules/UTF-8%ISO2022-KR.so", "utf8_desc");
+    const module_under_test translit(ICV_TEST_PAIR_MODULES_WITH_TRANSLIT "/UTF-8%ISO2022-KR.so",
+                                     "utf8_desc");
+    for (uint32_t seed = 300; seed <= 340; ++seed) {
+        run_twins(seed % 2 ? plain : translit, utf8_source, seed, 50);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(dispatch_equivalence_pairs, euckr_to_iso2022kr) {
+    const module_under_test plain(ICV_BUILD_DIR "/modules/EUC-KR%ISO2022-KR.so", "euckr_desc");
+    for (uint32_t seed = 400; seed <= 440; ++seed) {
+        run_twins(plain, euckr_source, seed, 50);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(dispatch_equivalence_pairs, iso2022kr_to_utf8) {
+    const module_under_test plain(ICV_BUILD_DIR "/modules/ISO2022-KR%UTF-8.so", "utf8_desc");
+    for (uint32_t seed = 500; seed <= 540; ++seed) {
+        run_twins(plain, iso2022kr_to_utf8, seed, 50);
+        if (HasFatalFailure()) return;
+    }
+    for (uint32_t seed = 600; seed <= 610; ++seed) {
+        run_twins(plain, iso2022kr_to_utf8, seed, 6, true);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Korean runs longer than the blocks the run reads at a time (512 characters), words with a
+// shifted-in space between them, ending in shift bytes, a byte not allowed or ESC: room
+// around what one block writes, in one call and with the rest after it.
+TEST(dispatch_equivalence_pairs, iso2022kr_to_utf8_across_blocks) {
+    const module_under_test plain(ICV_BUILD_DIR "/modules/ISO2022-KR%UTF-8.so", "utf8_desc");
+    for (const std::string& ending : {std::string(), bytes("0F"), bytes("0F 0E"), bytes("22 7F"),
+                                      bytes("1B 24 29 43")}) {
+        for (size_t word : {1, 3, 700}) {
+            std::string text = bytes("1B 24 29 43 0E");
+            for (size_t i = 0; text.size() < 2400; ++i) {
+                text += bytes("30 21");  // U+AC00
+                if (i % word == word - 1) text += bytes("0F 20 0E");
+            }
+            text += ending;
+            for (size_t room : {1533, 1534, 1535, 1536, 1537, 1538, 1539, 1540, 4096}) {
+                descriptor fast(plain);
+                descriptor slow(plain);
+                size_t pos = 0;
+                while (pos < text.size()) {
+                    const std::string piece = text.substr(pos);
+                    const call_trace a = call(plain, own_pair, fast.cd(), &piece, room,
+                                              iso2022kr_to_utf8);
+                    const call_trace b = call(plain, general, slow.cd(), &piece, room,
+                                              iso2022kr_to_utf8);
+                    expect_same(a, b, "words of " + std::to_string(word) + ", room " +
+                                          std::to_string(room) + " at " + std::to_string(pos));
+                    if (HasFatalFailure()) return;
+                    if (a.consumed == 0) break;
+                    pos += a.consumed;
+                }
+            }
+        }
+    }
+}
+
+TEST(dispatch_equivalence_pairs, long_runs_with_every_room) {
+    std::string utf8_text;
+    std::string euckr_text;
+    std::string iso_text = bytes("1B 24 29 43");
+    for (int i = 0; i < 30; ++i) {
+        utf8_text += "abcdefghijklmnopq " + bytes("EA B0 80 EA B0 81 C3 A9 EA B0 84") + "\n";
+        euckr_text += "abcdefghijklmnopq " + bytes("B0 A1 B0 A2 B0 A3") + "\n";
+        iso_text += "abcdefghijklmnopq " + bytes("0E 30 21 30 22 30 23 0F 0A");
+    }
+    run_with_every_room(module_under_test(ICV_BUILD_DIR "/modules/UTF-8%ISO2022-KR.so",
+                                          "utf8_desc"),
+                        utf8_text, utf8_source);
+    run_with_every_room(module_under_test(ICV_BUILD_DIR "/modules/EUC-KR%ISO2022-KR.so",
+                                          "euckr_desc"),
+                        euckr_text, euckr_source);
+    run_with_every_room(module_under_test(ICV_BUILD_DIR "/modules/ISO2022-KR%UTF-8.so",
+                                          "utf8_desc"),
+                        iso_text, iso2022kr_to_utf8);
+}
+
+// Left to itself, a module puts in use the best kernel this CPU runs (kernels are listed from
+// the plainest to the best). This case runs in a process of its own, before any selection.
+TEST(kernel_choice, a_module_takes_the_best_kernel_this_cpu_runs) {
+    std::string best;
+    for (const std::string& name : kernel_names())
+        if (cpu_runs_kernel(name)) best = name;
+    for (const module_under_test* m :
+         {&forward_with_kernel_selection(), &reverse_with_kernel_selection(),
+          &utf8_with_kernel_selection()}) {
+        ASSERT_NE(m->select_kernel, nullptr);
+        const char* in_use = nullptr;
+        EXPECT_EQ(m->select_kernel(nullptr, &in_use), 1);
+        ASSERT_NE(in_use, nullptr);
+        EXPECT_EQ(std::string(in_use), best);
+    }
+}
+
+}  // namespace
+}  // namespace icv_test

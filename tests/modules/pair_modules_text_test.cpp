@@ -1,0 +1,251 @@
+// The modules of the new codecs over whole texts, opened through the framework: a mixed text
+// gives the same bytes at every split of input and output; and the Korean texts that ship on
+// this machine (vim's Korean tutor, the Korean man pages), in UTF-8, UTF-16 with a mark,
+// EUC-KR and CP949, give the same ISO-2022-KR as from UCS-2LE. The other encodings of a text
+// are written by the C library's iconv, a black box here.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "icv.h"
+#include "tests/support/bytes.h"
+#include "tests/support/whole_conversion.h"
+
+namespace {
+
+using icv_test::bytes;
+using icv_test::hex;
+
+constexpr size_t failed = static_cast<size_t>(-1);
+constexpr int hex_text = ICV_ILLEGAL_REPLACE_HEX | ICV_NON_ID_REPLACE_HEX;
+
+icv_t open_pair(const char* to, const char* from, int flags) {
+    icv_t cd = icv_open(to, from);
+    if (cd == reinterpret_cast<icv_t>(-1))
+        throw std::runtime_error(std::string("icv_open ") + from + " to " + to);
+    if (icv_ctl(cd, ICV_SET_BEHAVIOR, &flags) != 0) throw std::runtime_error("icv_ctl");
+    return cd;
+}
+
+icv_test::whole_conversion whole(const char* to, const char* from, int flags,
+                                 const std::string& input) {
+    icv_t cd = open_pair(to, from, flags);
+    const icv_test::whole_conversion r =
+        icv_test::convert_whole(cd, input, icv_test::end_of_stream::always, 12);
+    icv_close(cd);
+    return r;
+}
+
+// Input offered `chunk` bytes at a time (what a call leaves is offered again with the next
+// chunk), output given `room` bytes at a time; every byte written, the flush included.
+std::string in_pieces(const char* to, const char* from, int flags, const std::string& input,
+                      size_t chunk, size_t room) {
+    icv_t cd = open_pair(to, from, flags);
+    std::string out;
+    std::vector<char> buffer(room);
+    size_t start = 0;
+    size_t offered = 0;
+    const auto drain = [&](char* end) { out.append(buffer.data(), end); };
+    while (start < input.size()) {
+        offered = std::min(input.size() - start, std::max(offered, chunk));
+        std::string piece = input.substr(start, offered);
+        char* in = piece.data();
+        size_t in_left = piece.size();
+        char* o = buffer.data();
+        size_t o_left = room;
+        const size_t r = icv(cd, &in, &in_left, &o, &o_left);
+        const int error = errno;
+        drain(o);
+        const size_t taken = piece.size() - in_left;
+        start += taken;
+        offered -= taken;
+        if (r != failed) continue;
+        if (error == EINVAL && start + offered < input.size()) {
+            offered += chunk;  // a character cut by the piece: offer more
+            continue;
+        }
+        if (error == E2BIG) continue;
+        icv_close(cd);
+        throw std::runtime_error("conversion failed: " + std::to_string(error));
+    }
+    for (;;) {
+        char* o = buffer.data();
+        size_t o_left = room;
+        const size_t r = icv(cd, nullptr, nullptr, &o, &o_left);
+        drain(o);
+        if (r != failed) break;
+        if (errno != E2BIG) throw std::runtime_error("flush failed");
+    }
+    icv_close(cd);
+    return out;
+}
+
+struct mixed_case {
+    const char* from;
+    const char* to;
+    std::string input;
+};
+
+void PrintTo(const mixed_case& c, std::ostream* os) { *os << c.from << " to " << c.to; }
+
+// Korean, ASCII, marks, illegal input and characters the target lacks in each source; from
+// ISO-2022-KR, designators, shifts and illegal bytes in both shift states.
+const std::string iso2022kr_mixed =
+    bytes("41 1B 24 29 43 0E 30 21 47 51 0F 20 FF 0E 80 31 5B 0F 1B 24 29 43 42 0E 7F 21 0F") +
+    " IL--41\n";
+const mixed_case mixed_cases[] = {
+    {"UTF-8", "ISO-2022-KR",
+     bytes("EF BB BF 41 EA B0 80 C0 AF E3 81 42 ED A0 80 F0 9F 98 80 C3 A9 0A E3 81 82 F4 90") +
+         "Z"},
+    {"UTF-16", "ISO-2022-KR",
+     bytes("FF FE 41 00 00 AC 00 DC 3D D8 00 DE 00 D8 42 00 E9 00 FF FE 0A 00")},
+    {"UTF-16LE", "ISO-2022-KR", bytes("41 00 00 AC 00 DC 3D D8 00 DE E9 00 20 00 5C D5")},
+    {"UTF-16BE", "ISO-2022-KR", bytes("FE FF 00 41 AC 00 DC 00 D8 3D DE 00 D8 00 00 42 FE FF")},
+    {"UCS-2BE", "ISO-2022-KR", bytes("FE FF 00 41 AC 00 DC 00 00 E9 FF FE 00 42")},
+    {"EUC-KR", "ISO-2022-KR", bytes("41 B0 A1 A2 E8 B0 0A 80 C9 A1 B0 80 C8 FE 42")},
+    {"CP949", "ISO-2022-KR", bytes("41 81 41 B0 A1 C6 53 C6 A0 A2 E8 C9 FA FF 42 81 FE")},
+    {"ISO-2022-KR", "UTF-8", iso2022kr_mixed},
+    {"ISO-2022-KR", "UTF-16", iso2022kr_mixed},
+    {"ISO-2022-KR", "UTF-16LE", iso2022kr_mixed},
+    {"ISO-2022-KR", "UTF-16BE", iso2022kr_mixed},
+    {"ISO-2022-KR", "UCS-2BE", iso2022kr_mixed},
+    {"ISO-2022-KR", "EUC-KR", iso2022kr_mixed},
+    {"ISO-2022-KR", "CP949", iso2022kr_mixed},
+};
+
+class mixed_text : public ::testing::TestWithParam<mixed_case> {};
+
+TEST_P(mixed_text, same_bytes_at_every_split) {
+    const mixed_case& c = GetParam();
+    const icv_test::whole_conversion want = whole(c.to, c.from, hex_text, c.input);
+    ASSERT_EQ(want.consumed, c.input.size());
+    ASSERT_NE(want.result, failed);
+    for (size_t chunk = 1; chunk <= 7; ++chunk)
+        for (size_t room : {24, 25, 31, 4096})
+            ASSERT_EQ(hex(in_pieces(c.to, c.from, hex_text, c.input, chunk, room)),
+                      hex(want.output))
+                << "chunk " << chunk << " room " << room;
+}
+
+INSTANTIATE_TEST_SUITE_P(pairs, mixed_text, ::testing::ValuesIn(mixed_cases),
+                         [](const auto& info) {
+                             std::string name = std::string(info.param.from) + "_to_" +
+                                                info.param.to;
+                             for (char& ch : name)
+                                 if (ch == '-') ch = '_';
+                             return name;
+                         });
+
+// --- the Korean texts of this machine --------------------------------------------------------
+
+// The C library's conversion of a whole text; nothing when it cannot convert all of it.
+std::optional<std::string> libc_convert(const std::string& text, const char* to,
+                                        const char* from) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error(std::string("the C library cannot convert to ") + to);
+    std::string in = text;
+    std::string out(text.size() * 4 + 16, '\0');
+    char* i = in.data();
+    size_t i_left = in.size();
+    char* o = out.data();
+    size_t o_left = out.size();
+    const size_t r = iconv(cd, &i, &i_left, &o, &o_left);
+    iconv_close(cd);
+    if (r == failed) return std::nullopt;
+    out.resize(out.size() - o_left);
+    return out;
+}
+
+// The lines of a UTF-8 text that EUC-KR (KS X 1001) can represent: the text every source
+// encoding has.
+std::string lines_in_ksx1001(const std::string& utf8) {
+    std::string kept;
+    for (size_t start = 0; start < utf8.size();) {
+        const size_t end = std::min(utf8.find('\n', start), utf8.size() - 1) + 1;
+        const std::string line = utf8.substr(start, end - start);
+        if (libc_convert(line, "EUC-KR", "UTF-8")) kept += line;
+        start = end;
+    }
+    return kept;
+}
+
+std::string read_text(const std::filesystem::path& path) {
+    if (path.extension() == ".gz") {
+        const std::string command = "gzip -dc '" + path.string() + "'";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) throw std::runtime_error("gzip");
+        std::string text;
+        char buffer[65536];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+        pclose(pipe);
+        return text;
+    }
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::filesystem::path> korean_texts() {
+    std::vector<std::filesystem::path> found;
+    const std::filesystem::path tutor = "/usr/share/vim/vim90/tutor/tutor.ko.utf-8";
+    if (std::filesystem::exists(tutor)) found.push_back(tutor);
+    std::error_code ignored;
+    for (const auto& section : std::filesystem::directory_iterator("/usr/share/man/ko", ignored))
+        for (const auto& page : std::filesystem::directory_iterator(section.path(), ignored))
+            if (page.is_regular_file()) found.push_back(page.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+TEST(korean_texts, every_encoding_gives_the_iso2022kr_of_ucs2le) {
+    const std::vector<std::filesystem::path> texts = korean_texts();
+    if (texts.empty())
+        GTEST_SKIP() << "neither vim's Korean tutor nor Korean man pages are on this machine";
+    size_t korean_characters = 0;
+    for (const std::filesystem::path& path : texts) {
+        SCOPED_TRACE(path.string());
+        const std::string full = read_text(path);
+        // The whole text from the Unicode encodings (characters KS X 1001 lacks become "?"
+        // from each alike), the lines KS X 1001 has from all of them.
+        for (const bool whole_text : {true, false}) {
+            const std::string utf8 = whole_text ? full : lines_in_ksx1001(full);
+            const std::string ucs2le = libc_convert(utf8, "UCS-2LE", "UTF-8").value();
+            const icv_test::whole_conversion want = whole("ISO-2022-KR", "UCS-2LE", 0, ucs2le);
+            ASSERT_EQ(want.consumed, ucs2le.size());
+            for (size_t i = 0; i < ucs2le.size(); i += 2)
+                korean_characters += static_cast<unsigned char>(ucs2le[i + 1]) >= 0xAC;
+            struct source {
+                const char* name;
+                std::string text;
+            };
+            std::vector<source> sources = {
+                {"UTF-8", utf8},
+                {"UTF-16", bytes("FF FE") + ucs2le},  // with a mark, as Windows writes it
+            };
+            if (!whole_text) {
+                sources.push_back({"EUC-KR", libc_convert(utf8, "EUC-KR", "UTF-8").value()});
+                sources.push_back({"CP949", libc_convert(utf8, "CP949", "UTF-8").value()});
+            }
+            for (const source& from : sources) {
+                const icv_test::whole_conversion got = whole("ISO-2022-KR", from.name, 0, from.text);
+                EXPECT_EQ(got.consumed, from.text.size()) << from.name;
+                EXPECT_TRUE(got.output == want.output) << from.name << " differs from UCS-2LE";
+            }
+            // And back: the ISO-2022-KR of the lines KS X 1001 has gives them again.
+            if (!whole_text)
+                EXPECT_TRUE(whole("UTF-8", "ISO-2022-KR", 0, want.output).output == utf8);
+        }
+    }
+    EXPECT_GT(korean_characters, 1000u) << "the texts hold Korean";
+}
+
+}  // namespace
