@@ -122,11 +122,13 @@ int icv_list(void (*fn)(const char *fromcode, const char *tocode, void *context)
 
 /*
  * Unloads every module the library keeps and forgets the pairs it found without one, so that
- * the next open searches the directories again. Call it only when no descriptor is open and no
- * other thread is inside these functions: before unloading the library itself, after
- * installing a module for a pair already asked for, or before checking for leaks.
+ * the next open searches the directories again: before unloading the library itself, after
+ * installing a module for a pair already asked for, or before checking for leaks. 0, or -1
+ * with errno EBUSY, nothing unloaded, while a descriptor is open or another thread is inside
+ * icv_open or icv_str; an icv_open or icv_str that another thread begins meanwhile waits for
+ * the release to end.
  */
-void icv_release_modules(void);
+int icv_release_modules(void);
 
 /*
  * What the registry of encodings says of a name or a pair, for a program that streams: these

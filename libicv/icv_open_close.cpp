@@ -1,10 +1,12 @@
 // icv_open and icv_close: a descriptor borrows its module from the module cache, which keeps
 // it loaded, found through the names as the caller spelled them; so an open costs the module's
-// own open and one allocation, and a close their undoing.
+// own open and one allocation, and a close their undoing. An open descriptor is a use of the
+// modules, which icv_release_modules waits out.
 #include <cerrno>
 #include <cstdlib>
 
 #include "descriptor.h"
+#include "module_users.h"
 #include "spelled_names.h"
 
 namespace {
@@ -35,6 +37,7 @@ bool apply_suffixes(const libicv::resolved_pair& target, icv_descriptor* descrip
 }  // namespace
 
 icv_t icv_open(const char* tocode, const char* fromcode) {
+    libicv::module_use use;
     libicv::resolved_pair pair;
     if (!libicv::resolve_pair(tocode, fromcode, &pair)) return failure(errno);
     const libicv::loaded_module* const module = pair.module;
@@ -56,6 +59,7 @@ icv_t icv_open(const char* tocode, const char* fromcode) {
         std::free(descriptor);
         return failure(EINVAL);
     }
+    use.hand_to_descriptor();
     return descriptor;
 }
 
@@ -66,5 +70,6 @@ int icv_close(icv_t cd) {
     }
     cd->module->close(cd->module_cd);
     std::free(cd);
+    libicv::end_descriptor_use();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "exported_api.h"
+#include "module_users.h"
 #include "spelled_names.h"
 
 namespace {
@@ -23,6 +24,7 @@ size_t icv_str(const char* tocode, const char* fromcode, const char* src, size_t
     // A one-shot conversion takes no suffixes. No codeset name holds a '/', so a target
     // without one is resolved as the plain name it is.
     if (tocode != nullptr && std::strchr(tocode, '/') != nullptr) return failure(EINVAL);
+    const libicv::module_use use;
     libicv::resolved_pair pair;
     if (!libicv::resolve_pair(tocode, fromcode, &pair)) return failure(errno);
     const libicv::loaded_module* const module = pair.module;

@@ -36,8 +36,8 @@ bool was_searched_under(const cached_pair* pair, const char* module_path);
 // The module of a kept pair; null with errno set to the reason when it has none.
 const loaded_module* module_of(const cached_pair* pair);
 
-// Unloads every kept module and forgets every pair. No descriptor may be open and no other
-// thread may be inside the library.
+// Unloads every kept module and forgets every pair, while nothing uses the modules
+// (unload_when_unused in module_users.h).
 void release_modules();
 
 }  // namespace libicv

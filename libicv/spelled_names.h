@@ -25,8 +25,8 @@ struct resolved_pair {
 // module cache gives it when the pair has no module.
 bool resolve_pair(const char* tocode, const char* fromcode, resolved_pair* out);
 
-// Forgets every spelling, before the module cache lets its records go. No other thread may be
-// inside the library.
+// Forgets every spelling, before the module cache lets its records go, while nothing uses the
+// modules (unload_when_unused in module_users.h).
 void forget_spelled_names();
 
 }  // namespace libicv

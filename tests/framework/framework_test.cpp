@@ -18,82 +18,20 @@
 #include <utility>
 #include <vector>
 
+#include "icv.h"
+#include "tests/framework/framework_support.h"
 #include "tests/support/bytes.h"
 #include "tests/support/scratch_directory.h"
-#include "tests/support/whole_conversion.h"
-#include "icv.h"
 
 extern "C" int icv_c_header_round_trip(void);
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const icv_t failed_open = reinterpret_cast<icv_t>(-1);
-constexpr size_t failed = static_cast<size_t>(-1);
-
+using namespace icv_framework_test;
+using icv_test::scratch_directory;
 using icv_test::ucs2le;
 
-std::string bytes_of(std::initializer_list<unsigned char> values) {
-    return std::string(values.begin(), values.end());
-}
-
-// U+AC00 alone, converted and flushed: designation, shift out, the KS X 1001 code, shift in.
-const std::string hangul_ga_iso2022kr = bytes_of({0x1B, 0x24, 0x29, 0x43, 0x0E, 0x30, 0x21, 0x0F});
-
-struct conversion_run {
-    size_t result = failed;  // of the converting call
-    int error = 0;           // errno after it, when it failed
-    size_t input_left = 0;
-    std::string output;  // including what the flush wrote
-};
-
-// Converts all of `input` in one call with ample room, then ends the stream.
-conversion_run convert_and_flush(icv_t cd, const std::string& input) {
-    const icv_test::whole_conversion whole = icv_test::convert_whole(cd, input);
-    EXPECT_NE(whole.end_result, failed) << std::strerror(errno);
-    conversion_run run;
-    run.result = whole.result;
-    run.error = whole.error;
-    run.input_left = input.size() - whole.consumed;
-    run.output = whole.output;
-    return run;
-}
-
-using icv_test::scratch_directory;
-
-// Sets ICV_MODULE_PATH for one test and restores what was there before.
-class module_path_setting {
-public:
-    module_path_setting() {
-        if (const char* old = getenv(variable)) previous_ = old;
-    }
-    ~module_path_setting() {
-        if (previous_)
-            setenv(variable, previous_->c_str(), 1);
-        else
-            unsetenv(variable);
-    }
-    void set(const std::string& value) { setenv(variable, value.c_str(), 1); }
-    void clear() { unsetenv(variable); }
-
-private:
-    static constexpr const char* variable = "ICV_MODULE_PATH";
-    std::optional<std::string> previous_;
-};
-
-void copy_file_to(const fs::path& from, const std::string& to) {
-    fs::create_directories(fs::path(to).parent_path());
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-}
-
-const fs::path built_module = ICV_UCS2LE_ISO2022KR_MODULE;
-
-bool module_is_loaded() {
-    void* handle = dlopen(built_module.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle != nullptr) dlclose(handle);
-    return handle != nullptr;
-}
+bool module_is_loaded() { return is_loaded(built_module); }
 
 // A test whose conversions come from a directory of its own through ICV_MODULE_PATH.
 class FrameworkWithModuleDirectory : public ::testing::Test {
@@ -193,7 +131,7 @@ TEST(FrameworkConversion, DescriptorsKeepTheirOwnStateAndTheModuleLoadedWhileOpe
     EXPECT_EQ(convert_and_flush(second, ucs2le(u"A")).output, "A");
     ASSERT_EQ(icv_close(second), 0);
     EXPECT_TRUE(module_is_loaded()) << "the framework keeps a module after the last close";
-    icv_release_modules();
+    EXPECT_EQ(icv_release_modules(), 0);
     EXPECT_FALSE(module_is_loaded()) << "the release left the module loaded";
 }
 
@@ -464,12 +402,6 @@ TEST_F(FrameworkWithModuleDirectory, ANameOfTheLongestAllowedLengthIsLookedFor) 
     icv_close(cd);
 }
 
-bool is_loaded(const std::string& path) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle != nullptr) dlclose(handle);
-    return handle != nullptr;
-}
-
 TEST_F(FrameworkWithModuleDirectory, KeepsALoadedModuleUntilTheRelease) {
     const std::string planted = modules_ + "/TEST-FROM%TEST-TO.so";
     copy_file_to(built_module, planted);
@@ -491,7 +423,7 @@ TEST_F(FrameworkWithModuleDirectory, KeepsALoadedModuleUntilTheRelease) {
     EXPECT_EQ(icv_str("TEST-TO", "TEST-FROM", hangul.data(), &src_left, out, &dst_left, 0), 0u);
     EXPECT_EQ(std::string(out, sizeof out - dst_left), hangul_ga_iso2022kr);
 
-    icv_release_modules();
+    EXPECT_EQ(icv_release_modules(), 0);
     EXPECT_FALSE(is_loaded(planted)) << "the release left the module loaded";
     errno = 0;
     EXPECT_EQ(icv_open("TEST-TO", "TEST-FROM"), failed_open);
@@ -519,7 +451,7 @@ TEST_F(FrameworkWithModuleDirectory, RemembersAPairWithoutAModuleUntilTheRelease
     if (cd != failed_open) icv_close(cd);
 
     module_path_.set(modules_);
-    icv_release_modules();
+    EXPECT_EQ(icv_release_modules(), 0);
     cd = icv_open("TEST-TO", "TEST-FROM");
     EXPECT_NE(cd, failed_open) << "the release did not forget the miss";
     if (cd != failed_open) icv_close(cd);
@@ -546,7 +478,7 @@ protected:
     }
     void TearDown() override {
         fs::current_path(previous_directory_);
-        icv_release_modules();
+        EXPECT_EQ(icv_release_modules(), 0);
     }
 
     scratch_directory scratch_{"framework_test_path"};
@@ -776,10 +708,10 @@ TEST_F(FrameworkWithModuleDirectory, OnlyTheLibraryInTheBuildTreeSearchesTheBuil
     EXPECT_NE(cd, failed_open) << "the copy searches ICV_MODULE_PATH";
     if (cd != failed_open) copied_close(cd);
     // What the copy keeps is released before the copy is unloaded, as icv.h asks.
-    using release_fn = void (*)();
+    using release_fn = int (*)();
     const auto copied_release = reinterpret_cast<release_fn>(dlsym(library, "icv_release_modules"));
     ASSERT_NE(copied_release, nullptr);
-    copied_release();
+    EXPECT_EQ(copied_release(), 0);
     dlclose(library);
 }
 
