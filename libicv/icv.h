@@ -33,7 +33,9 @@
  * and later opens of its pair find it without touching the file system. A pair found to have
  * no module is remembered as well (the first 64 such pairs): a module installed afterwards is
  * found after icv_release_modules(), or by a value of ICV_MODULE_PATH not used before (the
- * modules are kept per value of the variable).
+ * modules are kept per value of the variable). The modules of the first 128 pairs are kept
+ * (a pair under each value of the variable counts once); beyond them, a module is looked for
+ * at every open and kept only while a descriptor of it is open.
  *
  * Descriptors are independent: any number may be open, each used by one thread at a time.
  * Threads may open, use and close descriptors concurrently, of the same pair or of others.

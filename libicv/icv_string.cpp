@@ -27,7 +27,11 @@ size_t icv_str(const char* tocode, const char* fromcode, const char* src, size_t
     const libicv::module_use use;
     libicv::resolved_pair pair;
     if (!libicv::resolve_pair(tocode, fromcode, &pair)) return failure(errno);
-    const libicv::loaded_module* const module = pair.module;
-    if (module->convert_string == nullptr) return failure(EINVAL);
-    return module->convert_string(src, srclen, dst, dstlen, attr & accepted_attributes);
+    const libicv::module_string_fn convert_string = pair.module.convert_string;
+    const size_t result = convert_string == nullptr
+                              ? failure(EINVAL)
+                              : convert_string(src, srclen, dst, dstlen,
+                                               attr & accepted_attributes);
+    libicv::let_go_of_module(&pair);  // keeps errno
+    return result;
 }

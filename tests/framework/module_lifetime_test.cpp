@@ -1,7 +1,9 @@
 // How long the framework keeps its modules: icv_release_modules unloads them only when nothing
 // uses them (no descriptor open, no other thread inside icv_open or icv_str), whatever the
-// threads around it do.
+// threads around it do; and the cache of modules stays bounded, whatever values of
+// ICV_MODULE_PATH a process goes through.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <barrier>
@@ -16,6 +18,7 @@
 #include "icv.h"
 #include "tests/framework/framework_support.h"
 #include "tests/support/bytes.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -191,6 +194,95 @@ TEST(FrameworkRelease, ThreadsConvertWhileAnotherReleases) {
     RecordProperty("releases_refused", refused);
     EXPECT_EQ(icv_release_modules(), 0);
     for (const conversion& c : kinds) EXPECT_FALSE(is_loaded(c.module)) << c.module;
+}
+
+// ------------------------------------------------------------------------------------------
+
+size_t bytes_in_use() { return mallinfo2().uordblks; }
+
+// ICV_MODULE_PATH written in place, into a string the environment holds itself (putenv): setenv
+// would keep a copy of every value, and grow the heap by itself.
+void set_module_path_in_place(const std::string& value) {
+    static char variable[256] = "ICV_MODULE_PATH=";
+    constexpr size_t name_length = sizeof "ICV_MODULE_PATH=" - 1;
+    ASSERT_LT(value.size(), sizeof variable - name_length);
+    std::memcpy(variable + name_length, value.c_str(), value.size() + 1);
+    if (getenv("ICV_MODULE_PATH") != variable + name_length) putenv(variable);
+}
+
+// Opens the pair TEST-FROM to TEST-TO, converts and closes; false when any step fails.
+bool test_pair_converts() {
+    icv_t cd = icv_open("TEST-TO", "TEST-FROM");
+    if (cd == failed_open) return false;
+    const bool converted = converts(cd, to_iso2022kr);
+    return icv_close(cd) == 0 && converted;
+}
+
+// Every value of ICV_MODULE_PATH is a search of its own, but the cache keeps the modules of a
+// bounded number of them: after many values, a module found under a new one is loaded for its
+// descriptors alone and unloaded with the last, while the first values stay served from the
+// cache; memory stops growing.
+TEST(FrameworkModuleCache, KeepsTheModulesOfABoundedNumberOfSearchPaths) {
+    ASSERT_EQ(icv_release_modules(), 0) << "something of another test is still open";
+    const icv_test::scratch_directory scratch("framework_cache_bound");
+    const std::string first_directory = (scratch.path() / "first").string();
+    const std::string later_directory = (scratch.path() / "later").string();
+    const std::string first_module = first_directory + "/TEST-FROM%TEST-TO.so";
+    const std::string later_module = later_directory + "/TEST-FROM%TEST-TO.so";
+    copy_file_to(built_module, first_module);
+    copy_file_to(built_module, later_module);
+    module_path_setting module_path;
+
+    // While the cache has room, a module stays loaded after its last descriptor.
+    module_path.set(later_directory);
+    ASSERT_TRUE(test_pair_converts());
+    EXPECT_TRUE(is_loaded(later_module));
+    ASSERT_EQ(icv_release_modules(), 0);
+    ASSERT_FALSE(is_loaded(later_module));
+
+    // Each value names the first directory, and one that does not exist; each opens the pair
+    // and one without a module.
+    constexpr int values = 3000;
+    constexpr int values_before_measuring = 1000;
+    int failures = 0;
+    size_t in_use_before = 0;
+    for (int i = 0; i < values; ++i) {
+        if (i == values_before_measuring) in_use_before = bytes_in_use();
+        set_module_path_in_place(first_directory + ":/nonexistent/" + std::to_string(i));
+        if (!test_pair_converts()) ++failures;
+        if (icv_open("TEST-TO", "NO-SUCH-SOURCE") != failed_open) ++failures;
+    }
+    const size_t in_use_after = bytes_in_use();
+    EXPECT_EQ(failures, 0);
+    EXPECT_LT(in_use_after, in_use_before + 32 * 1024)
+        << "the heap grew by " << in_use_after - in_use_before << " bytes over "
+        << values - values_before_measuring << " more values";
+
+    // Under a value not used before, the module is the descriptors' own.
+    module_path.set(later_directory);
+    icv_t first = icv_open("TEST-TO", "TEST-FROM");
+    icv_t second = icv_open("TEST-TO", "TEST-FROM");
+    ASSERT_NE(first, failed_open) << std::strerror(errno);
+    ASSERT_NE(second, failed_open) << std::strerror(errno);
+    EXPECT_TRUE(converts(first, to_iso2022kr));
+    errno = 0;
+    EXPECT_EQ(icv_release_modules(), -1) << "released under an open descriptor";
+    EXPECT_EQ(errno, EBUSY);
+    EXPECT_EQ(icv_close(first), 0);
+    EXPECT_TRUE(is_loaded(later_module)) << "unloaded under the other descriptor";
+    EXPECT_TRUE(converts(second, to_iso2022kr));
+    EXPECT_EQ(icv_close(second), 0);
+    EXPECT_FALSE(is_loaded(later_module)) << "kept beyond the bound";
+    EXPECT_TRUE(one_shot_converts({"TEST-TO", "TEST-FROM", to_iso2022kr.input,
+                                   to_iso2022kr.expected, nullptr}));
+    EXPECT_FALSE(is_loaded(later_module)) << "the one-shot conversion left its module loaded";
+
+    // The first value is still served from the cache: its file is gone from the disk.
+    fs::remove(first_module);
+    module_path.set(first_directory + ":/nonexistent/0");
+    EXPECT_TRUE(test_pair_converts()) << "the first value's module was not kept";
+    EXPECT_EQ(icv_release_modules(), 0);
+    EXPECT_FALSE(is_loaded(first_module));
 }
 
 }  // namespace
