@@ -55,9 +55,19 @@ typedef struct icv_descriptor *icv_t;
 
 /*
  * Opens a conversion from `fromcode` to `tocode`. Returns a descriptor, or (icv_t)-1 with
- * errno EINVAL (no module for the pair, or a refused name), ENOMEM, or EMFILE/ENFILE.
+ * errno EINVAL (no module for the pair, a module that cannot be loaded, or a refused name),
+ * ENOMEM, or EMFILE/ENFILE.
  */
 icv_t icv_open(const char *tocode, const char *fromcode);
+
+/*
+ * Why the last icv_open or icv_str of the calling thread failed, when it found the module
+ * file of the pair but could not load it: "PATH: REASON", the file and the loader's reason
+ * (or the entry point it lacks). Null when that call succeeded or failed otherwise (no module
+ * file, a refused name). The text is the thread's own and stays valid until its next call of
+ * icv_open or icv_str.
+ */
+const char *icv_load_error(void);
 
 /*
  * Converts as many whole characters from *inbuf as *outbuf can take, advancing both pointers

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "descriptor.h"
+#include "load_failure.h"
 #include "module_users.h"
 #include "spelled_names.h"
 
@@ -63,6 +64,7 @@ icv_t open_descriptor(const libicv::resolved_pair& pair) {
 
 icv_t icv_open(const char* tocode, const char* fromcode) {
     libicv::module_use use;
+    libicv::forget_load_failure();
     libicv::resolved_pair pair;
     if (!libicv::resolve_pair(tocode, fromcode, &pair)) return failure(errno);
     const icv_t descriptor = open_descriptor(pair);

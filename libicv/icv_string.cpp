@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "exported_api.h"
+#include "load_failure.h"
 #include "module_users.h"
 #include "spelled_names.h"
 
@@ -20,6 +21,7 @@ size_t failure(int error) {
 
 size_t icv_str(const char* tocode, const char* fromcode, const char* src, size_t* srclen,
                char* dst, size_t* dstlen, int attr) {
+    libicv::forget_load_failure();
     if (srclen == nullptr || dstlen == nullptr) return failure(EINVAL);
     // A one-shot conversion takes no suffixes. No codeset name holds a '/', so a target
     // without one is resolved as the plain name it is.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "load_failure.h"
 #include "text_hash.h"
 
 namespace libicv {
@@ -81,7 +82,16 @@ cached_pair* new_record(std::uint64_t hash, const codeset_name& from, const code
 
 void free_record(cached_pair* pair) {
     std::free(pair->module_path);
+    std::free(pair->load_failure);
     std::free(pair);
+}
+
+// A copy of what the loader noted, for a miss that is kept; false when there is no memory.
+bool keep_load_failure(cached_pair* pair) {
+    const char* const noted = noted_load_failure();
+    if (noted == nullptr) return true;
+    pair->load_failure = strdup(noted);
+    return pair->load_failure != nullptr;
 }
 
 const cached_pair* search_and_publish(std::uint64_t hash, const codeset_name& from,
@@ -103,7 +113,8 @@ const cached_pair* search_and_publish(std::uint64_t hash, const codeset_name& fr
     }
 
     cached_pair* pair = new_record(hash, from, to, path);
-    if (pair == nullptr) {
+    if (pair == nullptr || (!loaded && !keep_load_failure(pair))) {
+        if (pair != nullptr) free_record(pair);
         if (loaded) unload_module(&module);
         errno = ENOMEM;
         return nullptr;
@@ -127,6 +138,7 @@ const cached_pair* find_cached_pair(const codeset_name& from, const codeset_name
 
 const loaded_module* module_of(const cached_pair* pair) {
     if (pair->error == 0) return &pair->module;
+    note_load_failure(pair->load_failure);
     errno = pair->error;
     return nullptr;
 }

@@ -26,7 +26,8 @@ struct cached_pair {
     codeset_name to;
     char* module_path;  // a copy of ICV_MODULE_PATH as it was searched; null when unset
     std::size_t module_path_length;
-    int error;  // 0 when `module` is loaded
+    int error;           // 0 when `module` is loaded
+    char* load_failure;  // why the module found could not be loaded; null when none was found
     loaded_module module;
 };
 
@@ -41,7 +42,8 @@ const cached_pair* find_cached_pair(const codeset_name& from, const codeset_name
 // Whether `pair` was searched for under this value of ICV_MODULE_PATH.
 bool was_searched_under(const cached_pair* pair, const module_search_path& path);
 
-// The module of a kept pair; null with errno set to the reason when it has none.
+// The module of a kept pair; null with errno set to the reason when it has none, and the
+// load failure noted again (load_failure.h) when a file was found.
 const loaded_module* module_of(const cached_pair* pair);
 
 // Unloads every kept module and forgets every pair, while nothing uses the modules

@@ -9,12 +9,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -648,16 +650,74 @@ TEST_F(FrameworkWithModuleDirectory, FindsAModuleUnderAnotherPairNameThroughTheE
     icv_close(cd);
 }
 
-TEST_F(FrameworkWithModuleDirectory, RefusesAFileThatIsNoModule) {
-    const fs::path library = ICV_BUILD_DIR "/lib/libicv.so.0";  // loads, but lacks _icv_open
-    const std::string garbage_file = modules_ + "/TEST-FROM%GARBAGE.so";
-    std::ofstream(garbage_file) << "not a shared object\n";
-    copy_file_to(library, modules_ + "/TEST-FROM%NO-ENTRY-POINTS.so");
-    for (const char* tocode : {"GARBAGE", "NO-ENTRY-POINTS"}) {
+std::string contents_of(const fs::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+
+// The built module as a 32-bit object would begin: the loader refuses it for its class.
+std::string module_of_another_class() {
+    std::string module = contents_of(built_module);
+    module[4] = 1;  // e_ident[EI_CLASS]: ELFCLASS32
+    return module;
+}
+
+// A file found under a pair's name that is no loadable module is refused, and icv_load_error
+// says which file it was and why, through every call that tries the pair, also once the miss
+// is remembered; another failure, or a success, clears it.
+TEST_F(FrameworkWithModuleDirectory, AFileThatIsNoModuleIsRefusedWithTheLoadersReason) {
+    const struct {
+        const char* tocode;  // from TEST-FROM
+        std::string contents;
+        const char* reason;  // what follows "PATH: "
+    } cases[] = {
+        {"TEXT", std::string(200, 'x'), "invalid ELF header"},
+        {"EMPTY", "", "file too short"},
+        {"OTHER-CLASS", module_of_another_class(), "wrong ELF class: ELFCLASS32"},
+        // loads, but is no conversion module
+        {"NO-ENTRY-POINTS", contents_of(ICV_BUILD_DIR "/lib/libicv.so.0"),
+         "not a conversion module: it has no _icv_open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tocode);
+        const std::string file = modules_ + "/TEST-FROM%" + c.tocode + ".so";
+        std::ofstream(file, std::ios::binary) << c.contents;
+        const std::string expected = file + ": " + c.reason;
+        for (const char* attempt : {"first open", "open of the remembered miss"}) {
+            SCOPED_TRACE(attempt);
+            errno = 0;
+            EXPECT_EQ(icv_open(c.tocode, "TEST-FROM"), failed_open);
+            EXPECT_EQ(errno, EINVAL);
+            const char* load_error = icv_load_error();
+            ASSERT_NE(load_error, nullptr);
+            EXPECT_EQ(std::string(load_error), expected);
+        }
+        char output[16];
+        size_t in_left = 0;
+        size_t out_left = sizeof output;
+        EXPECT_EQ(icv_str(c.tocode, "TEST-FROM", "", &in_left, output, &out_left, 0), failed);
+        ASSERT_NE(icv_load_error(), nullptr);
+        EXPECT_EQ(std::string(icv_load_error()), expected) << "through icv_str";
+
+        // The text belongs to the thread whose call failed.
+        const char* other_threads = "unset";
+        std::thread([&other_threads] { other_threads = icv_load_error(); }).join();
+        EXPECT_EQ(other_threads, nullptr);
+    }
+
+    // No file at all, a refused name, a success: nothing to say.
+    const auto open_and_close = [](const char* tocode, const char* fromcode) {
+        icv_t cd = icv_open(tocode, fromcode);
+        if (cd != failed_open) icv_close(cd);
+    };
+    for (const auto& [tocode, fromcode] : {std::pair{"NO-SUCH-TARGET", "TEST-FROM"},
+                                           std::pair{"../TEXT", "TEST-FROM"},
+                                           std::pair{"ISO-2022-KR", "UCS-2LE"}}) {
         SCOPED_TRACE(tocode);
-        errno = 0;
-        EXPECT_EQ(icv_open(tocode, "TEST-FROM"), failed_open);
-        EXPECT_EQ(errno, EINVAL);
+        open_and_close("TEXT", "TEST-FROM");
+        ASSERT_NE(icv_load_error(), nullptr);
+        open_and_close(tocode, fromcode);
+        EXPECT_EQ(icv_load_error(), nullptr);
     }
 }
 
