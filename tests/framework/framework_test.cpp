@@ -111,6 +111,44 @@ TEST(FrameworkConversion, CountsCharactersTheTargetLacks) {
     icv_close(cd);
 }
 
+// In Unicode 1.1, U+3400..U+3D2D were the 2,350 Hangul syllables of KS X 1001 in the order of
+// their codes; since Unicode 3.0 they are CJK Extension A. Text of the old standard is written
+// as those syllables, as converted exactly (no "?", nothing counted), also when it is meant as
+// Extension A; U+3D2E on is Extension A alone, which the target lacks. Read back, the syllables
+// are the modern ones.
+TEST(FrameworkConversion, TheHangulOfUnicodeOneOneIsWrittenAsTheSyllablesItWas) {
+    const auto shifted = [](unsigned char first, unsigned char second) {
+        return bytes_of({0x1B, 0x24, 0x29, 0x43, 0x0E, first, second, 0x0F});
+    };
+    const struct {
+        const char* fromcode;
+        std::string input;
+        size_t result;
+        std::string output;
+    } cases[] = {
+        {"UTF-8", "\xE3\x90\x80", 0, shifted(0x30, 0x21)},  // U+3400 as U+AC00
+        {"UTF-8", "\xE3\x90\x81", 0, shifted(0x30, 0x22)},  // U+3401 as U+AC01
+        {"UTF-8", "\xE3\xB4\xAD", 0, shifted(0x48, 0x7E)},  // U+3D2D as U+D79D
+        {"UTF-8", "\xE3\xB4\xAE", 3, "?"},                 // U+3D2E
+        {"UCS-2LE", ucs2le(u"\u3400"), 0, shifted(0x30, 0x21)},
+        {"UCS-2LE", ucs2le(u"\u3D2D"), 0, shifted(0x48, 0x7E)},
+        {"UCS-2LE", ucs2le(u"\u3D2E"), 2, "?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fromcode) + " " + icv_test::hex(c.input));
+        icv_t cd = icv_open("ISO-2022-KR", c.fromcode);
+        ASSERT_NE(cd, failed_open) << std::strerror(errno);
+        const conversion_run run = convert_and_flush(cd, c.input);
+        EXPECT_EQ(run.result, c.result);
+        EXPECT_EQ(icv_test::hex(run.output), icv_test::hex(c.output));
+        icv_close(cd);
+    }
+    icv_t back = icv_open("UTF-8", "ISO-2022-KR");
+    ASSERT_NE(back, failed_open) << std::strerror(errno);
+    EXPECT_EQ(convert_and_flush(back, shifted(0x30, 0x21)).output, "\xEA\xB0\x80");
+    icv_close(back);
+}
+
 TEST(FrameworkConversion, DescriptorsKeepTheirOwnStateAndTheModuleLoadedWhileOpen) {
     if (module_is_loaded()) GTEST_SKIP() << "something else in this process holds the module";
     icv_t first = icv_open("ISO-2022-KR", "UCS-2LE");
