@@ -29,15 +29,16 @@
 //   unless the second is ASCII, which is read again (trail bytes 0x31..0x7E are ASCII); a lead
 //   byte at the end of the input is incomplete.
 //
-// Where Python's johab and the C library's JOHAB differ from this codec:
-// - 0x5C (above) and the user-defined lead 0xD8, which both lack.
+// Where Python's johab and the C library's JOHAB differ (tools/compare_johab.py lists each):
+// - 0x5C (above). The user-defined lead 0xD8, which both lack.
 // - 0xD9E8 (U+327E) is a character for the C library, not for Python nor here.
 // - Python reads a consonant that can begin a syllable in the final field too (fill, fill,
-//   final: 0x8442 is U+3131, as 0x8841), and three fills as U+3000; here, as in the C
+//   final: 0x8442 as U+3131, as 0x8841), and three fills as U+3000; here, as in the C
 //   library, those codes are illegal and every jamo has one code.
-// - Python reads an illegal lead byte alone and the byte after it again; here the two are one
-//   illegal sequence when the second is not ASCII.
 // - The Unicode 1.1 Hangul (U+3400..U+3D2D) have no code in either.
+// - Illegal input: Python takes an illegal lead byte alone and reads the byte after it again,
+//   and calls any byte 0x80..0xFF at the end incomplete; the C library takes a lead and a
+//   byte of its trail ranges as one illegal sequence, ASCII or not.
 #ifndef ICV_ENCODINGS_JOHAB_H
 #define ICV_ENCODINGS_JOHAB_H
 
