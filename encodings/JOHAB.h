@@ -58,11 +58,13 @@ ICV_EXPORT extern const encoding_desc johab_desc;
 }
 
 inline constexpr uint32_t JOHAB_SYLLABLES_FIRST = 0xAC00;
-inline constexpr uint32_t JOHAB_MEDIALS = 21;
-inline constexpr uint32_t JOHAB_FINALS = 28;  // "no final" included
-inline constexpr uint32_t JOHAB_SYLLABLES_COUNT = 19 * JOHAB_MEDIALS * JOHAB_FINALS;
+inline constexpr uint32_t JOHAB_INITIALS = std::size(johab_initial_bits);
+inline constexpr uint32_t JOHAB_MEDIALS = std::size(johab_medial_bits);
+inline constexpr uint32_t JOHAB_FINALS = std::size(johab_final_bits);  // "no final" included
+inline constexpr uint32_t JOHAB_SYLLABLES_COUNT = JOHAB_INITIALS * JOHAB_MEDIALS * JOHAB_FINALS;
 inline constexpr uint32_t JOHAB_JAMO_FIRST = 0x3131;
-inline constexpr uint32_t JOHAB_JAMO_COUNT = 51;
+inline constexpr uint32_t JOHAB_JAMO_COUNT = std::size(johab_jamo_codes);
+static_assert(JOHAB_SYLLABLES_COUNT == 11172, "every modern syllable has a code");
 
 constexpr bool is_johab_hangul_lead(uint32_t b) { return b >= 0x84 && b <= 0xD3; }
 
@@ -88,11 +90,11 @@ struct johab_field_index {
 
 constexpr johab_field_index make_johab_field_index() {
     johab_field_index index{};
-    for (uint32_t i = 0; i < std::size(johab_initial_bits); ++i)
+    for (uint32_t i = 0; i < JOHAB_INITIALS; ++i)
         index.initial_index[johab_initial_bits[i]] = static_cast<uint8_t>(i + 1);
-    for (uint32_t i = 0; i < std::size(johab_medial_bits); ++i)
+    for (uint32_t i = 0; i < JOHAB_MEDIALS; ++i)
         index.medial_index[johab_medial_bits[i]] = static_cast<uint8_t>(i + 1);
-    for (uint32_t i = 0; i < std::size(johab_final_bits); ++i)
+    for (uint32_t i = 0; i < JOHAB_FINALS; ++i)
         index.final_index[johab_final_bits[i]] = static_cast<uint8_t>(i + 1);
     for (uint32_t n = 0; n < JOHAB_JAMO_COUNT; ++n) {
         const uint32_t code = johab_jamo_codes[n];

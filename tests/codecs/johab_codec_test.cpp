@@ -133,23 +133,8 @@ TEST(johab_repertoire, every_code_point_writes_as_the_published_mapping) {
 // Every code read comes back to the same bytes when written, except the five user-defined
 // cells whose syllables write as their Hangul codes.
 TEST(johab_repertoire, round_trip_of_every_code) {
-    const ksx1001_repertoire repertoire = expected_johab_repertoire();
+    EXPECT_EQ(check_round_trip(johab_desc, expected_johab_repertoire(), 0xD89C, 0xD8A0), 5u);
     codec_state s(johab_desc);
-    size_t moved = 0;
-    for (const auto& [code, cp] : repertoire.decode) {
-        const std::string pair = two_bytes(code);
-        const std::vector<uint32_t> read = s.read_code_points(pair);
-        ASSERT_EQ(read, std::vector<uint32_t>{cp});
-        const std::string written = s.write(cp);
-        if (code >= 0xD89C && code <= 0xD8A0) {
-            EXPECT_EQ(s.read_code_points(written), read) << hex(pair);
-            EXPECT_NE(written, pair);
-            ++moved;
-            continue;
-        }
-        ASSERT_EQ(hex(written), hex(pair));
-    }
-    EXPECT_EQ(moved, 5u);
     EXPECT_EQ(hex(s.write(0xB894)), "9D E1") << "an extra syllable";
     EXPECT_EQ(hex(s.write(0xF759)), "D8 9C") << "its user-defined cell, as in EUC-KR";
     EXPECT_EQ(hex(s.write(0x3400)), "88 61") << "the Unicode 1.1 alias";
