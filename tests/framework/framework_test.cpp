@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -113,9 +112,9 @@ TEST(FrameworkConversion, CountsCharactersTheTargetLacks) {
 
 // In Unicode 1.1, U+3400..U+3D2D were the 2,350 Hangul syllables of KS X 1001 in the order of
 // their codes; since Unicode 3.0 they are CJK Extension A. Text of the old standard is written
-// as those syllables, as converted exactly (no "?", nothing counted), also when it is meant as
-// Extension A; U+3D2E on is Extension A alone, which the target lacks. Read back, the syllables
-// are the modern ones.
+// as those syllables, like any character the target has (no "?", nothing counted), also when
+// it is meant as Extension A; U+3D2E on is Extension A alone, which the target lacks. Read
+// back, the syllables are the modern ones.
 TEST(FrameworkConversion, TheHangulOfUnicodeOneOneIsWrittenAsTheSyllablesItWas) {
     const auto shifted = [](unsigned char first, unsigned char second) {
         return bytes_of({0x1B, 0x24, 0x29, 0x43, 0x0E, first, second, 0x0F});
