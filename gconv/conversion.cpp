@@ -19,7 +19,7 @@ call call_for(iconv_state* st, int data_flags) {
                     : ignore ? static_cast<int>(ICV_MODULE_NON_ID_DISCARD)
                              : 0;
     _icv_iconvctl(st, ICV_MODULE_CTL_SET_BEHAVIOR, &behaviour);
-    return call{st, ignore, !ignore && !translit, 0, false};
+    return call{st, ignore, translit, !ignore && !translit, 0, false};
 }
 
 int convert(call& c, const unsigned char** in, const unsigned char* inend, unsigned char** out,

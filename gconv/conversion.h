@@ -17,8 +17,9 @@ constexpr size_t chunk_characters = 2048;
 struct call {
     iconv_state* st;
     bool ignore;           // __GCONV_IGNORE_ERRORS: step over what cannot be converted
-    bool strict;           // neither ignore nor __GCONV_TRANSLIT: a character ISO-2022-KR
-                           // lacks stops the conversion, as in the C library's own converters
+    bool translit;         // __GCONV_TRANSLIT: a character ISO-2022-KR lacks is replaced
+    bool strict;           // neither: a character ISO-2022-KR lacks stops the conversion, as
+                           // in the C library's own converters
     size_t irreversible;   // characters replaced, transliterated or left out
     bool dropped;          // something was left out under ignore
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "encodings/ucs_common.h"
 #include "gconv/conversion.h"
 #include "gconv/step_sides.h"
 #include "gconv/stream_state.h"
@@ -56,6 +57,38 @@ int convert_before_first_lacked(iconv_state* st, const unsigned char* units, siz
     return 0;
 }
 
+// Whether the module can take the INTERNAL character `ch` as itself. UCS-2 has no form above
+// U+FFFF; our UCS-2 reader refuses U+FFFE and U+FFFF as illegal and takes U+FEFF for a mark
+// wherever it stands. For glibc each of them is a character (U+FEFF a mark only as the very
+// first of a stream), so the bridge treats them as characters ISO-2022-KR lacks.
+bool module_takes_as_itself(uint32_t ch, bool first_of_stream) {
+    if (ch >= 0xFFFE) return false;
+    return ch != UCS_BYTE_ORDER_MARK || first_of_stream;
+}
+
+// The character at *in, which the module cannot take as itself: the conversion stops at it,
+// or it becomes "?" under //TRANSLIT (the transliteration library has no proposal for any such
+// character), or it is left out under ignore. The "?" goes through the module, which shifts
+// in for it. Returns __GCONV_OK when the conversion goes on after the character.
+int convert_held_back(call& c, const unsigned char** in, unsigned char** out,
+                      unsigned char* outend) {
+    if (c.strict) return __GCONV_ILLEGAL_INPUT;
+    if (c.translit) {
+        static constexpr unsigned char question_mark[unit_width] = {'?', 0};
+        size_t done = 0;
+        size_t lacked = 0;
+        const int error = convert_units(c.st, question_mark, 1, out, outend, &done, &lacked);
+        if (error == E2BIG) return __GCONV_FULL_OUTPUT;
+        if (error != 0 || done != 1) return __GCONV_INTERNAL_ERROR;
+    } else {
+        begin_reading(c.st);
+        c.dropped = true;
+    }
+    *in += internal_width;
+    ++c.irreversible;
+    return __GCONV_OK;
+}
+
 }  // namespace
 
 int encode(call& c, const unsigned char** in, const unsigned char* inend, unsigned char** out,
@@ -67,12 +100,13 @@ int encode(call& c, const unsigned char** in, const unsigned char* inend, unsign
         if (*out == outend) return __GCONV_FULL_OUTPUT;
 
         size_t n = 0;
-        bool beyond_ucs2 = false;
+        bool held_back = false;
+        const bool at_stream_start = !began_reading(c.st);
         while (n < whole && n < chunk_characters) {
             uint32_t ch;
             std::memcpy(&ch, *in + n * internal_width, sizeof ch);
-            if (ch > 0xFFFF) {
-                beyond_ucs2 = true;
+            if (!module_takes_as_itself(ch, at_stream_start && n == 0)) {
+                held_back = true;
                 break;
             }
             units[n * unit_width] = static_cast<unsigned char>(ch & 0xFF);
@@ -100,7 +134,8 @@ int encode(call& c, const unsigned char** in, const unsigned char* inend, unsign
             }
             *in += done * internal_width;
             c.irreversible += lacked;
-            if (c.ignore && lacked != 0) c.dropped = true;
+            // Under //TRANSLIT they were replaced, not left out, even with ignore.
+            if (c.ignore && !c.translit && lacked != 0) c.dropped = true;
 
             if (error == E2BIG) return __GCONV_FULL_OUTPUT;
             if (error == EILSEQ) {
@@ -115,12 +150,9 @@ int encode(call& c, const unsigned char** in, const unsigned char* inend, unsign
         }
         // The conversion stops at it, with everything before it written.
         if (unmappable) return __GCONV_ILLEGAL_INPUT;
-        if (beyond_ucs2 && n == 0) {
-            // UCS-2 has no form for it, so the module cannot take it.
-            if (!c.ignore) return __GCONV_ILLEGAL_INPUT;
-            *in += internal_width;
-            ++c.irreversible;
-            c.dropped = true;
+        if (held_back && n == 0) {
+            const int status = convert_held_back(c, in, out, outend);
+            if (status != __GCONV_OK) return status;
         }
     }
 }

@@ -38,6 +38,13 @@ void install(iconv_state* st, const stream_state& s) {
     unicode_unpack_state(ucs2_side(st), s.ucs2 & UNICODE_STATE_BITS);
 }
 
+// The UCS-2 reader fixes the byte order at its first read of a stream, whatever it reads.
+bool began_reading(iconv_state* st) { return unicode_byte_order_assigned(ucs2_side(st)); }
+
+void begin_reading(iconv_state* st) {
+    if (!began_reading(st)) assign_endianness(static_cast<unicode_udata*>(ucs2_side(st)));
+}
+
 stream_state stored_state(const __gconv_step_data* data) {
     stream_state s;
     std::memcpy(&s, data->__statep, sizeof s);

@@ -28,6 +28,14 @@ stream_state capture(iconv_state* st);
 // Puts a stream's state into a lent engine descriptor, which may have served another stream.
 void install(iconv_state* st, const stream_state& s);
 
+// Whether the module has read anything of this stream yet: only the first character of a
+// stream can be a byte-order mark.
+bool began_reading(iconv_state* st);
+
+// For a character the bridge leaves out itself, without the module: the stream has begun as
+// if the module had read it.
+void begin_reading(iconv_state* st);
+
 stream_state stored_state(const __gconv_step_data* data);
 void store_state(__gconv_step_data* data, const stream_state& s);
 
