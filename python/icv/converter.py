@@ -43,16 +43,18 @@ def policy_flags(illegal="stop", unmappable="replace", restore=None):
 
 
 class ConversionError(ValueError):
-    """The conversion stopped: `kind` is "illegal", "incomplete" or "unmappable"; `offset` is
-    the byte of the stream it stopped at (for illegal input, the byte refused; `sequence`,
-    where the sequence holding it begins); `output` is what was converted before it."""
+    """The conversion stopped: `kind` is "illegal", "incomplete" or "unmappable" (in words,
+    `description`); `offset` is the byte of the stream it stopped at (for illegal input, the
+    byte refused; `sequence`, where the sequence holding it begins); `output` is what was
+    converted before it."""
 
     def __init__(self, kind, offset, sequence, fromcode, tocode, output=b""):
         self.kind, self.offset, self.sequence = kind, offset, sequence
         self.fromcode, self.tocode, self.output = fromcode, tocode, output
-        what = {"illegal": "illegal input", "incomplete": "incomplete character",
-                "unmappable": "a character %s lacks" % tocode}[kind]
-        super().__init__("%s at byte %d (converting %s to %s)" % (what, offset, fromcode, tocode))
+        self.description = {"illegal": "illegal input", "incomplete": "incomplete character",
+                            "unmappable": "a character %s lacks" % tocode}[kind]
+        super().__init__("%s at byte %d (converting %s to %s)"
+                         % (self.description, offset, fromcode, tocode))
 
 
 class Converter:
