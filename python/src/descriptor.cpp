@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "icvconv/refused_input.h"
+
 namespace icv_python {
 namespace {
 
@@ -98,40 +100,9 @@ probe_answer descriptor::probe(const char* input, std::size_t length, std::size_
 
 refused_input descriptor::locate_refused(const char* unit, std::size_t length,
                                          std::size_t piece) {
-    piece = std::max<std::size_t>(piece, 1);
-    refused_input found;
-    std::size_t offered_end = std::min(piece, length);
-    while (found.sequence < offered_end) {
-        char* in = const_cast<char*>(unit) + found.sequence;
-        std::size_t in_left = offered_end - found.sequence;
-        char scratch;
-        char* to = &scratch;
-        std::size_t room = sizeof scratch;
-        const std::size_t result = icv(cd_, &in, &in_left, &to, &room);
-        const int error = errno;
-        if (room != sizeof scratch) {
-            found.went_past = true;
-            break;
-        }
-        found.sequence = static_cast<std::size_t>(in - unit);
-        if (result == failed && error == EILSEQ) {
-            // What was offered before this piece was taken or asked for more.
-            found.byte = std::max(found.sequence, offered_end - std::min(piece, offered_end));
-            return found;
-        }
-        if (result == failed && error != EINVAL) break;  // E2BIG: a whole character
-        if (offered_end == length) {
-            if (result != failed) {  // all taken: the refusal was not repeated
-                found = refused_input{};
-                found.went_past = true;
-                return found;
-            }
-            break;  // cut off by the end of the input
-        }
-        offered_end = std::min(offered_end + piece, length);
-    }
-    found.byte = found.sequence;
-    return found;
+    const icvconv::refused_input found =
+        icvconv::locate_refused_input(cd_, const_cast<char*>(unit), length, piece);
+    return refused_input{found.sequence, found.byte, found.went_past};
 }
 
 }  // namespace icv_python

@@ -67,10 +67,9 @@ public:
 
     // The descriptor stopped (EILSEQ, or EINVAL at the end of the input) at `unit`, with
     // `length` bytes of input from there; `piece` is the size of which every character of the
-    // source is a whole multiple. Offers it growing prefixes of the unit, one piece more each
-    // time, into room for one byte: EINVAL asks for more, EILSEQ refuses the last piece, and
-    // bytes taken without output (a designator, a shift) move the sequence past them, as a
-    // conversion would. Leaves the descriptor at `sequence` unless it went past.
+    // source is a whole multiple. The search icvconv makes for its messages
+    // (icvconv/refused_input.h): growing prefixes of the unit, into room for one byte. Leaves
+    // the descriptor at `sequence` unless it went past.
     refused_input locate_refused(const char* unit, std::size_t length, std::size_t piece);
 
 private:
