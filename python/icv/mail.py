@@ -35,6 +35,7 @@ import encodings
 import re
 
 from . import _framework
+from .codec import codec_info
 from ._text_decoder import decode as _decode
 from ._text_encoder import encode as _encode
 
@@ -122,7 +123,6 @@ def _codec_for_label(name):
     def decode(data, errors="strict"):
         return _decode(data, reading, errors, codec_name), len(data)
 
-    from .codec import codec_info  # the codecs of the codesets, for the incremental ones
     reader = codec_info(reading)
     writer = codec_info(writing) if _framework.encode_forms(writing) != (False, False) else reader
     return codecs.CodecInfo(name=codec_name, encode=encode, decode=decode,

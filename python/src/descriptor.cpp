@@ -1,6 +1,5 @@
 #include "descriptor.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <system_error>
 

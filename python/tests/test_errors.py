@@ -114,8 +114,11 @@ def test_a_handler_may_go_back_or_skip_ahead():
     assert "가é나다".encode("icv:iso-2022-kr", "test.icv-skip") == \
         "가[E9]다".encode("iso2022_kr")
     assert calls == [(1, 2)]
-    codecs.register_error("test.icv-back", lambda e: ("", 0) if not calls.append(e.start) and
-                          len(calls) < 4 else ("!", e.end))
+    def back_twice(exception):  # the text again from its start, twice, then "!"
+        calls.append(exception.start)
+        return ("", 0) if len(calls) < 4 else ("!", exception.end)
+
+    codecs.register_error("test.icv-back", back_twice)
     assert "가é".encode("icv:iso-2022-kr", "test.icv-back") == "가가가!".encode("iso2022_kr")
     codecs.register_error("test.icv-far", lambda e: ("", 99))
     with pytest.raises(IndexError):

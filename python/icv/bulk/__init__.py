@@ -16,6 +16,7 @@ on another, which the partial files make harmless.
 
 import os
 
+from ..converter import Converter
 from . import files, tree
 from .progress import ProgressBar
 
@@ -75,7 +76,6 @@ def convert_tree(source_root, destination_root, fromcode, tocode, policies=None,
     """Converts the tree; returns its Summary. `policies` holds Converter's keyword arguments
     (illegal, unmappable, restore)."""
     policies = dict(policies or {})
-    from ..converter import Converter
     Converter(fromcode, tocode, **policies)  # the pair and the policies, checked here first
     tree.remove_partial_files(destination_root)
     work, skipped = tree.plan(source_root, destination_root, redo)
