@@ -11,14 +11,17 @@
 #include <string_view>
 #include <vector>
 
+#include "character_counter.h"
 #include "character_text.h"
 #include "diagnostics.h"
-#include "loss_report.h"
 #include "icv.h"
 #include "known_codesets.h"
+#include "loss_probe.h"
+#include "loss_report.h"
 #include "nearest_name.h"
 #include "output_file.h"
 #include "progress_line.h"
+#include "report_watcher.h"
 #include "stream_converter.h"
 #include "transliteration_check.h"
 
@@ -243,31 +246,27 @@ int run_conversion(const options& opts) {
 
     const bool ucs2le_source = is_ucs2le(opts.from_code);
     const message_context context{without_suffixes(opts.to_code), ucs2le_source};
-    stream_converter converter(conversion.get(), output, opts.from_code,
-                               icv_code_unit(opts.from_code.c_str()),
-                               icv_output_bound(opts.to_code.c_str(), opts.from_code.c_str()));
-    // The warning counts characters where the framework tells them apart: by the bytes of
-    // one when all have the same size, else one by one in the calls that lost some.
-    const std::size_t character_width = icv_character_width(opts.from_code.c_str());
-    const bool counted_in_characters = character_width != static_cast<std::size_t>(-1);
-    std::optional<open_conversion> counter;
-    if (character_width == 0) {
-        int counter_flags = 0;
-        counter.emplace(open_with_policies(opts, &counter_flags));
-        if (counter->get() == no_conversion) return exit_trouble;
-        converter.count_characters(counter->get());
-    }
-    std::optional<open_conversion> probe;
+    const std::size_t unit = icv_code_unit(opts.from_code.c_str());
+    const std::size_t output_bound =
+        icv_output_bound(opts.to_code.c_str(), opts.from_code.c_str());
+    stream_converter converter(conversion.get(), &output, opts.from_code, unit, output_bound);
+
+    // Under --unmappable=stop, a probe runs ahead of the converter; it hears of each call
+    // first, so that it stops the conversion before the others see the call that lost.
+    std::optional<open_conversion> probe_conversion;
+    std::optional<loss_probe> probe;
     if (opts.policies.unmappable == unmappable_policy::stop) {
         int probe_flags = 0;
-        probe.emplace(open_with_policies(opts, &probe_flags));
-        if (probe->get() == no_conversion) return exit_trouble;
-        converter.stop_at_loss(probe->get());
+        probe_conversion.emplace(open_with_policies(opts, &probe_flags));
+        if (probe_conversion->get() == no_conversion) return exit_trouble;
+        probe.emplace(probe_conversion->get(), opts.from_code, unit, output_bound);
+        converter.watch(&*probe);
     }
     // The report: to a file of its own, to standard error, or its first lines under --verbose.
     std::optional<open_conversion> second;
     output_file report_file;
     std::optional<loss_report> report;
+    std::optional<report_watcher> reporting;
     const bool report_to_standard_error = opts.report_path == "-";
     if (!opts.report_path.empty() || opts.verbose) {
         int second_flags = 0;
@@ -282,10 +281,25 @@ int run_conversion(const options& opts) {
                                              ucs2le_source ? 2u : 1u, ucs2le_source,
                                              to_file ? &report_file : nullptr,
                                              report_to_standard_error, opts.verbose});
-        if (!converter.report_losses(&*report, flags)) {
+        reporting.emplace(*report, conversion.get(), flags);
+        if (!reporting->start()) {
             report_error("cannot set the conversion's behaviour: " + error_text(errno));
             return exit_trouble;
         }
+        converter.watch(&*reporting);
+    }
+    // The warning counts characters where the framework tells them apart: by the bytes of
+    // one when all have the same size, else one by one in the calls that lost some.
+    const std::size_t character_width = icv_character_width(opts.from_code.c_str());
+    const bool counted_in_characters = character_width != static_cast<std::size_t>(-1);
+    std::optional<open_conversion> counter_conversion;
+    std::optional<character_counter> counter;
+    if (character_width == 0) {
+        int counter_flags = 0;
+        counter_conversion.emplace(open_with_policies(opts, &counter_flags));
+        if (counter_conversion->get() == no_conversion) return exit_trouble;
+        counter.emplace(counter_conversion->get(), converter.character_unit());
+        converter.watch(&*counter);
     }
     bool output_failed = false;
     int status = convert_inputs(converter, inputs, output, opts, context,
@@ -311,7 +325,7 @@ int run_conversion(const options& opts) {
         const std::uint64_t count =
             !counted_in_characters ? converter.non_identical_bytes()
             : character_width > 0  ? converter.non_identical_bytes() / character_width
-                                   : converter.non_identical_characters();
+                                   : counter->characters();
         report_warning(unmappable_warning(count, counted_in_characters,
                                           without_suffixes(opts.to_code),
                                           unmappable_policy_of(flags)));
