@@ -26,6 +26,8 @@ struct input_block {
     std::size_t available = 0;    // bytes read
     std::uint64_t offset = 0;     // where bytes[0] stands in the current input
     bool at_end = false;          // the input ends after them
+    std::string_view stream_start;  // the stream's first whole characters, when known
+    bool begins_stream = false;     // the block is the stream's first
 };
 
 // One conversion call on the converter's descriptor.

@@ -264,6 +264,7 @@ int run_conversion(const options& opts) {
     }
     // The report: to a file of its own, to standard error, or its first lines under --verbose.
     std::optional<open_conversion> second;
+    std::optional<open_conversion> walker;
     output_file report_file;
     std::optional<loss_report> report;
     std::optional<report_watcher> reporting;
@@ -272,14 +273,16 @@ int run_conversion(const options& opts) {
         int second_flags = 0;
         second.emplace(open_with_policies(opts, &second_flags));
         if (second->get() == no_conversion) return exit_trouble;
+        walker.emplace(open_with_policies(opts, &second_flags));
+        if (walker->get() == no_conversion) return exit_trouble;
         const bool to_file = !opts.report_path.empty() && !report_to_standard_error;
         if (to_file && !report_file.open(opts.report_path)) {
             report_error(report_file.error());
             return exit_trouble;
         }
-        report.emplace(loss_report::settings{second->get(), flags, context.target,
-                                             ucs2le_source ? 2u : 1u, ucs2le_source,
-                                             to_file ? &report_file : nullptr,
+        report.emplace(loss_report::settings{second->get(), walker->get(), flags,
+                                             context.target, converter.character_unit(),
+                                             ucs2le_source, to_file ? &report_file : nullptr,
                                              report_to_standard_error, opts.verbose});
         reporting.emplace(*report, conversion.get(), flags);
         if (!reporting->start()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "character_steps.h"
 #include "policy.h"
 #include "refused_input.h"
 #include "stream_converter.h"
@@ -21,7 +22,8 @@ bool report_watcher::start() {
 }
 
 void report_watcher::block_begins(const input_block& block) {
-    report_.start_block(block.bytes, block.offset);
+    report_.start_block(block.bytes, block.available, block.offset, block.stream_start,
+                        block.begins_stream);
 }
 
 void report_watcher::block_ends(const input_block&, std::size_t consumed) {
@@ -55,11 +57,17 @@ std::optional<conversion_outcome> report_watcher::illegal_input(const input_bloc
 }
 
 // Illegal input at *position, where the descriptor stopped: converted alone under the user's
-// flags, growing the input one unit at a time until the call takes it. The unit may begin with
-// bytes that stand for no character (an ISO-2022-KR designator), which such a call takes on
-// their own and writes nothing for: they are stepped over without a line, and the illegal
-// input after them comes next. Only when illegal input is dropped does writing nothing not
-// tell them apart; then the stopping flags, under which they are read alike, find them first.
+// flags (character_steps.h: one unit more while the call asks for more, the output room just
+// large enough for what it becomes). The unit may begin with bytes that stand for no character
+// (an ISO-2022-KR designator), which such a call takes on their own and writes nothing for:
+// they are stepped over without a line, and the illegal input after them comes next.
+//
+// Dropped illegal input writes nothing, so neither the room nor writing nothing tells it
+// apart: the stopping flags, under which bytes that stand for no character are read alike,
+// find those first, and the call has all the room. The module knows where the illegal input
+// ends only when it sees the unit after it, which the same call then converts; when the call
+// wrote something or counted a loss, that last unit was a character of its own, which came out
+// as the conversion has it and is reported and counted as any other.
 bool report_watcher::convert_illegal_character(const input_block& block, std::size_t* position,
                                                stream_converter& converter) {
     const std::size_t unit = converter.character_unit();
@@ -74,26 +82,32 @@ bool report_watcher::convert_illegal_character(const input_block& block, std::si
         *position += refused.sequence;
     }
     if (icv_ctl(cd_, ICV_SET_BEHAVIOR, &user_flags_) != 0) return false;
-    std::size_t offered = std::min(unit, block.available - *position);
     conversion_call done;
-    for (;;) {
-        done = converter.call(block.bytes, *position, offered);
-        if (done.failed() && done.error == EINVAL && done.taken == 0 &&
-            *position + offered < block.available) {
-            offered += unit;
-            continue;
-        }
-        break;
-    }
+    offer_one_character(
+        [&](std::size_t offered, std::size_t room) {
+            done = converter.call(block.bytes, *position, offered, room);
+            character_call step;
+            step.taken = done.taken;
+            step.result = done.result;
+            step.error = done.error;
+            step.written = done.output.size();
+            return step;
+        },
+        block.available - *position, unit, converter.output_room(), !dropped);
     icv_ctl(cd_, ICV_SET_BEHAVIOR, &reporting_flags_);
     if (done.taken == 0) {
         errno = done.error;
         return false;
     }
-    const bool no_character = !dropped && !done.failed() && done.output.empty();
-    if (!no_character)
-        report_.illegal(*position, std::string_view(block.bytes + *position, done.taken),
-                        done.output);
+    const std::uint64_t counted = done.failed() ? 0 : done.result;
+    std::size_t illegal = done.taken;
+    if (dropped && done.taken > unit && (!done.output.empty() || counted > 0)) illegal -= unit;
+    if (dropped || !done.output.empty())
+        report_.illegal(*position, std::string_view(block.bytes + *position, illegal),
+                        dropped ? std::string_view() : done.output);
+    if (counted > 0)
+        report_.lost(*position + illegal, done.taken - illegal, counted, done.stream_start);
+    converter.count(block.bytes + *position, done.taken, counted, done.stream_start);
     *position += done.taken;
     return true;
 }

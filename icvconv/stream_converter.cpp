@@ -53,6 +53,8 @@ conversion_outcome stream_converter::convert(int fd, progress_line& progress) {
         block.at_end = got == 0;
         block.available = carried + static_cast<std::size_t>(got);
         if (!stream_begun_ && stream_start_.empty()) keep_stream_start(block.bytes, block.available);
+        block.stream_start = stream_start_;
+        block.begins_stream = !stream_begun_;
         std::size_t consumed = 0;
         conversion_outcome outcome = convert_watched_block(block, &consumed);
         if (outcome.what != status::ok) {
@@ -157,7 +159,10 @@ std::optional<conversion_outcome> stream_converter::get_past_illegal_input(
                                  call.start + call.offered);
 }
 
-conversion_call stream_converter::call(char* input, std::size_t start, std::size_t length) {
+std::size_t stream_converter::output_room() const { return output_capacity - output_used_; }
+
+conversion_call stream_converter::call(char* input, std::size_t start, std::size_t length,
+                                       std::size_t room) {
     conversion_call done;
     done.start = start;
     done.offered = length;
@@ -166,11 +171,11 @@ conversion_call stream_converter::call(char* input, std::size_t start, std::size
     std::size_t in_left = length;
     char* const written_from = output_buffer_.get() + output_used_;
     char* out = written_from;
-    std::size_t out_left = output_capacity - output_used_;
+    std::size_t out_left = std::min(room, output_room());
     done.result = icv(cd_, &in, &in_left, &out, &out_left);
     done.error = errno;
     done.taken = length - in_left;
-    output_used_ = output_capacity - out_left;
+    output_used_ = static_cast<std::size_t>(out - output_buffer_.get());
     done.output = std::string_view(written_from, static_cast<std::size_t>(out - written_from));
     return done;
 }

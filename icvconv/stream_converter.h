@@ -61,9 +61,16 @@ public:
     // Writes out the output buffer when less than half of it is free; false, with the
     // outcome, when that fails.
     bool make_room(conversion_outcome* outcome);
-    // One call on input[start, start + length), into the output buffer, where what it wrote
-    // stays.
-    conversion_call call(char* input, std::size_t start, std::size_t length);
+    // The output buffer's free room.
+    std::size_t output_room() const;
+    // One call on input[start, start + length), into the output buffer with at most `room` of
+    // its free room, where what it wrote stays.
+    conversion_call call(char* input, std::size_t start, std::size_t length,
+                         std::size_t room = static_cast<std::size_t>(-1));
+    // Adds a call's count of `bytes` converted non-identically in input[0, length), which the
+    // watchers hear of.
+    void count(char* input, std::size_t length, std::uint64_t bytes,
+               std::string_view stream_start);
 
 private:
     conversion_outcome convert_block(const input_block& block, std::size_t* position);
@@ -78,8 +85,6 @@ private:
                                              std::size_t end);
     conversion_outcome stop_at(const input_block& block, const conversion_outcome& where,
                                std::string_view bytes);
-    void count(char* input, std::size_t length, std::uint64_t bytes,
-               std::string_view stream_start);
     void account_for_the_failed_call(const input_block& block, const conversion_call& call);
     void keep_stream_start(const char* input, std::size_t available);
     std::string_view start_before_stretch() const;
