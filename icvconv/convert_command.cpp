@@ -14,6 +14,7 @@
 #include "character_counter.h"
 #include "character_text.h"
 #include "diagnostics.h"
+#include "file_identity.h"
 #include "icv.h"
 #include "known_codesets.h"
 #include "loss_probe.h"
@@ -27,8 +28,6 @@
 
 namespace icvconv {
 namespace {
-
-constexpr std::string_view standard_input_argument = "-";
 
 const icv_t no_conversion = reinterpret_cast<icv_t>(-1);
 
@@ -124,22 +123,20 @@ std::string display_name(std::string_view argument) {
     return argument == standard_input_argument ? "standard input" : std::string(argument);
 }
 
-// An output that is also an input may only be replaced through a temporary file, which is
-// renamed after every input has been read: writing it in place would destroy input not read
-// yet.
-bool output_is_an_input(const std::string& output_path, const std::vector<std::string>& inputs) {
-    struct stat output_status;
-    if (output_path.empty() || stat(output_path.c_str(), &output_status) != 0) return false;
-    for (const std::string& input : inputs) {
-        struct stat input_status;
-        const int got = input == standard_input_argument
-                            ? fstat(STDIN_FILENO, &input_status)
-                            : stat(input.c_str(), &input_status);
-        if (got == 0 && input_status.st_dev == output_status.st_dev &&
-            input_status.st_ino == output_status.st_ino)
-            return true;
+// The report file replaces its file when the run ends: refused, before anything is touched,
+// when that file is one the run reads or writes. False after saying why.
+bool refuse_a_report_that_is_read_or_written(const options& opts,
+                                             const std::vector<std::string>& inputs) {
+    if (opts.report_path.empty() || opts.report_path == "-") return true;
+    if (names_an_input(opts.report_path, inputs)) {
+        report_error("report file " + opts.report_path + " is also an input");
+        return false;
     }
-    return false;
+    if (!opts.output_path.empty() && same_file(opts.report_path, opts.output_path)) {
+        report_error("report file " + opts.report_path + " is also the output file");
+        return false;
+    }
+    return true;
 }
 
 // What the messages need to know besides the outcome.
@@ -229,7 +226,11 @@ int run_conversion(const options& opts) {
     const std::vector<std::string> inputs =
         opts.inputs.empty() ? std::vector<std::string>{std::string(standard_input_argument)}
                             : opts.inputs;
-    const bool output_read_too = output_is_an_input(opts.output_path, inputs);
+    if (!refuse_a_report_that_is_read_or_written(opts, inputs)) return exit_trouble;
+    // An output that is also an input may only be replaced through a temporary file, which is
+    // renamed after every input has been read: writing it in place would destroy input not
+    // read yet.
+    const bool output_read_too = names_an_input(opts.output_path, inputs);
     struct stat output_status;
     if (output_read_too && (stat(opts.output_path.c_str(), &output_status) != 0 ||
                             !S_ISREG(output_status.st_mode))) {
@@ -269,20 +270,21 @@ int run_conversion(const options& opts) {
     std::optional<loss_report> report;
     std::optional<report_watcher> reporting;
     const bool report_to_standard_error = opts.report_path == "-";
+    const bool report_to_file = !opts.report_path.empty() && !report_to_standard_error;
     if (!opts.report_path.empty() || opts.verbose) {
         int second_flags = 0;
         second.emplace(open_with_policies(opts, &second_flags));
         if (second->get() == no_conversion) return exit_trouble;
         walker.emplace(open_with_policies(opts, &second_flags));
         if (walker->get() == no_conversion) return exit_trouble;
-        const bool to_file = !opts.report_path.empty() && !report_to_standard_error;
-        if (to_file && !report_file.open(opts.report_path)) {
+        if (report_to_file && !report_file.open(opts.report_path)) {
             report_error(report_file.error());
             return exit_trouble;
         }
         report.emplace(loss_report::settings{second->get(), walker->get(), flags,
                                              context.target, converter.character_unit(),
-                                             ucs2le_source, to_file ? &report_file : nullptr,
+                                             ucs2le_source,
+                                             report_to_file ? &report_file : nullptr,
                                              report_to_standard_error, opts.verbose});
         reporting.emplace(*report, conversion.get(), flags);
         if (!reporting->start()) {
@@ -319,9 +321,16 @@ int run_conversion(const options& opts) {
         report_error("cannot write to " + output.name() + ": " + error_text(errno));
         status = exit_trouble;
     }
-    if (report && !report->finish()) {
-        report_error("cannot write to " + report_file.name() + ": " + error_text(errno));
-        if (status == exit_success) status = exit_trouble;
+    // So does the report's file; after a failure it stays as it was, as -o's does.
+    if (report) {
+        const bool complete = report->finish();
+        if (!complete || (status == exit_success && !report_file.commit())) {
+            report_error("cannot write to " + report_file.name() + ": " + error_text(errno));
+            if (status == exit_success) status = exit_trouble;
+        } else if (status != exit_success && report_to_file) {
+            report_note("report file " + report_file.name() +
+                        " left as it was, since the conversion failed");
+        }
     }
 
     if (converter.non_identical_bytes() > 0 && !opts.silent) {

@@ -159,11 +159,8 @@ bool loss_report::finish() {
         report_note("... " + std::to_string(lines_written_ - shown_.size()) +
                     " more not shown" +
                     (settings_.file != nullptr ? "" : " (--report=FILE lists them all)"));
-    if (write_failed_) {
-        errno = write_error_;
-        return false;
-    }
-    return settings_.file == nullptr || settings_.file->commit();
+    if (write_failed_) errno = write_error_;
+    return !write_failed_;
 }
 
 }  // namespace icvconv

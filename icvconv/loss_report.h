@@ -69,7 +69,8 @@ public:
     void stopped(std::size_t position, std::string_view bytes, stop_reason why,
                  std::size_t sequence = same_position);
 
-    // Ends the report; false with errno when its file cannot be written.
+    // Ends the report; false with errno when a line could not be written to its file, which
+    // the caller commits.
     bool finish();
 
 private:

@@ -902,7 +902,9 @@ TEST_P(Report, NamesEveryCharacterThatDidNotComeOutAsItself) {
     EXPECT_EQ(result.exit_status, c.exit_status);
     EXPECT_EQ(result.standard_error, substitute(c.expected_error));
     EXPECT_EQ(result.standard_output, c.expected_output);
-    if (std::find(c.options.begin(), c.options.end(), "--report={report}") != c.options.end()) {
+    // The file is written only by a run that succeeds.
+    if (c.exit_status == 0 &&
+        std::find(c.options.begin(), c.options.end(), "--report={report}") != c.options.end()) {
         ASSERT_TRUE(fs::exists(report));
         EXPECT_EQ(read_file(report), substitute(c.expected_report));
     } else {
@@ -919,10 +921,17 @@ const std::string replaced_q = "replaced by \"?\"";
 INSTANTIATE_TEST_SUITE_P(
     Cases, Report,
     ::testing::Values(
-        report_case{"DefaultPolicies", {"--report={report}"}, false, 1,
+        report_case{"DefaultPolicies", {"--report=-"}, false, 1, "",
                     lines_about("{in}", {replaced_q, replaced_q, replaced_q}) +
-                        "{in}:3:1: byte 38: illegal bytes 00 D8: the conversion stopped here\n",
-                    "icvconv: cannot convert: illegal input at byte 38 of {in}\n" + three_replaced,
+                        "{in}:3:1: byte 38: illegal bytes 00 D8: the conversion stopped here\n"
+                        "icvconv: cannot convert: illegal input at byte 38 of {in}\n" +
+                        three_replaced,
+                    lines_one_two + "?t? ? x\n"},
+        report_case{"FailedRunWritesNoFile", {"--report={report}"}, false, 1, "",
+                    "icvconv: cannot convert: illegal input at byte 38 of {in}\n"
+                    "icvconv: report file {report} left as it was, since the conversion "
+                    "failed\n" +
+                        three_replaced,
                     lines_one_two + "?t? ? x\n"},
         report_case{"ToStandardError", {"--illegal=replace", "--report=-"}, false, 0, "",
                     lines_about("{in}", {replaced_q, replaced_q, replaced_q, replaced_q}) +
@@ -951,8 +960,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "were transliterated or replaced by \"?\"\n",
                     lines_one_two + "ete " + icv_test::bytes("0E 24 54 24 28 24 42 24 54 0F") +
                         " x\nok\n"},
-        report_case{"StopAtTheFirst", {"--unmappable=stop", "--report={report}"}, false, 1,
-                    "{in}:2:1: byte 22: U+00E9 \"\u00E9\": the conversion stopped here\n",
+        report_case{"StopAtTheFirst", {"--unmappable=stop", "--report=-"}, false, 1, "",
+                    "{in}:2:1: byte 22: U+00E9 \"\u00E9\": the conversion stopped here\n"
                     "icvconv: cannot convert: U+00E9 at byte 22 of {in} cannot be represented in "
                     "ISO-2022-KR\n",
                     lines_one_two},
@@ -1168,8 +1177,8 @@ TEST_F(IcvconvTest, ReportReadsALateStretchInTheStreamsByteOrder) {
 // in the second.
 const std::string long_ascii(65'534, 'a');
 
-// ISO-2022-KR input converted to UCS-2LE, once as it is and once with --report=FILE: the same
-// exit status, message and output both times, and the report's line.
+// ISO-2022-KR input converted to UCS-2LE, once as it is and once with --report=-: the same
+// exit status, message and output both times, and the report's line before the message.
 TEST_F(IcvconvTest, MessageAndReportNameTheRefusedByte) {
     const struct {
         const char* name;
@@ -1231,7 +1240,6 @@ TEST_F(IcvconvTest, MessageAndReportNameTheRefusedByte) {
          "{in}:2:1: byte 8: illegal bytes B0 written as \"IL--1BIL--24IL--29IL--43IL--B0\"\n"
          "{in}:2:2: byte 9: illegal bytes A1 written as \"IL--A1\"\n"},
     };
-    const std::string report = scratch_path("report.txt");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string in = write_file("in", c.input);
@@ -1240,16 +1248,14 @@ TEST_F(IcvconvTest, MessageAndReportNameTheRefusedByte) {
         for (const bool reported : {false, true}) {
             SCOPED_TRACE(reported ? "with --report" : "without --report");
             std::vector<std::string> run = arguments;
-            if (reported) run.push_back("--report=" + report);
+            if (reported) run.push_back("--report=-");
             run.push_back(in);
             const process_result result = icvconv(run);
             EXPECT_EQ(result.exit_status, c.exit_status);
-            EXPECT_EQ(result.standard_error, with_path(c.error, in));
+            EXPECT_EQ(result.standard_error,
+                      (reported ? with_path(c.report, in) : "") + with_path(c.error, in));
             EXPECT_TRUE(result.standard_output == c.output)
                 << "output: " << testing::PrintToString(result.standard_output);
-            if (reported) {
-                EXPECT_EQ(read_file(report), with_path(c.report, in));
-            }
         }
     }
 }
