@@ -52,11 +52,9 @@ std::string lines(const std::string& text) {
     return named;
 }
 
-class ReportedBytes : public ::testing::TestWithParam<report_row> {};
+class ReportLines : public ::testing::TestWithParam<report_row> {};
 
-// Illegal input ends where the module sees the next character begin; that character is no part
-// of the line, whatever the policy does with the illegal bytes.
-TEST_P(ReportedBytes, AreExactlyWhatDidNotComeOutAsItself) {
+TEST_P(ReportLines, NameTheBytesAtTheirLineAndColumn) {
     const report_row& row = GetParam();
     const process_result result = convert(row);
     EXPECT_EQ(result.exit_status, 0) << result.standard_error;
@@ -66,8 +64,10 @@ TEST_P(ReportedBytes, AreExactlyWhatDidNotComeOutAsItself) {
 
 const std::string designator = "\x1b$)C";
 
+// Illegal input ends where the module sees the next character begin; that character is no part
+// of the line, whatever the policy does with the illegal bytes.
 INSTANTIATE_TEST_SUITE_P(
-    EverySource, ReportedBytes,
+    BytesFromEverySource, ReportLines,
     ::testing::Values(
         report_row{"Utf8CutSequenceAsHexText", "UTF-8", "ISO-2022-KR", "a\xe2\x82" "b\n",
                    {"--illegal=hex"}, "-:1:2: byte 1: illegal bytes E2 82 written as \"IL--E2IL--82\"\n",
@@ -132,21 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
                    icv_test::ucs2le(u"a\uAC00bX")}),
     [](const ::testing::TestParamInfo<report_row>& info) { return info.param.name; });
 
-class ReportedPlaces : public ::testing::TestWithParam<report_row> {};
-
 // Lines end at the source's line feed, not at a 0A byte inside a character; columns count the
 // characters before on the line, as the module reads them (marks, designators and shifts are
 // none).
-TEST_P(ReportedPlaces, FollowTheSourcesCharacters) {
-    const report_row& row = GetParam();
-    const process_result result = convert(row);
-    EXPECT_EQ(result.exit_status, 0) << result.standard_error;
-    EXPECT_EQ(result.standard_error, lines(row.report));
-    EXPECT_EQ(icv_test::hex(result.standard_output), icv_test::hex(row.output));
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    EverySource, ReportedPlaces,
+    PlacesInEverySource, ReportLines,
     ::testing::Values(
         // U+AC0A holds a 0A byte.
         report_row{"Utf16Le", "UTF-16LE", "ISO-2022-KR",
