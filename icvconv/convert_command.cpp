@@ -74,7 +74,10 @@ icv_t open_with_policies(const options& opts, int* flags) {
     const icv_t cd = icv_open(opts.to_code.c_str(), opts.from_code.c_str());
     if (cd == no_conversion) {
         const std::string pair = "from " + opts.from_code + " to " + opts.to_code;
-        if (errno == EINVAL) {
+        if (errno == EINVAL && icv_load_error() != nullptr) {
+            report_error("cannot load the module for the conversion " + pair + ": " +
+                         icv_load_error());
+        } else if (errno == EINVAL) {
             report_error("conversion " + pair + " is not supported");
             explain_unsupported(opts);
         } else {

@@ -1372,4 +1372,20 @@ TEST_F(IcvconvTest, UnknownCodesetNamesAreNamedWithTheNearestKnownOne) {
     }
 }
 
+// A file under the pair's name that is no module: the tool says which file the framework found
+// and why the loader refused it, and nothing of unknown names.
+TEST_F(IcvconvTest, AModuleThatCannotBeLoadedIsNamedWithTheLoadersReason) {
+    const std::string broken = write_file("TEST-FROM%TEST-TO.so", std::string(200, 'x'));
+    process_request request;
+    request.program = icvconv_program;
+    request.arguments = {"-f", "TEST-FROM", "-t", "TEST-TO", write_file("in", "A")};
+    request.environment = {{"ICV_MODULE_PATH", scratch_.string()}};
+    const process_result result = run_process(request);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.standard_error,
+              "icvconv: cannot load the module for the conversion from TEST-FROM to TEST-TO: " +
+                  broken + ": invalid ELF header\n");
+    EXPECT_EQ(result.standard_output, "");
+}
+
 }  // namespace
