@@ -30,19 +30,20 @@ struct character_call {
 };
 
 // Offers the character that begins `length` bytes of input to `call(offered, room)`, which
-// makes the call: one unit, and one more while the character goes on. The module only knows
+// makes the call and returns what it did (a character_call, or any record with its taken,
+// error and failed()): one unit, and one more while the character goes on. The module only knows
 // that illegal input has ended when it sees the character after it, and a call that has room
 // goes on and converts that one too. With `exact_room`, the output room grows from one byte
 // while nothing fits (E2BIG), so that the first call that takes anything stops when the first
 // character that writes something is written: the call takes that character alone (and bytes
 // before it that stand for no character). Else the call has all of `room`.
 template <typename Call>
-character_call offer_one_character(Call call, std::size_t length, std::size_t unit,
-                                   std::size_t room, bool exact_room) {
+auto offer_one_character(Call call, std::size_t length, std::size_t unit, std::size_t room,
+                         bool exact_room) {
     std::size_t offered = std::min(unit, length);
     std::size_t room_given = exact_room ? std::min<std::size_t>(1, room) : room;
     for (;;) {
-        const character_call done = call(offered, room_given);
+        const auto done = call(offered, room_given);
         if (done.taken == 0 && done.failed()) {
             if (done.error == EINVAL && offered < length) {
                 offered = std::min(offered + unit, length);  // a longer character

@@ -148,6 +148,68 @@ struct message_context {
     bool ucs2le_source;
 };
 
+// What watches the converter (conversion_watcher.h), each with the descriptors of its own it
+// needs, in the order they hear of each call: the probe of --unmappable=stop first, so that it
+// stops the conversion before the others see the call that lost; the report (to a file of its
+// own, to standard error, or its first lines under --verbose); the warning's character count.
+struct run_watchers {
+    std::optional<open_conversion> probe_conversion;
+    std::optional<loss_probe> probe;
+    std::optional<open_conversion> second;
+    std::optional<open_conversion> walker;
+    bool report_to_file = false;
+    output_file report_file;
+    std::optional<loss_report> report;
+    std::optional<report_watcher> reporting;
+    std::optional<open_conversion> counter_conversion;
+    std::optional<character_counter> counter;
+};
+
+// Opens what the options ask to watch the converter and adds it; false after saying why it
+// cannot be. `count_characters`: the warning counts characters one by one.
+bool watch_the_conversion(const options& opts, int flags, const message_context& context,
+                          bool count_characters, stream_converter& converter,
+                          run_watchers* watchers) {
+    const auto open_another = [&](std::optional<open_conversion>* conversion) {
+        int ignored = 0;
+        conversion->emplace(open_with_policies(opts, &ignored));
+        return (*conversion)->get() != no_conversion;
+    };
+    if (opts.policies.unmappable == unmappable_policy::stop) {
+        if (!open_another(&watchers->probe_conversion)) return false;
+        watchers->probe.emplace(watchers->probe_conversion->get(), opts.from_code,
+                                converter.character_unit(),
+                                icv_output_bound(opts.to_code.c_str(), opts.from_code.c_str()));
+        converter.watch(&*watchers->probe);
+    }
+    if (!opts.report_path.empty() || opts.verbose) {
+        if (!open_another(&watchers->second) || !open_another(&watchers->walker)) return false;
+        const bool to_standard_error = opts.report_path == "-";
+        const bool to_file = !opts.report_path.empty() && !to_standard_error;
+        watchers->report_to_file = to_file;
+        if (to_file && !watchers->report_file.open(opts.report_path)) {
+            report_error(watchers->report_file.error());
+            return false;
+        }
+        watchers->report.emplace(loss_report::settings{
+            watchers->second->get(), watchers->walker->get(), flags, context.target,
+            converter.character_unit(), context.ucs2le_source,
+            to_file ? &watchers->report_file : nullptr, to_standard_error, opts.verbose});
+        watchers->reporting.emplace(*watchers->report, converter.descriptor(), flags);
+        if (!watchers->reporting->start()) {
+            report_error("cannot set the conversion's behaviour: " + error_text(errno));
+            return false;
+        }
+        converter.watch(&*watchers->reporting);
+    }
+    if (count_characters) {
+        if (!open_another(&watchers->counter_conversion)) return false;
+        watchers->counter.emplace(watchers->counter_conversion->get(), converter.character_unit());
+        converter.watch(&*watchers->counter);
+    }
+    return true;
+}
+
 // Reports why the conversion of `input` stopped; returns the exit status it calls for.
 int report_outcome(const conversion_outcome& outcome, const std::string& input,
                    const output_file& output, const message_context& context) {
@@ -250,68 +312,20 @@ int run_conversion(const options& opts) {
 
     const bool ucs2le_source = is_ucs2le(opts.from_code);
     const message_context context{without_suffixes(opts.to_code), ucs2le_source};
-    const std::size_t unit = icv_code_unit(opts.from_code.c_str());
-    const std::size_t output_bound =
-        icv_output_bound(opts.to_code.c_str(), opts.from_code.c_str());
-    stream_converter converter(conversion.get(), &output, opts.from_code, unit, output_bound);
+    stream_converter converter(conversion.get(), &output, opts.from_code,
+                               icv_code_unit(opts.from_code.c_str()),
+                               icv_output_bound(opts.to_code.c_str(), opts.from_code.c_str()));
 
-    // Under --unmappable=stop, a probe runs ahead of the converter; it hears of each call
-    // first, so that it stops the conversion before the others see the call that lost.
-    std::optional<open_conversion> probe_conversion;
-    std::optional<loss_probe> probe;
-    if (opts.policies.unmappable == unmappable_policy::stop) {
-        int probe_flags = 0;
-        probe_conversion.emplace(open_with_policies(opts, &probe_flags));
-        if (probe_conversion->get() == no_conversion) return exit_trouble;
-        probe.emplace(probe_conversion->get(), opts.from_code, unit, output_bound);
-        converter.watch(&*probe);
-    }
-    // The report: to a file of its own, to standard error, or its first lines under --verbose.
-    std::optional<open_conversion> second;
-    std::optional<open_conversion> walker;
-    output_file report_file;
-    std::optional<loss_report> report;
-    std::optional<report_watcher> reporting;
-    const bool report_to_standard_error = opts.report_path == "-";
-    const bool report_to_file = !opts.report_path.empty() && !report_to_standard_error;
-    if (!opts.report_path.empty() || opts.verbose) {
-        int second_flags = 0;
-        second.emplace(open_with_policies(opts, &second_flags));
-        if (second->get() == no_conversion) return exit_trouble;
-        walker.emplace(open_with_policies(opts, &second_flags));
-        if (walker->get() == no_conversion) return exit_trouble;
-        if (report_to_file && !report_file.open(opts.report_path)) {
-            report_error(report_file.error());
-            return exit_trouble;
-        }
-        report.emplace(loss_report::settings{second->get(), walker->get(), flags,
-                                             context.target, converter.character_unit(),
-                                             ucs2le_source,
-                                             report_to_file ? &report_file : nullptr,
-                                             report_to_standard_error, opts.verbose});
-        reporting.emplace(*report, conversion.get(), flags);
-        if (!reporting->start()) {
-            report_error("cannot set the conversion's behaviour: " + error_text(errno));
-            return exit_trouble;
-        }
-        converter.watch(&*reporting);
-    }
     // The warning counts characters where the framework tells them apart: by the bytes of
     // one when all have the same size, else one by one in the calls that lost some.
     const std::size_t character_width = icv_character_width(opts.from_code.c_str());
     const bool counted_in_characters = character_width != static_cast<std::size_t>(-1);
-    std::optional<open_conversion> counter_conversion;
-    std::optional<character_counter> counter;
-    if (character_width == 0) {
-        int counter_flags = 0;
-        counter_conversion.emplace(open_with_policies(opts, &counter_flags));
-        if (counter_conversion->get() == no_conversion) return exit_trouble;
-        counter.emplace(counter_conversion->get(), converter.character_unit());
-        converter.watch(&*counter);
-    }
+    run_watchers watchers;
+    if (!watch_the_conversion(opts, flags, context, character_width == 0, converter, &watchers))
+        return exit_trouble;
+    loss_report* const report = watchers.report ? &*watchers.report : nullptr;
     bool output_failed = false;
-    int status = convert_inputs(converter, inputs, output, opts, context,
-                                report ? &*report : nullptr, &output_failed);
+    int status = convert_inputs(converter, inputs, output, opts, context, report, &output_failed);
 
     // Even after a failure, what was written ends in the initial shift state.
     if (!output_failed) {
@@ -326,11 +340,12 @@ int run_conversion(const options& opts) {
     }
     // So does the report's file; after a failure it stays as it was, as -o's does.
     if (report) {
+        output_file& report_file = watchers.report_file;
         const bool complete = report->finish();
         if (!complete || (status == exit_success && !report_file.commit())) {
             report_error("cannot write to " + report_file.name() + ": " + error_text(errno));
             if (status == exit_success) status = exit_trouble;
-        } else if (status != exit_success && report_to_file) {
+        } else if (status != exit_success && watchers.report_to_file) {
             report_note("report file " + report_file.name() +
                         " left as it was, since the conversion failed");
         }
@@ -340,7 +355,7 @@ int run_conversion(const options& opts) {
         const std::uint64_t count =
             !counted_in_characters ? converter.non_identical_bytes()
             : character_width > 0  ? converter.non_identical_bytes() / character_width
-                                   : counter->characters();
+                                   : watchers.counter->characters();
         report_warning(unmappable_warning(count, counted_in_characters,
                                           without_suffixes(opts.to_code),
                                           unmappable_policy_of(flags)));

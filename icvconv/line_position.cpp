@@ -21,7 +21,7 @@ bool is_line_feed(const unsigned char* unit, std::string_view line_feed) {
     return std::memcmp(unit, line_feed.data(), line_feed.size()) == 0;
 }
 
-// Line feeds in [from, to), at code unit distances from `from`. Sixteen bytes at a time where
+// Line feeds in [from, to), at distances of their size from `from`. Sixteen bytes at a time where
 // SSE2 is there (every x86-64, little-endian), so that the count costs little next to the
 // conversion.
 std::uint64_t count_line_feeds(const unsigned char* bytes, std::size_t from, std::size_t to,
@@ -157,9 +157,10 @@ void line_position::advance(std::uint64_t offset) {
         const std::size_t to = static_cast<std::size_t>(offset - block_offset_);
         const std::uint64_t found = count_line_feeds(bytes, from, to, line_feed_);
         if (found > 0) {  // the last line feed, from the end
-            std::size_t i = from + ((to - from) / unit_ - 1) * unit_;
-            while (!is_line_feed(bytes + i, line_feed_)) i -= unit_;
-            line_start_ = block_offset_ + i + unit_;
+            const std::size_t size = line_feed_.size();
+            std::size_t i = from + ((to - from) / size - 1) * size;
+            while (!is_line_feed(bytes + i, line_feed_)) i -= size;
+            line_start_ = block_offset_ + i + size;
             lines_ += found;
         }
         counted_ = offset;

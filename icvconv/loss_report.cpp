@@ -97,8 +97,8 @@ std::uint64_t loss_report::lost(std::size_t position, std::size_t length, std::u
     if (count != unknown && found < count) {
         add(start, at_start,
             std::to_string(count - found) + " more input bytes up to byte " +
-                       std::to_string(block_offset_ + end) +
-                       " could not be represented in " + std::string(settings_.target));
+                std::to_string(block_offset_ + end) + " could not be represented in " +
+                std::string(settings_.target));
         found = count;
     }
     return found;

@@ -82,16 +82,9 @@ bool report_watcher::convert_illegal_character(const input_block& block, std::si
         *position += refused.sequence;
     }
     if (icv_ctl(cd_, ICV_SET_BEHAVIOR, &user_flags_) != 0) return false;
-    conversion_call done;
-    offer_one_character(
+    const conversion_call done = offer_one_character(
         [&](std::size_t offered, std::size_t room) {
-            done = converter.call(block.bytes, *position, offered, room);
-            character_call step;
-            step.taken = done.taken;
-            step.result = done.result;
-            step.error = done.error;
-            step.written = done.output.size();
-            return step;
+            return converter.call(block.bytes, *position, offered, room);
         },
         block.available - *position, unit, converter.output_room(), !dropped);
     icv_ctl(cd_, ICV_SET_BEHAVIOR, &reporting_flags_);
@@ -105,7 +98,7 @@ bool report_watcher::convert_illegal_character(const input_block& block, std::si
     if (dropped || !done.output.empty())
         report_.illegal(*position, std::string_view(block.bytes + *position, illegal),
                         dropped ? std::string_view() : done.output);
-    if (counted > 0)
+    if (counted > 0 && done.taken > illegal)
         report_.lost(*position + illegal, done.taken - illegal, counted, done.stream_start);
     converter.count(block.bytes + *position, done.taken, counted, done.stream_start);
     *position += done.taken;
