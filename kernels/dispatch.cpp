@@ -18,7 +18,7 @@ namespace {
 
 struct cpu_features {
     bool sse2 = false;
-    bool avx2 = false;
+    bool avx2 = false;    // with BMI1, BMI2, POPCNT, which every CPU with AVX2 has
     bool avx512 = false;  // F, BW, VL, VBMI, VBMI2, BITALG, with BMI1, BMI2, POPCNT
 };
 
@@ -38,7 +38,7 @@ cpu_features ask_cpu() {
     const bool os_saves_zmm = (xcr0_low & 0xE6) == 0xE6;  // and the opmask registers
     if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return f;
     auto bit = [](unsigned word, unsigned n) { return ((word >> n) & 1) != 0; };
-    f.avx2 = os_saves_ymm && bit(ebx, 5);
+    f.avx2 = os_saves_ymm && popcnt && bit(ebx, 5) && bit(ebx, 3) && bit(ebx, 8);
     f.avx512 = os_saves_zmm && popcnt && bit(ebx, 3) && bit(ebx, 8) && bit(ebx, 16) &&
                bit(ebx, 30) && bit(ebx, 31) && bit(ecx, 1) && bit(ecx, 6) && bit(ecx, 12);
 #endif

@@ -40,7 +40,7 @@ inline bool cpu_runs_kernel(const std::string& name) {
     return false;
 #endif
     if (name == "sse2") return has("sse2");
-    if (name == "avx2") return has("avx2");
+    if (name == "avx2") return has("avx2") && has("bmi1") && has("bmi2") && has("popcnt");
     if (name == "avx512")
         return has("avx512f") && has("avx512bw") && has("avx512vl") && has("avx512vbmi") &&
                has("avx512_vbmi2") && has("avx512_bitalg") && has("bmi1") && has("bmi2") &&
