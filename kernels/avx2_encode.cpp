@@ -4,9 +4,9 @@
 //
 // A block's units are classified with compares: ASCII but NUL, or not. While shifted in, blocks
 // of ASCII only are their units' low bytes. Otherwise each unit's code is loaded from the direct
-// index (kernels/run_tables.h) by ordinary loads, four codes packed into a general register and
-// two such registers into each half of a vector; the Hangul syllables, most of a Korean text,
-// lie in 22 KB of the index, which stay in the first-level cache. The block's layout does not
+// index (kernels/run_tables.h) into its lane by an ordinary load, one unit after the other; the
+// Hangul syllables, most of a Korean text, lie in 22 KB of the index, which stay in the
+// first-level cache. The block's layout does not
 // wait for those loads: a unit that is not ASCII is taken to be a double-byte character, and the
 // loaded codes only confirm it (a block where one is not goes the slower way below, or to the
 // scalar steps). Each unit then becomes [shift byte, first byte, second byte] with the shift byte
@@ -16,7 +16,6 @@
 #include "kernels/avx2_target.h"
 
 #if defined(__x86_64__) && !defined(ICV_NO_SIMD)
-#include <cstring>
 
 #include "kernels/kernel.h"
 #include "kernels/scalar_steps.h"
@@ -60,22 +59,26 @@ ICV_AVX2_STEP unsigned lane_bits(__m256i lanes) {
     return (bytes & 0xFF) | ((bytes >> 8) & 0xFF00);
 }
 
+// The run codes of eight units at `in`, each loaded from the direct index straight into its
+// lane (an insert with a memory operand: no general register holds it). The first load takes
+// the entry after the unit's too, which the table's padding keeps inside and the next insert
+// replaces.
+ICV_AVX2_STEP __m128i eight_codes(const unsigned char* in) {
+    const uint16_t* const table = ucs2le_iso2022kr_run_code.code;
+    __m128i codes = _mm_loadu_si32(table + unit_at(in));
+    codes = _mm_insert_epi16(codes, table[unit_at(in + 2)], 1);
+    codes = _mm_insert_epi16(codes, table[unit_at(in + 4)], 2);
+    codes = _mm_insert_epi16(codes, table[unit_at(in + 6)], 3);
+    codes = _mm_insert_epi16(codes, table[unit_at(in + 8)], 4);
+    codes = _mm_insert_epi16(codes, table[unit_at(in + 10)], 5);
+    codes = _mm_insert_epi16(codes, table[unit_at(in + 12)], 6);
+    return _mm_insert_epi16(codes, table[unit_at(in + 14)], 7);
+}
+
 // The run codes of the 16 units at `in`, in the 16-bit lanes of a vector.
 ICV_AVX2_STEP __m256i codes_of(const unsigned char* in) {
-    const uint16_t* const table = ucs2le_iso2022kr_run_code.code;
-    uint64_t packed[4];
-    for (unsigned q = 0; q < 4; ++q) {
-        uint64_t units;
-        std::memcpy(&units, in + 8 * q, 8);
-        packed[q] = uint64_t{table[units & 0xFFFF]} | uint64_t{table[(units >> 16) & 0xFFFF]} << 16 |
-                    uint64_t{table[(units >> 32) & 0xFFFF]} << 32 |
-                    uint64_t{table[units >> 48]} << 48;
-    }
-    const __m128i low = _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(packed[0])),
-                                         static_cast<long long>(packed[1]), 1);
-    const __m128i high = _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(packed[2])),
-                                          static_cast<long long>(packed[3]), 1);
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(eight_codes(in)), eight_codes(in + 16),
+                                   1);
 }
 
 // What a block loop advances, in locals.
@@ -83,27 +86,30 @@ struct block_writer : encode_progress {
     using encode_progress::encode_progress;
     tail_keeper tail;
 
-    // Plain ASCII while shifted in, 16 units at a time while the blocks are: the units' low
-    // bytes. The first block is known to be one.
-    ICV_AVX2_STEP void put_ascii_blocks(const encode_cursor& c) {
-        const __m256i one = _mm256_set1_epi16(1);
-        const __m256i last_ascii = _mm256_set1_epi16(0x7E);
-        __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
-        for (;;) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                             _mm_packus_epi16(_mm256_castsi256_si128(units),
-                                              _mm256_extracti128_si256(units, 1)));
-            in += 2 * block_units;
-            out += block_units;
-            if (static_cast<size_t>(c.in_end - in) < 2 * block_units ||
-                static_cast<size_t>(c.out_end - out) < block_units)
+    // Plain ASCII while shifted in, as long as the blocks are: the units' low bytes. The first
+    // block is known to be one; then two at a time.
+    ICV_AVX2_STEP void put_ascii_blocks(const encode_cursor& c, __m256i units) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_packus_epi16(_mm256_castsi256_si128(units),
+                                          _mm256_extracti128_si256(units, 1)));
+        in += 2 * block_units;
+        out += block_units;
+        const __m256i not_ascii = _mm256_set1_epi16(static_cast<short>(0xFF80));
+        while (static_cast<size_t>(c.in_end - in) >= 4 * block_units &&
+               static_cast<size_t>(c.out_end - out) >= 2 * block_units) {
+            const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+            const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32));
+            // 0x01..0x7F: no bit above the low seven, and not 0.
+            const __m256i nul = _mm256_cmpeq_epi16(_mm256_min_epu16(first, second),
+                                                   _mm256_setzero_si256());
+            if (!_mm256_testz_si256(_mm256_or_si256(first, second), not_ascii) ||
+                !_mm256_testz_si256(nul, nul))
                 break;
-            units = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
-            // 0x01..0x7F: units - 1 at most 0x7E (NUL wraps around).
-            const __m256i low = _mm256_sub_epi16(units, one);
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_min_epu16(low, last_ascii), low)) !=
-                -1)
-                break;
+            // The pack takes the halves in turn: the 64-bit quarters put back in order.
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                                _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8));
+            in += 4 * block_units;
+            out += 2 * block_units;
         }
         shift_before_last = 0;
         tail.exact_block();
@@ -195,7 +201,7 @@ ICV_AVX2_STEP void encode_blocks(encode_cursor& c) {
         const __m256i ascii_lanes = _mm256_cmpeq_epi16(_mm256_min_epu16(low, last_ascii), low);
         const unsigned ascii = lane_bits(ascii_lanes);
         if (ascii == 0xFFFF && w.shift == 0) {
-            w.put_ascii_blocks(c);
+            w.put_ascii_blocks(c, units);
             continue;
         }
         if (!w.put(c, ascii_lanes, ascii)) break;
