@@ -376,11 +376,12 @@ TEST_P(dispatch_equivalence, long_texts_in_large_pieces) {
 
 // Long runs of ASCII and Korean, where the run converters do most of the work, with room
 // small enough to end runs at every possible point, and room around what the kernels' blocks
-// need (96 bytes for 32 code units, 128 for 64 bytes of ISO-2022-KR).
+// need (96 bytes for 32 code units, 128 for 64 bytes of ISO-2022-KR; with AVX2, 64 for 16 code
+// units and 144 for 64 bytes, the 16 bytes its stores reach past the output included).
 std::vector<size_t> rooms_to_try() {
     std::vector<size_t> rooms;
     for (size_t room = 1; room <= 40; ++room) rooms.push_back(room);
-    for (size_t centre : {96, 128, 192, 256})
+    for (size_t centre : {64, 96, 128, 144, 192, 256})
         for (size_t room = centre - 4; room <= centre + 4; ++room) rooms.push_back(room);
     return rooms;
 }
