@@ -183,8 +183,26 @@ struct block_writer : encode_progress {
         }
         if (double_byte != 0 && !c.designated) return false;
         replaced += static_cast<size_t>(_mm_popcnt_u32(lacking_bits));
+        if (double_byte == 0xFFFF && shift == 1) {
+            put_double_bytes(codes);
+            return true;
+        }
         put_codes(codes, double_byte, double_byte_lanes);
         return true;
+    }
+
+    // A block of double-byte characters only, shifted out already: each code's two bytes, the
+    // first one first.
+    ICV_AVX2_STEP void put_double_bytes(__m256i codes) {
+        const __m256i first_byte_first = _mm256_setr_epi8(
+            1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14,
+            1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_shuffle_epi8(codes, first_byte_first));
+        in += 2 * block_units;
+        out += 2 * block_units;
+        shift_before_last = 1;
+        tail.exact_block();
     }
 };
 

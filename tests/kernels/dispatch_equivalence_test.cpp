@@ -554,6 +554,62 @@ TEST_P(dispatch_equivalence, korean_then_ascii_at_every_place) {
     }
 }
 
+// Korean text without a space, long enough for blocks of double-byte characters only, after
+// ASCII of every length up to a block and past it, then something that ends the run (or the
+// input): the run may end right after such a block, where the writer's snapshot must still
+// say that the character before the last one was shifted out (and the reader's, what the last
+// pair's read began in). In one call, and with room around a block's output.
+TEST_P(dispatch_equivalence, korean_without_spaces_then_an_end) {
+    // Syllables KS X 1001 has.
+    const char16_t syllables[] = {u'\uAC00', u'\uB098', u'\uB2E4', u'\uB77C', u'\uB9C8',
+                                  u'\uBC14', u'\uC0AC', u'\uC544', u'\uC790', u'\uCC28',
+                                  u'\uD558', u'\uC774', u'\uC5D0', u'\uAC83', u'\uC788'};
+    const std::string unit_endings[] = {"", bytes("00 00"), bytes("FF FE"), bytes("00 D8")};
+    const std::string byte_endings[] = {"", bytes("0E"), bytes("80"), bytes("1B 24 29 43")};
+    for (size_t ascii = 0; ascii <= 40; ++ascii) {
+        for (size_t n : {15, 16, 17, 31, 32, 33, 48, 63, 64, 65, 100}) {
+            std::u16string korean(ascii, u'a');
+            std::string pairs = bytes("1B 24 29 43") + std::string(ascii, 'a') + '\x0E';
+            for (size_t i = 0; i < n; ++i) {
+                korean += syllables[(i * 7) % std::size(syllables)];
+                // Both bytes in the rows of the syllables: read a byte off, the pairs would still
+                // be characters.
+                pairs += static_cast<char>(0x30 + i % 25);
+                pairs += static_cast<char>(0x30 + (i * 7) % 25);
+            }
+            const std::string where = std::to_string(ascii) + " and " + std::to_string(n);
+            for (const std::string& ending : unit_endings) {
+                const std::string text = ucs2le(korean) + ending + ucs2le(u"bcd");
+                for (size_t room : {4096, 63, 64, 65, 95, 96, 97}) {
+                    descriptor fast(forward_with_kernel_selection());
+                    descriptor slow(forward_with_kernel_selection());
+                    const call_trace a = call(forward_with_kernel_selection(), own_pair, fast.cd(),
+                                              &text, room, ucs2le_source);
+                    const call_trace b = call(forward_with_kernel_selection(), general, slow.cd(),
+                                              &text, room, ucs2le_source);
+                    expect_same(a, b, "UCS-2LE, " + where + ", " + hex(ending) + ", room " +
+                                          std::to_string(room));
+                    if (HasFatalFailure()) return;
+                }
+            }
+            for (const std::string& ending : byte_endings) {
+                const std::string text = pairs + ending + "bcd";
+                for (size_t room : {4096, 63, 64, 65, 127, 128, 129}) {
+                    descriptor fast(reverse_with_kernel_selection());
+                    descriptor slow(reverse_with_kernel_selection());
+                    const call_trace a = call(reverse_with_kernel_selection(), own_pair, fast.cd(),
+                                              &text, room, iso2022kr_source);
+                    const call_trace b = call(reverse_with_kernel_selection(), general, slow.cd(),
+                                              &text, room, iso2022kr_source);
+                    expect_same(a, b, "ISO-2022-KR, " + where + ", " + hex(ending) + ", room " +
+                                          std::to_string(room));
+                    if (HasFatalFailure()) return;
+                }
+            }
+        }
+    }
+}
+
 // UTF-8 to ISO-2022-KR goes through the kernel's UTF-8 reader and its encode where the kernel
 // has a reader (AVX-512), through the module's own loop with the others.
 TEST_P(dispatch_equivalence, utf8_to_iso2022kr) {
