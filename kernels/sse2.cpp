@@ -19,8 +19,9 @@ namespace {
 // Characters per scalar stretch between two tries of a vector block.
 constexpr size_t scalar_stretch = 32;
 // From UCS-2LE, each try that finds no plain ASCII doubles the stretch up to this: in Korean
-// text the tries would cost more than the blocks they find save.
-constexpr size_t longest_scalar_stretch = 1024;
+// text the tries would cost more than the blocks they find save (at 1024 units, Korean prose
+// still converted 2% slower than with the scalar kernel).
+constexpr size_t longest_scalar_stretch = 8192;
 
 // A stretch of `units` by the scalar kernel's own conversion, which is quicker than its steps
 // inlined into the loop below; true when all of them are converted.
