@@ -6,8 +6,8 @@
 // the schedule (1 byte, mod 32), the schedule, then the text.
 //
 // All of it is done once with every run kernel this CPU runs, for a module that selects its
-// kernel (the UTF-8 pair's copy reads and writes with the AVX-512 kernel's code); once for the
-// others.
+// kernel (the UTF-8 pair's copy reads and writes with the AVX-512 and AVX2 kernels' code); once
+// for the others.
 // Every call passes the checks of checked_call and is made again on a twin descriptor through
 // _generic_iconv, which must do the same and leave the same state: the pair's fast path, when it
 // has one, against the per-character loop. Without the restoration bits the chunked conversion

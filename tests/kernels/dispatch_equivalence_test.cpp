@@ -611,7 +611,7 @@ TEST_P(dispatch_equivalence, korean_without_spaces_then_an_end) {
 }
 
 // UTF-8 to ISO-2022-KR goes through the kernel's UTF-8 reader and its encode where the kernel
-// has a reader (AVX-512), through the module's own loop with the others.
+// has a reader (AVX-512, AVX2), through the module's own loop with the others.
 TEST_P(dispatch_equivalence, utf8_to_iso2022kr) {
     for (uint32_t seed = 700; seed <= 730; ++seed) {
         run_twins(utf8_with_kernel_selection(), utf8_source, seed, 50);
