@@ -9,7 +9,8 @@
 // first byte, and the scratch block read back: each character's code unit then stands where the
 // character begins, and the lanes of the characters, packed by byte shuffles looked up by eight
 // bits of the mask at a time (kernels/avx2_target.h), are the output. Only the loads of the
-// code points wait on memory; the next block's masks do not wait for them.
+// code points wait on memory; the next block's masks do not wait for them. A block shifted out
+// throughout, 32 pairs, is their code points, each loaded straight into its lane.
 //
 // A block with anything else in it (a byte that ends the run, repeated shifts, an ESC, a pair
 // with no character) goes to the scalar steps, which stop exactly where the run ends.

@@ -6,13 +6,14 @@
 // of ASCII only are their units' low bytes. Otherwise each unit's code is loaded from the direct
 // index (kernels/run_tables.h) into its lane by an ordinary load, one unit after the other; the
 // Hangul syllables, most of a Korean text, lie in 22 KB of the index, which stay in the
-// first-level cache. The block's layout does not
-// wait for those loads: a unit that is not ASCII is taken to be a double-byte character, and the
-// loaded codes only confirm it (a block where one is not goes the slower way below, or to the
-// scalar steps). Each unit then becomes [shift byte, first byte, second byte] with the shift byte
-// only where the kind of character changes and the second byte only for a double-byte
-// character: four units at a time, one byte shuffle looked up by their changes and kinds
-// (8 bits) picks those bytes from the four codes and their shift bytes.
+// first-level cache. The block's layout does not wait for those loads: a unit that is not ASCII
+// is taken for a double-byte character, and the loaded codes only confirm it. (Where one is a
+// character the codec lacks, written as "?", the block's kinds are taken from the codes; a unit
+// that ends the run sends the block to the scalar steps.) Each unit then becomes [shift byte,
+// first byte, second byte] with the shift byte only where the kind of character changes and the
+// second byte only for a double-byte character: four units at a time, one byte shuffle looked
+// up by their changes and kinds (8 bits) picks those bytes from the four codes and their shift
+// bytes. A block of double-byte characters only, shifted out already, is its codes' bytes.
 #include "kernels/avx2_target.h"
 
 #if defined(__x86_64__) && !defined(ICV_NO_SIMD)
