@@ -23,7 +23,8 @@ endfunction()
 # elsewhere it uses the path given (default: ICV_TRANSLIT_LIBRARY), so tests can build the same
 # module against libraries of their own. Only the entry points and the two descriptors named by
 # DESCRIPTORS are exported (modules/module.map.in); KERNEL_SELECTION (copies for the tests and
-# the benchmark, never installed) adds _icv_select_kernel, which puts a named kernel in use.
+# the benchmark, never installed) adds _icv_kernels and _icv_select_kernel, which list the run
+# kernels and put a named one in use.
 # Every codec is linked in as an object, and what the pair does not reach is dropped at link
 # time (--gc-sections), so a module carries the tables of its own two codecs only.
 function(icv_add_module target)
@@ -54,7 +55,7 @@ function(icv_add_module target)
   set(ICV_MODULE_EXTRA_SYMBOLS "")
   if(ARG_KERNEL_SELECTION)
     target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/kernels/selection_entry.cpp")
-    set(ICV_MODULE_EXTRA_SYMBOLS "_icv_select_kernel;")
+    set(ICV_MODULE_EXTRA_SYMBOLS "_icv_select_kernel;\n    _icv_kernels;")
   endif()
   set(map "${CMAKE_CURRENT_BINARY_DIR}/generated/${target}.map")
   configure_file("${PROJECT_SOURCE_DIR}/modules/module.map.in" "${map}" @ONLY)
@@ -138,4 +139,33 @@ function(icv_add_pair_module from to)
   if(NOT ARG_TARGET)
     set_property(GLOBAL APPEND PROPERTY ICV_PAIR_MODULES ${target})
   endif()
+endfunction()
+
+# icv_add_module_variant(<variant> PAIRS <FROM%TO>... [TRANSLIT_LIBRARY <path>]
+#                        [KERNEL_SELECTION] [DEPENDS <target>...])
+#
+# A variant of the modules of the pairs named, built as they are but for the tests, the demo
+# and the fuzzers: build/variants/<variant>/FROM%TO.so each, against the transliteration
+# library given (default: ICV_TRANSLIT_LIBRARY), with kernel selection if asked, never
+# installed. Programs find a variant by that path; its targets join the global property
+# ICV_VARIANT_MODULES.
+function(icv_add_module_variant variant)
+  cmake_parse_arguments(ARG "KERNEL_SELECTION" "TRANSLIT_LIBRARY" "PAIRS;DEPENDS" ${ARGN})
+  set(passed NO_INSTALL)
+  if(ARG_TRANSLIT_LIBRARY)
+    list(APPEND passed TRANSLIT_LIBRARY "${ARG_TRANSLIT_LIBRARY}")
+  endif()
+  if(ARG_KERNEL_SELECTION)
+    list(APPEND passed KERNEL_SELECTION)
+  endif()
+  foreach(pair IN LISTS ARG_PAIRS)
+    icv_pair_codecs("${pair}" from to)
+    set(target "${variant}.${ICV_CODEC_${from}_PREFIX}_to_${ICV_CODEC_${to}_PREFIX}")
+    icv_add_pair_module("${from}" "${to}" TARGET "${target}"
+      OUTPUT_DIRECTORY "${ICV_VARIANT_MODULE_DIR}/${variant}" ${passed})
+    if(ARG_DEPENDS)
+      add_dependencies(${target} ${ARG_DEPENDS})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ICV_VARIANT_MODULES ${target})
+  endforeach()
 endfunction()

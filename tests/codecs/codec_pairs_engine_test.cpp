@@ -16,6 +16,7 @@
 #include "tests/support/bytes.h"
 #include "tests/support/codec_steps.h"
 #include "tests/support/module_under_test.h"
+#include "tests/support/build_paths.h"
 
 namespace icv_test {
 namespace {
@@ -27,7 +28,7 @@ constexpr uint32_t non_id_hex = 0x1000;
 constexpr uint32_t transliterate = 0x4000;
 
 const module_under_test& engine() {
-    static const module_under_test module(ICV_TEST_MODULE_WITH_TRANSLIT);
+    static const module_under_test module(variant_path(with_translit, "UCS-2LE", "ISO2022-KR"));
     return module;
 }
 

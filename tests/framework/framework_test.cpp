@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/build_paths.h"
 #include "tests/support/bytes.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/whole_conversion.h"
@@ -87,7 +88,7 @@ void copy_file_to(const fs::path& from, const std::string& to) {
     fs::copy_file(from, to, fs::copy_options::overwrite_existing);
 }
 
-const fs::path built_module = ICV_UCS2LE_ISO2022KR_MODULE;
+const fs::path built_module = icv_test::module_path("UCS-2LE", "ISO2022-KR");
 
 bool module_is_loaded() {
     void* handle = dlopen(built_module.c_str(), RTLD_NOW | RTLD_NOLOAD);

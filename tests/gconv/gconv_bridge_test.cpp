@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/build_paths.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/whole_conversion.h"
 #include "icv.h"
@@ -554,7 +555,9 @@ TEST_F(GconvIconvProgram, LargeInputGivesTheFrameworksBytes) {
 // build's library, as the framework does through the module built against it.
 TEST_F(GconvIconvProgram, TransliteratesThroughTheLibrary) {
     const std::string input = ucs2le(u"caf\u00E9 \uB620 \uFB01 \u0E01");
-    ASSERT_EQ(setenv("ICV_MODULE_PATH", ICV_TEST_MODULE_WITH_TRANSLIT_DIR, 1), 0);
+    ASSERT_EQ(setenv("ICV_MODULE_PATH",
+                     icv_test::variant_directory(icv_test::with_translit).c_str(), 1),
+              0);
     const framework_result expected = framework("ISO-2022-KR//TRANSLIT", "UCS-2LE", input);
     unsetenv("ICV_MODULE_PATH");
     ASSERT_NE(expected.result, failed);

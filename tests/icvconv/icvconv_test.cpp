@@ -25,6 +25,7 @@
 #include "icv.h"
 #include "tests/support/mixed_text.h"
 #include "tests/support/process_runner.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -104,7 +105,8 @@ protected:
     std::vector<std::pair<std::string, std::string>> test_pair_environment() const {
         const fs::path directory = scratch_ / "modules";
         fs::create_directories(directory);
-        fs::copy_file(ICV_UCS2LE_ISO2022KR_MODULE, directory / "TEST-FROM%TEST-TO.so",
+        fs::copy_file(icv_test::module_path("UCS-2LE", "ISO2022-KR"),
+                      directory / "TEST-FROM%TEST-TO.so",
                       fs::copy_options::overwrite_existing);
         return {{"ICV_MODULE_PATH", directory.string()}};
     }
@@ -805,9 +807,9 @@ TEST_F(IcvconvTest, TransliterationWithoutTheLibraryIsSaidOnce) {
                (characters == 1 ? "was" : "were") + " transliterated or replaced by \"?\"\n";
     };
     const std::string modules_without_entry =
-        fs::path(ICV_TEST_MODULE_WITH_LIBRARY_WITHOUT_ENTRY).parent_path().string();
+        icv_test::variant_directory("with_library_without_entry");
     const std::string modules_with_library =
-        fs::path(ICV_TEST_MODULE_WITH_TRANSLIT).parent_path().string();
+        icv_test::variant_directory(icv_test::with_translit);
     struct case_row {
         const char* name;
         std::vector<std::string> arguments;
@@ -897,7 +899,7 @@ TEST_P(Report, NamesEveryCharacterThatDidNotComeOutAsItself) {
     request.arguments.push_back(in);
     if (c.with_library)
         request.environment = {
-            {"ICV_MODULE_PATH", fs::path(ICV_TEST_MODULE_WITH_TRANSLIT).parent_path().string()}};
+            {"ICV_MODULE_PATH", icv_test::variant_directory(icv_test::with_translit)}};
     const process_result result = run_process(request);
     EXPECT_EQ(result.exit_status, c.exit_status);
     EXPECT_EQ(result.standard_error, substitute(c.expected_error));

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "tests/support/elf_symbols.h"
+#include "tests/support/build_paths.h"
 
 extern "C" int icv_module_interface_from_c(const char* path);
 
 namespace {
 
 using icv_test::exported_symbols;
+using icv_test::module_path;
 
 const std::set<std::string> entry_points = {
     "_icv_open",           "_icv_open_attr", "_icv_iconv",          "_icv_close", "_icv_iconvctl",
@@ -27,8 +29,8 @@ std::set<std::string> entry_points_and(const char* from_desc, const char* to_des
 
 TEST(module_symbols, both_modules_export_exactly_the_entry_points) {
     const std::set<std::string> expected = entry_points_and("ucs2le_desc", "iso2022kr_desc");
-    EXPECT_EQ(exported_symbols(ICV_UCS2LE_ISO2022KR_MODULE), expected);
-    EXPECT_EQ(exported_symbols(ICV_ISO2022KR_UCS2LE_MODULE), expected);
+    EXPECT_EQ(exported_symbols(module_path("UCS-2LE", "ISO2022-KR")), expected);
+    EXPECT_EQ(exported_symbols(module_path("ISO2022-KR", "UCS-2LE")), expected);
 }
 
 // Each module of the other codecs exports the entry points and its own two descriptors, none
@@ -64,7 +66,8 @@ TEST(module_symbols, modules_carry_only_their_own_codecs) {
             if (name.find(word) != std::string::npos) found.insert(name);
         return found;
     };
-    for (const char* module : {ICV_UCS2LE_ISO2022KR_MODULE, ICV_ISO2022KR_UCS2LE_MODULE})
+    for (const std::string& module :
+         {module_path("UCS-2LE", "ISO2022-KR"), module_path("ISO2022-KR", "UCS-2LE")})
         for (const char* other : {"cp949", "euckr", "utf8", "utf16", "ucs2be"})
             EXPECT_EQ(names_mentioning(module, other), std::set<std::string>{})
                 << module << " carries " << other;
@@ -76,7 +79,7 @@ TEST(module_symbols, modules_carry_only_their_own_codecs) {
 
 // The interface header works for a framework written in C: the module binds and converts.
 TEST(module_symbols, interface_header_binds_and_drives_a_module_from_c) {
-    EXPECT_EQ(icv_module_interface_from_c(ICV_UCS2LE_ISO2022KR_MODULE), 0)
+    EXPECT_EQ(icv_module_interface_from_c(module_path("UCS-2LE", "ISO2022-KR").c_str()), 0)
         << "the number is the step of the C code that failed";
 }
 

@@ -13,6 +13,7 @@
 #include "icv.h"
 #include "tests/support/bytes.h"
 #include "tests/support/whole_conversion.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -196,7 +197,8 @@ TEST_P(to_iso2022kr, hex_text_restored_by_the_reverse_module) {
 TEST_P(to_iso2022kr, transliteration_through_the_framework) {
     const codec_texts& c = GetParam();
     if (c.lacking.empty()) GTEST_SKIP() << c.name << " has no character ISO-2022-KR lacks";
-    ASSERT_EQ(setenv("ICV_MODULE_PATH", ICV_TEST_PAIR_MODULES_WITH_TRANSLIT, 1), 0);
+    const std::string with_translit = icv_test::variant_directory(icv_test::with_translit);
+    ASSERT_EQ(setenv("ICV_MODULE_PATH", with_translit.c_str(), 1), 0);
     const std::string input = c.mark + c.a + c.lacking + c.b;
     for (const auto& [tocode, flags] : {std::pair{"ISO-2022-KR//TRANSLIT", -1},
                                         std::pair{"ISO-2022-KR", ICV_NON_ID_TRANSLITERATE}}) {

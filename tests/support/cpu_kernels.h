@@ -11,11 +11,6 @@
 
 namespace icv_test {
 
-inline const std::vector<std::string>& kernel_names() {
-    static const std::vector<std::string> names = {"scalar", "sse2", "avx2", "avx512"};
-    return names;
-}
-
 inline const std::set<std::string>& cpu_flags() {
     static const std::set<std::string> flags = [] {
         std::set<std::string> found;
