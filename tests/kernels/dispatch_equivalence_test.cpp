@@ -707,6 +707,9 @@ TEST(dispatch_equivalence_pairs, long_runs_with_every_room) {
 // Left to itself, a module puts in use the best kernel this CPU runs (kernels are listed from
 // the plainest to the best). This case runs in a process of its own, before any selection.
 TEST(kernel_choice, a_module_takes_the_best_kernel_this_cpu_runs) {
+    std::vector<std::string> listed;
+    for (const kernel_flags& k : kernels_flags) listed.emplace_back(k.name);
+    EXPECT_EQ(kernel_names(), listed) << "the modules' kernels are those of kernels/kernels.def";
     std::string best;
     for (const std::string& name : kernel_names())
         if (cpu_runs_kernel(name)) best = name;
