@@ -59,7 +59,7 @@ function(icv_add_regenerate_target)
     list(APPEND commands COMMAND "${CMAKE_COMMAND}" -E copy_if_different
          "${ICV_BUILD_MODULE_DIR}/generated/${pair}.cpp" "${kept}")
   endforeach()
-  list(APPEND commands COMMAND "${Python3_EXECUTABLE}" tests/fuzz/write_seeds.py)
+  list(APPEND commands COMMAND "${Python3_EXECUTABLE}" tests/fuzz/write_seeds.py "${CMAKE_BINARY_DIR}")
   add_custom_target(regenerate ${commands}
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
     USES_TERMINAL
