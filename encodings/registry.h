@@ -53,8 +53,8 @@ inline constexpr encoding_entry encodings[] = {
 
 // What one input character can become, at most, under any policy: hexadecimal text is six
 // characters per input byte ("IL--XX"), a transliteration as many code points as the engine
-// takes from the library for one character. Checked against the engine's own capacity in
-// generic_iconv/generic_iconv.cpp.
+// takes from the library for one character. Checked against the engine's own capacity by
+// tests/engine/policy_test.cpp.
 inline constexpr std::size_t hex_text_characters_per_byte = 6;
 inline constexpr std::size_t most_transliterated_code_points = 32;
 

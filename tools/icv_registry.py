@@ -3,7 +3,7 @@ and the pairs a build made modules for (<build>/registry/pairs.def), for the scr
 
     import icv_registry                    # tools/ on sys.path
     icv_registry.codecs()                  # [Codec], in the registry's order
-    icv_registry.codec("CP949")            # one of them, by canonical name
+    icv_registry.codec("ISO2022-KR")       # one of them, by canonical name
     icv_registry.samples()                 # {canonical: Sample}
     icv_registry.pairs(build)              # [(from, to)]
 

@@ -67,12 +67,6 @@ std::vector<paired_codec> paired_codecs() {
     return paired;
 }
 
-const encoding_desc& desc_of(std::string_view name) {
-    for (const paired_codec& c : paired_codecs())
-        if (c.name == name) return *c.desc;
-    throw std::invalid_argument("no such codec");
-}
-
 // Korean prose with ASCII, line ends, symbols and Hanja: text every codec has.
 const std::vector<uint32_t> korean_text = {
     0xD55C, 0xAE00, 0x0020, 0xD14D, 0xC2A4, 0xD2B8, 0x000A, 0x0041, 0x0042, 0x0043,

@@ -232,8 +232,9 @@ TEST(korean_texts, every_encoding_gives_the_iso2022kr_of_ucs2le) {
                 EXPECT_TRUE(got.output == want.output) << from.name << " differs from UCS-2LE";
             }
             // And back: the ISO-2022-KR of the lines KS X 1001 has gives them again.
-            if (!whole_text)
+            if (!whole_text) {
                 EXPECT_TRUE(whole("UTF-8", "ISO-2022-KR", 0, want.output).output == utf8);
+            }
         }
     }
     EXPECT_GT(korean_characters, 1000u) << "the texts hold Korean";
