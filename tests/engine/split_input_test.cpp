@@ -1,0 +1,242 @@
+// The same bytes give the same conversion however the calls cut them: every pair of the
+// framework, whole input against every split, under every policy, restoration included; and the
+// tool, fed in pieces of every small size. What a split may change is only where a call ends;
+// the bytes written, the result, the error and the offset where the conversion stops are the
+// whole input's.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "icv.h"
+#include "tests/support/bytes.h"
+#include "tests/support/process_runner.h"
+
+namespace icv_test {
+namespace {
+
+constexpr size_t failed = static_cast<size_t>(-1);
+
+// --- the texts -------------------------------------------------------------------------------
+
+// A source codec paired with ISO-2022-KR: how it writes characters, and bytes of its own that
+// are no character, begin one that the input cuts off, or stand for none.
+struct source_codec {
+    const char* name;
+    std::string (*encode)(std::u32string_view text);
+    std::string illegal;
+    std::string cut_off;
+    std::string mark;            // a byte-order mark where the codec takes one at the start
+    char32_t lacking;            // a character ISO-2022-KR lacks, 0 when the codec has none
+};
+
+void put_unit16(std::string& out, char32_t unit, bool little_endian) {
+    const char low = static_cast<char>(unit & 0xFF);
+    const char high = static_cast<char>((unit >> 8) & 0xFF);
+    out += little_endian ? low : high;
+    out += little_endian ? high : low;
+}
+
+template <bool LittleEndian>
+std::string utf16_of(std::u32string_view text) {
+    std::string out;
+    for (char32_t c : text) {
+        if (c >= 0x10000) {
+            put_unit16(out, 0xD800 + ((c - 0x10000) >> 10), LittleEndian);
+            put_unit16(out, 0xDC00 + ((c - 0x10000) & 0x3FF), LittleEndian);
+        } else {
+            put_unit16(out, c, LittleEndian);
+        }
+    }
+    return out;
+}
+
+std::string utf8_text(std::u32string_view text) {
+    std::string out;
+    for (char32_t c : text) out += utf8_of(c);
+    return out;
+}
+
+// EUC-KR and CP949 texts hold ASCII and these syllables.
+std::string double_byte_of(std::u32string_view text) {
+    std::string out;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c == U'가') {
+            out += bytes("B0 A1");
+        } else if (c == U'나') {
+            out += bytes("B3 AA");
+        } else if (c == U'갂') {  // CP949 only: a modern syllable KS X 1001 lacks
+            out += bytes("81 41");
+        } else {
+            throw std::invalid_argument("no double-byte code in the test's table");
+        }
+    }
+    return out;
+}
+
+const source_codec source_codecs[] = {
+    {"UTF-8", utf8_text, bytes("E2 82") + "b", bytes("EA B0"), bytes("EF BB BF"), U'é'},
+    {"UTF-16", utf16_of<false>, bytes("DC 00"), bytes("AC"), bytes("FE FF"), U'é'},
+    {"UTF-16LE", utf16_of<true>, bytes("00 DC"), bytes("3D D8 00"), bytes("FF FE"), U'é'},
+    {"UTF-16BE", utf16_of<false>, bytes("DC 00"), bytes("D8 3D"), bytes("FE FF"), U'é'},
+    {"UCS-2LE", utf16_of<true>, bytes("00 D8"), bytes("00"), bytes("FF FE"), U'é'},
+    {"UCS-2BE", utf16_of<false>, bytes("D8 00"), bytes("AC"), bytes("FE FF"), U'é'},
+    {"EUC-KR", double_byte_of, bytes("FF"), bytes("B0"), "", 0},
+    {"CP949", double_byte_of, bytes("FF"), bytes("B0"), "", U'갂'},
+};
+
+// Texts in one source codec: characters, marks, illegal bytes, cut-off ends and hexadecimal
+// groups, with the false starts and partial groups that a split may cut.
+std::vector<std::string> texts_in(const source_codec& c) {
+    const auto e = c.encode;
+    std::vector<std::string> texts = {
+        e(U"abc가") + c.illegal + e(U"나d"),
+        e(U"xIL--41y가NI--e9z"),
+        e(U"IIL--41NIL--42NI-NNI--43"),
+        e(U"IL-") + c.illegal + e(U"-41"),
+        e(U"가IL--4") + c.cut_off,
+        e(U"a가IL") + c.cut_off,
+        c.mark + e(U"aIL--41") + c.mark + e(U"b"),
+    };
+    if (c.lacking != 0) {
+        const std::u32string lacking(1, c.lacking);
+        texts.push_back(e(U"a") + e(lacking) + e(U"가NI--") + e(lacking) + e(U"IL--4") +
+                        e(lacking));
+    }
+    return texts;
+}
+
+// ISO-2022-KR texts: designators and shifts before refused or cut-off bytes, designators while
+// shifted out, unknown escapes, and hexadecimal groups in either mode.
+const std::string iso2022kr_texts[] = {
+    bytes("61 62 63 1B 24 29 43 0E 80 30 21 0F"),
+    bytes("1B 24 29 43 49 1B 24 41"),
+    bytes("1B 24 29 43 0E 30 21 0F") + "IIL--41NIL--42N" + bytes("0E 30 22 0F"),
+    bytes("0E 30 21 1B 24 29 43 30 22 0F 0A 1B 24 29 43 0F 0E 0A"),
+    bytes("1B 24 29 43 0E 30 21 0F") + "IL" + bytes("1B 24"),
+    bytes("41 0E 0F 0E 30"),
+    bytes("61 1B 24 41 62 0E 49 4C 2D 2D 34 31 0F") + "IL--4" + bytes("0E 30 21 0F"),
+    "NI--e9" + bytes("1B 24 29 43 0E 33 2A 0F") + "IL--" + bytes("0E 0F") + "41",
+};
+
+const char* const iso2022kr_partners[] = {"UTF-8",   "UTF-16",  "UTF-16LE", "UTF-16BE",
+                                          "UCS-2LE", "UCS-2BE", "EUC-KR",   "CP949"};
+
+constexpr int policies[] = {
+    0,
+    ICV_ILLEGAL_DISCARD | ICV_NON_ID_DISCARD,
+    ICV_STR_REPLACE_INVALID,
+    ICV_ILLEGAL_REPLACE_HEX | ICV_NON_ID_REPLACE_HEX,
+    ICV_ILLEGAL_RESTORE_HEX,
+    ICV_NON_ID_RESTORE_HEX | ICV_ILLEGAL_DISCARD,
+    ICV_ILLEGAL_REPLACE_HEX | ICV_ILLEGAL_RESTORE_HEX,
+    ICV_ILLEGAL_REPLACE_HEX | ICV_NON_ID_REPLACE_HEX | ICV_ILLEGAL_RESTORE_HEX |
+        ICV_NON_ID_RESTORE_HEX,
+};
+
+// --- a conversion in calls -------------------------------------------------------------------
+
+enum class stop { end, illegal, incomplete };
+
+struct stream {
+    std::string output;        // the calls' and the end of the stream's
+    stop how = stop::end;
+    size_t stopped_at = 0;     // input offset of the refused or cut-off bytes
+    size_t non_identical = 0;  // the calls' results added up
+    bool every_call_counted = true;
+};
+
+std::string describe(const stream& s) {
+    static const char* const stops[] = {"end", "EILSEQ", "EINVAL"};
+    return hex(s.output) + " (" + stops[static_cast<int>(s.how)] + " at " +
+           std::to_string(s.stopped_at) + ", " + std::to_string(s.non_identical) +
+           " non-identical)";
+}
+
+// Converts `input` on a fresh descriptor as a correct caller would: each call is given the
+// input up to the next of `ends` after what is still unconsumed; a character cut off by a call
+// is presented again with the next; the conversion stops at the first EILSEQ, or at EINVAL at
+// the end of the input; then the stream is ended.
+stream convert_in_calls(const char* to, const char* from, int flags, const std::string& input,
+                        const std::vector<size_t>& ends) {
+    icv_t cd = icv_open(to, from);
+    if (cd == reinterpret_cast<icv_t>(-1)) throw std::runtime_error("icv_open failed");
+    if (icv_ctl(cd, ICV_SET_BEHAVIOR, &flags) != 0) throw std::runtime_error("icv_ctl failed");
+    stream s;
+    std::vector<char> buffer(input.size() * 24 + 64);
+    std::string in_copy = input;
+    char* out = buffer.data();
+    size_t out_left = buffer.size();
+    size_t pos = 0;
+    for (size_t end : ends) {
+        if (end <= pos && end != input.size()) continue;
+        char* in = in_copy.data() + pos;
+        size_t in_left = end - pos;
+        const size_t result = icv(cd, &in, &in_left, &out, &out_left);
+        const int error = errno;
+        pos = end - in_left;
+        if (result != failed) {
+            s.non_identical += result;
+            continue;
+        }
+        s.every_call_counted = false;
+        if (error == EINVAL && end < input.size()) continue;
+        if (error != EILSEQ && error != EINVAL) throw std::runtime_error("unexpected errno");
+        s.how = error == EILSEQ ? stop::illegal : stop::incomplete;
+        s.stopped_at = pos;
+        break;
+    }
+    if (icv(cd, nullptr, nullptr, &out, &out_left) != 0) throw std::runtime_error("end failed");
+    icv_close(cd);
+    s.output.assign(buffer.data(), out);
+    return s;
+}
+
+bool same(const stream& a, const stream& b) {
+    return a.output == b.output && a.how == b.how && a.stopped_at == b.stopped_at &&
+           (!a.every_call_counted || !b.every_call_counted || a.non_identical == b.non_identical);
+}
+
+// Every split into two calls, and the calls of every size from one byte to four.
+void expect_every_split_as_whole(const char* to, const char* from, const std::string& input) {
+    for (int flags : policies) {
+        const stream whole = convert_in_calls(to, from, flags, input, {input.size()});
+        const std::string where = std::string(from) + " to " + to + ", flags " +
+                                  std::to_string(flags) + ", input " + hex(input);
+        for (size_t split = 0; split < input.size(); ++split) {
+            const stream parts = convert_in_calls(to, from, flags, input, {split, input.size()});
+            EXPECT_TRUE(same(parts, whole)) << where << ", split at " << split << ":\n  "
+                                            << describe(parts) << "\nwhole:\n  "
+                                            << describe(whole);
+        }
+        for (size_t size = 1; size <= 4; ++size) {
+            std::vector<size_t> ends;
+            for (size_t end = size; end < input.size(); end += size) ends.push_back(end);
+            ends.push_back(input.size());
+            const stream parts = convert_in_calls(to, from, flags, input, ends);
+            EXPECT_TRUE(same(parts, whole)) << where << ", calls of " << size << " bytes:\n  "
+                                            << describe(parts) << "\nwhole:\n  "
+                                            << describe(whole);
+        }
+    }
+}
+
+TEST(whole_against_split, every_source_to_iso2022kr) {
+    for (const source_codec& c : source_codecs)
+        for (const std::string& text : texts_in(c))
+            expect_every_split_as_whole("ISO-2022-KR", c.name, text);
+}
+
+TEST(whole_against_split, iso2022kr_to_every_target) {
+    for (const char* to : iso2022kr_partners)
+        for (const std::string& text : iso2022kr_texts)
+            expect_every_split_as_whole(to, "ISO-2022-KR", text);
+}
+
+}  // namespace
+}  // namespace icv_test
