@@ -112,6 +112,22 @@ const sequence_case sequence_cases[] = {
      {converts(ucs2le(u"IL-"), ""), sets_flags(0), converts(ucs2le(u"xyz"), "", E2BIG, 0, 2),
       converts(ucs2le(u"xyz"), "IL-", E2BIG, 0, 3), converts(ucs2le(u"xyz"), "xyz"),
       flushes("")}},
+    // Held codes that fill the room exactly: the next character is still read, and E2BIG comes
+    // only when it must write something; a mark or a designator needs no room, a cut-off
+    // character gives EINVAL.
+    {"held_codes_fill_the_room_before_a_mark", to_iso, restore_ni,
+     {converts(ucs2le(u"N"), ""), sets_flags(0), converts(bytes("FF FE"), "N", 0, everything, 1),
+      flushes("")}},
+    {"held_codes_fill_the_room_before_a_character", to_iso, restore_ni,
+     {converts(ucs2le(u"N"), ""), sets_flags(0), converts(ucs2le(u"A"), "N", E2BIG, 0, 1),
+      converts(ucs2le(u"A"), "A", 0, everything, 1), flushes("")}},
+    {"held_codes_fill_the_room_before_a_designator", to_ucs, restore_il,
+     {converts("I", ""), sets_flags(0),
+      converts(bytes("1B 24 29 43"), ucs2le(u"I"), 0, everything, 2),
+      converts(bytes("0E 30 21"), bytes("00 AC"))}},
+    {"held_codes_fill_the_room_before_a_cut_off_character", to_ucs, restore_il,
+     {converts("I", ""), sets_flags(0), converts(bytes("1B 24"), ucs2le(u"I"), EINVAL, 0, 2),
+      converts(bytes("1B 24 29 43 41"), ucs2le(u"A"))}},
     {"held_codes_come_before_korean_text", to_iso, restore_il,
      {converts(ucs2le(u"IL"), ""), sets_flags(hex_il), converts(bytes("00 AC"), "IL" + designated_ga),
       flushes(bytes("0F"))}},

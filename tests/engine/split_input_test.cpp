@@ -238,5 +238,154 @@ TEST(whole_against_split, iso2022kr_to_every_target) {
             expect_every_split_as_whole(to, "ISO-2022-KR", text);
 }
 
+// --- what the splits must agree on ------------------------------------------------------------
+
+struct stated_case {
+    const char* name;
+    const char* from;
+    const char* to;
+    int flags;
+    std::string input;
+    std::string output;  // the calls' and the end of the stream's
+    stop how;
+    size_t stopped_at;
+};
+
+void PrintTo(const stated_case& c, std::ostream* os) { *os << c.name; }
+
+const stated_case stated_cases[] = {
+    // The designator and the shift before a refused byte are consumed: the error stands at the
+    // byte, in every target.
+    {"refused_byte_after_designator_and_shift_to_utf8", "ISO-2022-KR", "UTF-8", 0,
+     bytes("61 62 63 1B 24 29 43 0E 80 30 21 0F"), "abc", stop::illegal, 8},
+    {"refused_byte_after_designator_and_shift_to_ucs2le", "ISO-2022-KR", "UCS-2LE", 0,
+     bytes("61 62 63 1B 24 29 43 0E 80 30 21 0F"), bytes("61 00 62 00 63 00"), stop::illegal, 8},
+    {"refused_byte_after_designator_and_shift_to_cp949", "ISO-2022-KR", "CP949", 0,
+     bytes("61 62 63 1B 24 29 43 0E 80 30 21 0F"), "abc", stop::illegal, 8},
+    {"cut_off_pair_after_designator_and_shift", "ISO-2022-KR", "UTF-16", 0,
+     bytes("61 1B 24 29 43 0E 30"), bytes("FF FE 61 00"), stop::incomplete, 6},
+    // Bytes of a designator read with an earlier call are no illegal input of their own.
+    {"unknown_escape_after_designator_and_character", "ISO-2022-KR", "UTF-8",
+     ICV_ILLEGAL_REPLACE_HEX | ICV_ILLEGAL_RESTORE_HEX, bytes("1B 24 29 43 49 1B 24 41"),
+     "IIL--1BIL--24A", stop::end, 0},
+    // A restored byte stands outside double-byte text.
+    {"restored_byte_between_korean_characters", "UTF-8", "ISO-2022-KR", ICV_NON_ID_RESTORE_HEX,
+     bytes("EA B0 80") + "NI--41" + bytes("EB 82 98"),
+     bytes("1B 24 29 43 0E 30 21 0F 41 0E 33 2A 0F"), stop::end, 0},
+    // A false start gives way to the group after it, wherever the calls cut them.
+    {"false_starts_before_groups", "UTF-16LE", "ISO-2022-KR",
+     ICV_ILLEGAL_RESTORE_HEX | ICV_NON_ID_RESTORE_HEX,
+     utf16_of<true>(U"IIL--41NIL--42NNI--43"), "IANBNC", stop::end, 0},
+    // A call that ends inside a character holds the group, which the rest may complete; at the
+    // end of the input the group is text.
+    {"group_cut_inside_a_character", "UTF-16LE", "ISO-2022-KR", ICV_ILLEGAL_RESTORE_HEX,
+     utf16_of<true>(U"IL--41"), "A", stop::end, 0},
+    {"group_cut_off_by_the_end", "UTF-8", "ISO-2022-KR", ICV_ILLEGAL_RESTORE_HEX,
+     "IL--4" + bytes("EA B0"), "IL--4", stop::incomplete, 5},
+};
+
+class stated : public ::testing::TestWithParam<stated_case> {};
+
+TEST_P(stated, whole_and_every_split_give_the_stated_conversion) {
+    const stated_case& c = GetParam();
+    for (size_t split = 0; split <= c.input.size(); ++split) {
+        const stream s = convert_in_calls(c.to, c.from, c.flags, c.input, {split, c.input.size()});
+        EXPECT_EQ(hex(s.output), hex(c.output)) << "split at " << split;
+        EXPECT_EQ(s.how, c.how) << "split at " << split;
+        EXPECT_EQ(s.stopped_at, c.stopped_at) << "split at " << split;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, stated, ::testing::ValuesIn(stated_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- the tool ----------------------------------------------------------------------------------
+
+const char* const icvconv_program = ICV_BUILD_DIR "/bin/icvconv";
+
+// icvconv with its standard input fed `feed` bytes per write; each read returns one write.
+test_support::process_result run_icvconv(const char* from, const char* to,
+                                         const std::vector<std::string>& options,
+                                         const std::string& input, size_t feed) {
+    test_support::process_request request;
+    request.program = icvconv_program;
+    request.arguments = {"-f", from, "-t", to};
+    request.arguments.insert(request.arguments.end(), options.begin(), options.end());
+    request.stdin_data = input;
+    request.feed_chunk = feed;
+    return test_support::run_process(request);
+}
+
+const std::vector<std::string> tool_policies[] = {
+    {},
+    {"--illegal=hex", "--unmappable=hex"},
+    {"--illegal=hex", "--restore-hex=both"},
+    {"-c", "--restore-hex=both"},
+};
+
+// What the tool writes, says and exits with, fed whole and in pieces of one to three bytes.
+void expect_every_feed_as_whole(const char* from, const char* to, const std::string& input) {
+    for (const std::vector<std::string>& options : tool_policies) {
+        const test_support::process_result whole =
+            run_icvconv(from, to, options, input, input.size());
+        for (size_t feed = 1; feed <= 3 && feed < input.size(); ++feed) {
+            const test_support::process_result parts = run_icvconv(from, to, options, input, feed);
+            const std::string where = std::string(from) + " to " + to + " " +
+                                      (options.empty() ? "" : options.back()) + ", input " +
+                                      hex(input) + ", fed " + std::to_string(feed) + " at a time";
+            EXPECT_EQ(parts.exit_status, whole.exit_status) << where;
+            EXPECT_EQ(parts.standard_error, whole.standard_error) << where;
+            EXPECT_EQ(hex(parts.standard_output), hex(whole.standard_output)) << where;
+        }
+    }
+}
+
+TEST(tool_fed_in_pieces, every_source_to_iso2022kr) {
+    for (const source_codec& c : source_codecs) {
+        const std::vector<std::string> texts = texts_in(c);
+        for (size_t i : {2, 3, 5}) expect_every_feed_as_whole(c.name, "ISO-2022-KR", texts[i]);
+    }
+}
+
+TEST(tool_fed_in_pieces, iso2022kr_to_every_target) {
+    for (const char* to : iso2022kr_partners)
+        for (size_t i : {0, 1, 4, 6})
+            expect_every_feed_as_whole("ISO-2022-KR", to, iso2022kr_texts[i]);
+}
+
+// The faults of the rows above, as the tool shows them, fed whole and a byte at a time.
+TEST(tool_fed_in_pieces, gives_the_stated_conversion) {
+    const struct {
+        const char* name;
+        const char* from;
+        const char* to;
+        std::vector<std::string> options;
+        std::string input;
+        std::string output;
+        int exit_status;
+        const char* error;
+    } rows[] = {
+        {"refused_byte_after_designator_and_shift", "ISO-2022-KR", "UTF-8", {},
+         bytes("61 62 63 1B 24 29 43 0E 80 30 21 0F"), "abc", 1,
+         "icvconv: cannot convert: illegal input at byte 8 of standard input\n"},
+        {"unknown_escape_after_designator_and_character", "ISO-2022-KR", "UTF-8",
+         {"--illegal=hex", "--restore-hex=illegal"}, bytes("1B 24 29 43 49 1B 24 41"),
+         "IIL--1BIL--24A", 0, ""},
+        {"restored_byte_between_korean_characters", "UTF-8", "ISO-2022-KR",
+         {"--restore-hex=unmappable"}, bytes("EA B0 80") + "NI--41" + bytes("EB 82 98"),
+         bytes("1B 24 29 43 0E 30 21 0F 41 0E 33 2A 0F"), 0, ""},
+    };
+    for (const auto& row : rows) {
+        for (size_t feed : {row.input.size(), size_t{1}}) {
+            const test_support::process_result got =
+                run_icvconv(row.from, row.to, row.options, row.input, feed);
+            const std::string where = std::string(row.name) + ", fed " + std::to_string(feed);
+            EXPECT_EQ(got.exit_status, row.exit_status) << where;
+            EXPECT_EQ(got.standard_error, row.error) << where;
+            EXPECT_EQ(hex(got.standard_output), hex(row.output)) << where;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace icv_test
