@@ -370,6 +370,13 @@ inline int read_iso2022kr_char(iconv_state* st, const char* inbuf, size_t inbyte
     if (st->_errno == 0) {
         ICV_ASSERT(collected_len <= 4);
         *inc_out = mb_to_inc(collected, collected_len);
+        // A pair with no character is refused by the engine: the designators and shifts before
+        // it are read alone, as before the bytes the reader refuses itself.
+        uint32_t code_point = 0;
+        size_t code_point_len = 0;
+        if (collected_len == 2 && begin != in &&
+            iso2022kr_inc_to_ucs4(&code_point, &code_point_len, *inc_out) <= 0)
+            return prefix_alone(static_cast<size_t>(begin - in));
     }
     if (st->flags & (CONV_ILLEGAL_REPLACE_HEX | CONV_NON_ID_REPLACE_HEX))
         record_iso2022kr_raw_bytes(st, ust, designator_seen, shift_seen, begin, in + i);

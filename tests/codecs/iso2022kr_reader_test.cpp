@@ -77,6 +77,8 @@ const read_case read_cases[] = {
     {"designator_before_an_unknown_escape", G0, "1B 24 29 43 1B 24 41", 4, 0, INC_NO_CHARACTER,
      G0, 0},
     {"shifts_before_a_broken_pair", G2, "0F 0E 30 0A", 2, 0, INC_NO_CHARACTER, G2, 1},
+    {"shift_out_before_a_pair_without_character", G0, "0E 2F 21", 1, 0, INC_NO_CHARACTER, G2, 1},
+    {"pair_without_character_alone", G2, "2F 21", 2, 0, 0x2F21, G2, 1},
     {"other_escape_sequence", G0, "1B 28 42 41", 2, EILSEQ, kUntouched, G0, 0},
     {"esc_cut_off_while_shifted_out", G2, "1B 24", 0, EINVAL, kUntouched, G2, 1},
     {"stops_before_the_next_character", G0, "41 42", 1, 0, 0x41, G0, 0},

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,6 +123,7 @@ const std::string iso2022kr_texts[] = {
     bytes("41 0E 0F 0E 30"),
     bytes("61 1B 24 41 62 0E 49 4C 2D 2D 34 31 0F") + "IL--4" + bytes("0E 30 21 0F"),
     "NI--e9" + bytes("1B 24 29 43 0E 33 2A 0F") + "IL--" + bytes("0E 0F") + "41",
+    bytes("41 0E 2F 21 30 21 0F 0E 2F") + "IL",
 };
 
 const char* const iso2022kr_partners[] = {"UTF-8",   "UTF-16",  "UTF-16LE", "UTF-16BE",
@@ -226,6 +228,32 @@ void expect_every_split_as_whole(const char* to, const char* from, const std::st
     }
 }
 
+// Every pair module of the build is one of the pairs above: a codec that gains its modules
+// needs its texts here.
+TEST(whole_against_split, covers_every_pair_module_of_the_build) {
+    const auto listed = [](std::string_view name, const auto& names) {
+        for (const auto& n : names)
+            if (name == std::string_view(n)) return true;
+        return false;
+    };
+    std::vector<std::string> sources;
+    for (const source_codec& c : source_codecs) sources.push_back(c.name);
+    size_t pairs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ICV_BUILD_DIR "/modules")) {
+        const std::string file = entry.path().filename().string();
+        const size_t percent = file.find('%');
+        if (percent == std::string::npos || entry.path().extension() != ".so") continue;
+        const std::string from = file.substr(0, percent);
+        const std::string to = file.substr(percent + 1, file.size() - percent - 4);
+        ++pairs;
+        if (from == "ISO2022-KR")
+            EXPECT_TRUE(listed(to, iso2022kr_partners)) << file;
+        else
+            EXPECT_TRUE(to == "ISO2022-KR" && listed(from, sources)) << file;
+    }
+    EXPECT_EQ(pairs, std::size(source_codecs) + std::size(iso2022kr_partners));
+}
+
 TEST(whole_against_split, every_source_to_iso2022kr) {
     for (const source_codec& c : source_codecs)
         for (const std::string& text : texts_in(c))
@@ -262,6 +290,8 @@ const stated_case stated_cases[] = {
      bytes("61 62 63 1B 24 29 43 0E 80 30 21 0F"), bytes("61 00 62 00 63 00"), stop::illegal, 8},
     {"refused_byte_after_designator_and_shift_to_cp949", "ISO-2022-KR", "CP949", 0,
      bytes("61 62 63 1B 24 29 43 0E 80 30 21 0F"), "abc", stop::illegal, 8},
+    {"pair_without_character_after_shift", "ISO-2022-KR", "UTF-8", 0,
+     bytes("61 0E 2F 21 0F"), "a", stop::illegal, 2},
     {"cut_off_pair_after_designator_and_shift", "ISO-2022-KR", "UTF-16", 0,
      bytes("61 1B 24 29 43 0E 30"), bytes("FF FE 61 00"), stop::incomplete, 6},
     // Bytes of a designator read with an earlier call are no illegal input of their own.

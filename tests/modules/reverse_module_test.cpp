@@ -41,7 +41,7 @@ const reverse_case reverse_cases[] = {
     {"extra_syllable", 0, "0E 49 7A", bytes("94 B8"), 0, 0, 3},
     {"user_defined_rows", 0, "0E 49 21 7E 7E", bytes("00 F7 BB F7"), 0, 0, 5},
     {"nul", 0, "00 41", bytes("00 00 41 00"), 0, 0, 2},
-    {"code_without_character", 0, "41 0E 2F 21", bytes("41 00"), failed, EILSEQ, 1},
+    {"code_without_character", 0, "41 0E 2F 21", bytes("41 00"), failed, EILSEQ, 2},
     {"code_without_character_hex", CONV_ILLEGAL_REPLACE_HEX, "0E 2F 21 0F 41",
      ucs2le(u"IL--0EIL--2FIL--21A"), 0, 0, 5},
     {"line_end_while_shifted_out", 0, "0E 30 21 0A", bytes("00 AC"), failed, EILSEQ, 3},
