@@ -242,6 +242,8 @@ inline void record_iso2022kr_raw_bytes(iconv_state* st, const iso2022kr_udata* u
 
 // Reads one character, with the designators and shift bytes before it. Returns the bytes
 // consumed; on illegal input they include the offending bytes, so a policy can step over them.
+// Designators and shifts before bytes that are refused or cut off, or before a pair with no
+// character, are consumed alone, as bytes that stand for no character.
 inline int read_iso2022kr_char(iconv_state* st, const char* inbuf, size_t inbytesleft,
                                uint32_t* inc_out) {
     ICV_ASSERT(st != NULL && inbuf != NULL && inbytesleft != 0 && st->_errno == 0);
@@ -264,15 +266,15 @@ inline int read_iso2022kr_char(iconv_state* st, const char* inbuf, size_t inbyte
         cs._gstate = cs._recover_gstate;
         begin = offending;
     };
-    // Only designators and shifts stand before the unit that failed: a character ends the read.
-    // When there are any, they are the read, and the failing unit is the next one's. Read
-    // alone, they are recorded whatever the policy: they are the context of the next read,
-    // whose policy the caller may choose after this one.
-    auto prefix_alone = [&](size_t failing_at) {
+    // The designators and shifts before `unit_at` as a read of their own, which yields no
+    // character: the unit there is the next read's. (A character ends a read, so nothing else
+    // stands before a unit.) They are recorded whatever the policy, as the context of the next
+    // read, whose policy the caller may choose after this one.
+    auto prefix_alone = [&](size_t unit_at) {
         st->_errno = 0;
         *inc_out = INC_NO_CHARACTER;
         record_iso2022kr_raw_bytes(st, ust, designator_seen, shift_seen, nullptr, nullptr);
-        return static_cast<int>(failing_at);
+        return static_cast<int>(unit_at);
     };
     auto incomplete = [&](size_t unit_at) {
         cs._gstate = cs._recover_gstate;
