@@ -433,7 +433,7 @@ void convert_characters(iconv_state* st, const char** inbuf, size_t* inbytesleft
     }
     for (;;) {
         if constexpr (Codecs::runs::available) {
-            if (!restoring && *outbytesleft != 0 &&
+            if (!restoring &&
                 Codecs::runs::convert_run(st, inbuf, inbytesleft, outbuf, outbytesleft))
                 return;
         }

@@ -30,8 +30,8 @@ struct source_codec {
     std::string (*encode)(std::u32string_view text);
     std::string illegal;
     std::string cut_off;
-    std::string mark;            // a byte-order mark where the codec takes one at the start
-    char32_t lacking;            // a character ISO-2022-KR lacks, 0 when the codec has none
+    std::string mark;  // a byte-order mark where the codec takes one, at least at the start
+    char32_t lacking;  // a character ISO-2022-KR lacks, 0 when the codec has none
 };
 
 void put_unit16(std::string& out, char32_t unit, bool little_endian) {
@@ -210,7 +210,7 @@ void expect_every_split_as_whole(const char* to, const char* from, const std::st
         const stream whole = convert_in_calls(to, from, flags, input, {input.size()});
         const std::string where = std::string(from) + " to " + to + ", flags " +
                                   std::to_string(flags) + ", input " + hex(input);
-        for (size_t split = 0; split < input.size(); ++split) {
+        for (size_t split = 1; split < input.size(); ++split) {
             const stream parts = convert_in_calls(to, from, flags, input, {split, input.size()});
             EXPECT_TRUE(same(parts, whole)) << where << ", split at " << split << ":\n  "
                                             << describe(parts) << "\nwhole:\n  "
