@@ -35,8 +35,7 @@ bool shaped_conversion::convert(const std::string& in, char* out, std::size_t ro
             return convert_whole(*kept_, in.data(), in.size(), out, room, written, error);
         case call_shape::stream64: {
             const std::size_t before = collected != nullptr ? collected->size() : 0;
-            if (!convert_streaming(*kept_, in.data(), in.size(), chunk_, sizeof chunk_, collected,
-                                   error)) {
+            if (!kept_->stream(in.data(), in.size(), chunk_, sizeof chunk_, collected, error)) {
                 return false;
             }
             *written = collected != nullptr ? collected->size() - before : 0;

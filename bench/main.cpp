@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
 
     summary.results = &reporter;
     summary.cases = &cases;
+    write_chart_rows(s.out_dir + "/throughput_rows.tsv", cases);
     std::ostringstream text;
     print_summary(text, summary);
     std::cout << text.str();

@@ -279,8 +279,29 @@ private:
 
 // --- memcpy, the ceiling ---------------------------------------------------------------------
 
+// Hands a full output buffer to the consumer: appended to the sink while checking, only looked
+// at while timing.
+std::size_t drained = 0;
+inline void drain(const char* chunk, std::size_t size, std::string* sink) {
+    if (sink != nullptr) {
+        sink->append(chunk, size);
+    } else {
+        drained += size;
+        if (size > 0) drained += static_cast<unsigned char>(chunk[size - 1]) & 1;
+    }
+}
+
 class memcpy_session final : public session {
 public:
+    bool stream(const char* in, std::size_t size, char* chunk, std::size_t chunk_size,
+                std::string* sink, std::string*) override {
+        for (std::size_t at = 0; at < size; at += chunk_size) {
+            const std::size_t n = size - at < chunk_size ? size - at : chunk_size;
+            std::memcpy(chunk, in + at, n);
+            drain(chunk, n, sink);
+        }
+        return true;
+    }
     std::size_t call(const char** in, std::size_t* in_left, char** out,
                      std::size_t* out_left) override {
         if (in == nullptr) return 0;
@@ -313,22 +334,14 @@ public:
     }
 };
 
-std::size_t drained = 0;
-
-// Hands a full output buffer to the consumer: appended to the sink while checking, only looked
-// at while timing.
-inline void drain(const char* chunk, std::size_t size, std::string* sink) {
-    if (sink != nullptr) {
-        sink->append(chunk, size);
-    } else {
-        drained += size;
-        if (size > 0) drained += static_cast<unsigned char>(chunk[size - 1]) & 1;
-    }
-}
-
 }  // namespace
 
 std::string session::failure() const { return std::strerror(errno); }
+
+bool session::stream(const char* in, std::size_t size, char* chunk, std::size_t chunk_size,
+                     std::string* sink, std::string* error) {
+    return convert_streaming(*this, in, size, chunk, chunk_size, sink, error);
+}
 
 bool endpoint::convert_fresh(const char* in, std::size_t size, char* out, std::size_t room,
                              std::size_t* written, std::string* error) {

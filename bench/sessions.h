@@ -24,6 +24,12 @@ public:
 
     // What the last failed call met.
     virtual std::string failure() const;
+
+    // The whole input through an output buffer of `chunk_size` bytes, drained into `sink` as
+    // convert_streaming does (below); memcpy, the ceiling, copies chunk by chunk instead of
+    // going through that caller's loop.
+    virtual bool stream(const char* in, std::size_t size, char* chunk, std::size_t chunk_size,
+                        std::string* sink, std::string* error);
 };
 
 class endpoint {

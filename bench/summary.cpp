@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <utility>
 
 #include "bench/figure_text.h"
 
@@ -43,6 +45,26 @@ std::vector<converter> columns_of(const std::vector<const bench_case*>& cases) {
         }
     }
     return columns;
+}
+
+// The throughput table's rows: each pair's heading (a null case), then its cases.
+std::vector<std::pair<encoding_pair, const bench_case*>> throughput_rows(
+    const std::vector<bench_case>& cases) {
+    std::vector<encoding_pair> pairs;
+    for (const bench_case& c : cases) {
+        if (c.table == summary_table::throughput &&
+            std::find(pairs.begin(), pairs.end(), c.pair) == pairs.end()) {
+            pairs.push_back(c.pair);
+        }
+    }
+    std::vector<std::pair<encoding_pair, const bench_case*>> rows;
+    for (const encoding_pair& pair : pairs) {
+        rows.emplace_back(pair, nullptr);
+        for (const bench_case& c : cases) {
+            if (c.table == summary_table::throughput && c.pair == pair) rows.emplace_back(pair, &c);
+        }
+    }
+    return rows;
 }
 
 const converter* find_converter(const bench_case& c, implementation how) {
@@ -143,17 +165,11 @@ private:
             }
         }
         out_ << header << "\n" << std::string(header.size(), '-') << "\n";
-
-        std::vector<encoding_pair> pairs;
-        for (const bench_case* c : cases) {
-            if (std::find(pairs.begin(), pairs.end(), c->pair) == pairs.end()) {
-                pairs.push_back(c->pair);
-            }
-        }
-        for (const encoding_pair& pair : pairs) {
-            out_ << pair.heading() << "\n";
-            for (const bench_case* c : cases) {
-                if (c->pair == pair) print_throughput_row(*c, columns);
+        for (const auto& [pair, c] : throughput_rows(*input_.cases)) {
+            if (c == nullptr) {
+                out_ << pair.heading() << "\n";
+            } else {
+                print_throughput_row(*c, columns);
             }
         }
     }
@@ -411,6 +427,13 @@ private:
 
 void print_summary(std::ostream& out, const summary_input& input) {
     summary_printer(out, input).print();
+}
+
+void write_chart_rows(const std::string& path, const std::vector<bench_case>& cases) {
+    std::ofstream rows(path);
+    for (const auto& [pair, c] : throughput_rows(cases)) {
+        rows << (c == nullptr ? "\t" + pair.heading() : c->key + "\t" + c->label) << "\n";
+    }
 }
 
 }  // namespace bench

@@ -31,6 +31,10 @@ struct summary_input {
 
 void print_summary(std::ostream& out, const summary_input& input);
 
+// The rows of the throughput table, for bench/plot_bench.py: a line "<TAB>heading" per pair and
+// "key<TAB>label" per case.
+void write_chart_rows(const std::string& path, const std::vector<bench_case>& cases);
+
 }  // namespace bench
 
 #endif  // ICV_BENCH_SUMMARY_H

@@ -15,19 +15,25 @@
 //                       frequent syllables
 //
 // The output depends only on the inputs and the arguments: each text has its own fixed seed.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/text/characters.h"
 #include "bench/text/english_prose.h"
 #include "bench/text/korean_prose.h"
 #include "bench/text/line_writer.h"
 #include "bench/text/random_choice.h"
-#include "bench/text/shift_texts.h"
-#include "bench/text/text_stats.h"
 #include "bench/text/word_lists.h"
+
+using namespace bench_text;
 
 namespace {
 
@@ -55,12 +61,112 @@ void write_ucs2le(const std::string& path, const std::u16string& text) {
     }
 }
 
+// A KS X 1001 syllable and an ASCII letter or digit by turns, 70 characters to a line: a shift
+// for every character.
+std::u16string alternating_text(random_source& random, const ksx1001_repertoire& repertoire,
+                                std::size_t characters) {
+    const std::vector<char16_t> syllables = repertoire.syllables();
+    const std::u16string ascii =
+        u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::u16string text;
+    text.reserve(characters + 80);
+    while (text.size() < characters) {
+        for (int i = 0; i < 35; ++i) {
+            text.push_back(syllables[random.below(static_cast<uint32_t>(syllables.size()))]);
+            text.push_back(ascii[random.below(static_cast<uint32_t>(ascii.size()))]);
+        }
+        text.push_back(u'\n');
+    }
+    return text;
+}
+
+// The text with `share` of its characters other than line ends replaced by ones that KS X 1001
+// lacks, a third each accented Latin, Thai, and Hangul syllables outside KS X 1001.
+std::u16string with_unmappable(random_source& random, const ksx1001_repertoire& repertoire,
+                               std::u16string text, double share) {
+    std::vector<char16_t> latin;
+    for (char16_t c : utf16("éèêëàâäçîïôöûüùñÉÜÇÑ")) {
+        if (!repertoire.holds(c)) latin.push_back(c);
+    }
+    std::vector<char16_t> thai;
+    for (char16_t c = 0x0E01; c <= 0x0E2E; ++c) thai.push_back(c);
+    std::vector<char16_t> hangul = {0xB620};  // 똠, the familiar one
+    while (hangul.size() < 200) {
+        const char16_t c = static_cast<char16_t>(0xAC00 + random.below(0xD7A4 - 0xAC00));
+        if (!repertoire.holds(c)) hangul.push_back(c);
+    }
+    const std::vector<char16_t>* pools[] = {&latin, &thai, &hangul};
+    for (char16_t& c : text) {
+        if (c == u'\n' || !random.chance(share)) continue;
+        const std::vector<char16_t>& pool = *pools[random.below(3)];
+        c = pool[random.below(static_cast<uint32_t>(pool.size()))];
+    }
+    return text;
+}
+
+// What stats.txt says of a text: the share of each kind of character, and for Korean text the
+// most frequent syllables.
+std::string describe(const char* name, const std::u16string& text,
+                     const ksx1001_repertoire& repertoire) {
+    std::size_t hangul = 0, hanja = 0, ascii_alnum = 0, space = 0, ascii_other = 0, newline = 0,
+                symbol = 0, unmappable = 0;
+    std::map<char16_t, std::size_t> syllables;
+    for (char16_t c : text) {
+        if (!repertoire.holds(c)) {
+            ++unmappable;
+        } else if (is_hangul_syllable(c)) {
+            ++hangul;
+            ++syllables[c];
+        } else if (is_hanja(c)) {
+            ++hanja;
+        } else if (c == u'\n') {
+            ++newline;
+        } else if (c == u' ') {
+            ++space;
+        } else if (c < 0x80) {
+            const bool alnum = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') ||
+                               (c >= u'a' && c <= u'z');
+            ++(alnum ? ascii_alnum : ascii_other);
+        } else {
+            ++symbol;
+        }
+    }
+    const double n = static_cast<double>(text.size());
+    auto percent = [n](std::size_t k) { return 100.0 * static_cast<double>(k) / n; };
+    std::ostringstream out;
+    char line[256];
+    std::snprintf(line, sizeof line, "%s: %zu characters, %zu bytes of UCS-2LE\n", name,
+                  text.size(), text.size() * 2);
+    out << line;
+    std::snprintf(line, sizeof line,
+                  "  Hangul %.1f%%  Hanja %.2f%%  ASCII letters and digits %.2f%%  spaces %.1f%%"
+                  "  ASCII punctuation %.2f%%  line ends %.2f%%  other KS X 1001 %.2f%%"
+                  "  not in KS X 1001 %.1f%%\n",
+                  percent(hangul), percent(hanja), percent(ascii_alnum), percent(space),
+                  percent(ascii_other), percent(newline), percent(symbol), percent(unmappable));
+    out << line;
+    if (!syllables.empty()) {
+        std::vector<std::pair<std::size_t, char16_t>> ranked;
+        for (auto [c, k] : syllables) ranked.emplace_back(k, c);
+        std::sort(ranked.rbegin(), ranked.rend());
+        out << "  " << syllables.size() << " distinct syllables; the 20 most frequent:";
+        for (std::size_t i = 0; i < 20 && i < ranked.size(); ++i) {
+            std::snprintf(line, sizeof line, " %s %.1f%%", utf8(ranked[i].second).c_str(),
+                          100.0 * static_cast<double>(ranked[i].first) /
+                              static_cast<double>(hangul));
+            out << line;
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
 // Paragraphs of the generator until the text has `characters`.
 template <typename Prose>
-std::u16string paragraphs(Prose& generator, bench_text::random_source& random,
+std::u16string paragraphs(Prose& generator, random_source& random,
                           std::size_t characters) {
     std::u16string text;
-    bench_text::line_writer lines(random, text);
+    line_writer lines(random, text);
     while (text.size() < characters) generator.paragraph(lines);
     return text;
 }
@@ -68,7 +174,6 @@ std::u16string paragraphs(Prose& generator, bench_text::random_source& random,
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace bench_text;
     if (argc < 4 || argc > 5) {
         std::fprintf(stderr,
                      "usage: gen_bench_text WORDS.txt SAMPLE.txt OUTPUT_DIRECTORY [CHARACTERS]\n");
