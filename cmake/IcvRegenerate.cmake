@@ -12,6 +12,9 @@ if(Python3_Interpreter_FOUND)
     # The CP949 extension tables, from the CP949 charmap checked against the EUC-KR one.
     COMMAND "${Python3_EXECUTABLE}" tools/gen_cp949_tables.py
             data/CP949.charmap data/EUC-KR.charmap encodings/cp949_tables.h
+    # The JOHAB jamo table, from the JOHAB charmap checked against the EUC-KR one.
+    COMMAND "${Python3_EXECUTABLE}" tools/gen_johab_tables.py
+            data/JOHAB.charmap data/EUC-KR.charmap encodings/johab_tables.h
     # The transliteration tables, from the Unicode data and the KS X 1001 tables above.
     COMMAND "${Python3_EXECUTABLE}" tools/gen_translit_tables.py
             data/UnicodeData.txt encodings/ksx1001_tables.h translit/translit_tables.h
