@@ -4,10 +4,11 @@
     python3 bench/plot_bench.py [RESULTS.json] [-o bench/throughput.svg]
 
 RESULTS.json is what `make bench` writes (build-release/bench/results.json, Google Benchmark's
-JSON); python.json beside it, when there, adds Python's codecs. Each bar is the best repetition,
-in MB/s of input (10^6 bytes per second), on a logarithmic scale, since memcpy is a hundred times
-faster than any converter; a bar whose repetitions spread over 10% is hatched. A second panel
-shows the threads run. Standard library only: the SVG is written by hand.
+JSON); python.json beside it, when there, adds Python's codecs, and throughput_rows.tsv the rows
+and labels of the summary's throughput table, which the chart follows. Each bar is the best
+repetition, in MB/s of input (10^6 bytes per second), on a logarithmic scale, since memcpy is a
+hundred times faster than any converter; a bar whose repetitions spread over 10% is hatched. A
+second panel shows the threads run. Standard library only: the SVG is written by hand.
 """
 
 import argparse
