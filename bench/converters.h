@@ -16,7 +16,6 @@ enum class implementation { framework, module, libc, bridge, icu, python, memcpy
 // A set of implementations, for the cases to say which they time.
 using implementation_set = unsigned;
 constexpr implementation_set set_of(implementation i) { return 1u << static_cast<unsigned>(i); }
-constexpr implementation_set every_implementation = ~0u;
 
 // A conversion, by names that the framework, the C library and ICU all know.
 struct encoding_pair {
