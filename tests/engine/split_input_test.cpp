@@ -38,8 +38,6 @@ struct source_codec {
     std::string mark;  // a byte-order mark where the codec takes one, at least at the start
 };
 
-void PrintTo(const source_codec& c, std::ostream* os) { *os << c.name; }
-
 // The bytes of every 16-bit unit the other way round.
 std::string units_swapped(std::string text) {
     for (size_t i = 0; i + 1 < text.size(); i += 2) std::swap(text[i], text[i + 1]);

@@ -373,8 +373,11 @@ TEST(CodesetRegistry, WholeCharactersEndWhereTheEncodingSays) {
                              : e.characters == rule::none ? none
                                                           : 0;
         EXPECT_EQ(icv_character_width(e.canonical.data()), width) << e.canonical;
-        for (const char* alias : e.aliases)
-            if (alias != nullptr) EXPECT_EQ(icv_character_width(alias), width) << alias;
+        for (const char* alias : e.aliases) {
+            if (alias != nullptr) {
+                EXPECT_EQ(icv_character_width(alias), width) << alias;
+            }
+        }
     }
     EXPECT_EQ(icv_character_width("UCS-2LE"), 2u);
     EXPECT_EQ(icv_character_width("ISO-2022-KR"), none);
