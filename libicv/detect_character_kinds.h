@@ -17,21 +17,21 @@ enum class character_kind : std::uint8_t {
     space,
     line_end,
     ascii_letter,
-    ascii_other,      // digits, punctuation
+    ascii_other,  // digits, punctuation
     tab_or_return,
     rare_control,     // backspace, VT, FF, SUB, ESC, DEL: in some text, seldom
     common_syllable,  // the 2,350 Hangul syllables of KS X 1001
     rare_syllable,    // the other 8,822 modern syllables
     jamo,             // compatibility and halfwidth jamo
     hanja,
-    symbol,           // punctuation and symbols beyond ASCII
-    fullwidth,        // fullwidth ASCII
-    latin_letter,     // letters of Latin-1 and Latin Extended
-    other_letter,     // Greek, Cyrillic, kana
+    symbol,        // punctuation and symbols beyond ASCII
+    fullwidth,     // fullwidth ASCII
+    latin_letter,  // letters of Latin-1 and Latin Extended
+    other_letter,  // Greek, Cyrillic, kana
     private_use,
     c1_control,
-    other,            // the rest of Unicode
-    not_text,         // NUL, the other C0 controls, noncharacters: counted against the codeset
+    other,     // the rest of Unicode
+    not_text,  // NUL, the other C0 controls, noncharacters: counted against the codeset
 };
 
 constexpr unsigned cost_in_bits(character_kind kind) {
@@ -106,7 +106,7 @@ constexpr character_kind kind_of_code_point(std::uint32_t cp) {
     if (cp >= 0xFE30 && cp < 0xFE50) return character_kind::symbol;  // CJK compatibility forms
     if (cp >= 0xFF01 && cp < 0xFF5F) return character_kind::fullwidth;
     if (cp >= 0xFFA0 && cp < 0xFFE0) return character_kind::jamo;  // halfwidth jamo
-    if ((cp & 0xFFFE) == 0xFFFE) return character_kind::not_text;   // U+FFFE, U+FFFF, ...
+    if ((cp & 0xFFFE) == 0xFFFE) return character_kind::not_text;  // U+FFFE, U+FFFF, ...
     if (cp >= 0xF0000) return character_kind::private_use;
     return character_kind::other;
 }

@@ -56,7 +56,8 @@ struct cp949_codes {
         std::uint32_t n = 0;
         if (lead <= wide_leads_last) {
             n = (lead - 0x81) * wide_lead_trails + static_cast<std::uint32_t>(place);
-        } else if (lead <= narrow_leads_last && static_cast<std::uint32_t>(place) < narrow_lead_trails) {
+        } else if (lead <= narrow_leads_last &&
+                   static_cast<std::uint32_t>(place) < narrow_lead_trails) {
             n = (wide_leads_last - 0x80) * wide_lead_trails + (lead - 0xA1) * narrow_lead_trails +
                 static_cast<std::uint32_t>(place);
         } else {
@@ -115,7 +116,8 @@ struct johab_codes {
 
     static constexpr bool hangul_kind(std::uint32_t code, character_kind* kind) {
         const std::uint32_t i = (code >> 10) & 0x1F, m = (code >> 5) & 0x1F, c = code & 0x1F;
-        const std::uint32_t initial = johab_field_values.initial[i], medial = johab_field_values.medial[m],
+        const std::uint32_t initial = johab_field_values.initial[i],
+                            medial = johab_field_values.medial[m],
                             final_consonant = johab_field_values.final_consonant[c];
         if (initial != 0 && medial != 0 && final_consonant != 0) {
             const std::uint32_t medials = std::size(johab_medial_bits);
@@ -125,10 +127,12 @@ struct johab_codes {
                                      (final_consonant - 1));
             return true;
         }
-        const bool jamo =
-            (m == JOHAB_MEDIAL_FILL && c == JOHAB_FINAL_FILL && johab_field_values.jamo_by_initial[i]) ||
-            (i == JOHAB_INITIAL_FILL && c == JOHAB_FINAL_FILL && johab_field_values.jamo_by_medial[m]) ||
-            (i == JOHAB_INITIAL_FILL && m == JOHAB_MEDIAL_FILL && johab_field_values.jamo_by_final[c]);
+        const bool jamo = (m == JOHAB_MEDIAL_FILL && c == JOHAB_FINAL_FILL &&
+                           johab_field_values.jamo_by_initial[i]) ||
+                          (i == JOHAB_INITIAL_FILL && c == JOHAB_FINAL_FILL &&
+                           johab_field_values.jamo_by_medial[m]) ||
+                          (i == JOHAB_INITIAL_FILL && m == JOHAB_MEDIAL_FILL &&
+                           johab_field_values.jamo_by_final[c]);
         if (jamo) *kind = character_kind::jamo;
         return jamo;
     }

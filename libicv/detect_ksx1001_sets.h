@@ -41,7 +41,8 @@ constexpr std::uint32_t ksx1001_cell_index(std::uint32_t row, std::uint32_t cell
 
 // The rows of the 2,350 syllables, in their order, and the user-defined rows, whose every cell
 // the codecs read (as private use, and five cells of row 0x49 as the extra syllables).
-inline constexpr std::uint32_t ksx1001_syllable_rows_first = 0x30, ksx1001_syllable_rows_last = 0x48;
+inline constexpr std::uint32_t ksx1001_syllable_rows_first = 0x30,
+                               ksx1001_syllable_rows_last = 0x48;
 inline constexpr std::uint32_t ksx1001_user_rows[2] = {0x49, 0x7E};
 
 inline constexpr std::uint32_t syllables_first = 0xAC00;

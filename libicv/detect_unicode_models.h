@@ -31,10 +31,10 @@ struct ascii_model {
 struct utf8_model {
     reading so_far;
     std::uint32_t code_point;
-    std::uint8_t expected;  // continuation bytes still to come
-    std::uint8_t taken;     // bytes of the sequence so far
+    std::uint8_t expected;   // continuation bytes still to come
+    std::uint8_t taken;      // bytes of the sequence so far
     std::uint8_t low, high;  // the range of the next continuation byte
-    bool begun;             // something has been read
+    bool begun;              // something has been read
     bool marked;
 
     void feed(std::uint8_t b) {
@@ -116,8 +116,7 @@ struct utf16_model {
             return;
         }
         has_first_byte = false;
-        take(BigEndian ? std::uint32_t{first_byte} << 8 | b
-                       : std::uint32_t{b} << 8 | first_byte);
+        take(BigEndian ? std::uint32_t{first_byte} << 8 | b : std::uint32_t{b} << 8 | first_byte);
     }
 
     reading at_end() const {
@@ -134,8 +133,8 @@ private:
             const std::uint32_t high = high_surrogate;
             high_surrogate = 0;
             if (unit >= low_first && unit <= low_last) {
-                so_far.add(kind_of_code_point(0x10000 + ((high - high_first) << 10) +
-                                              (unit - low_first)));
+                so_far.add(
+                    kind_of_code_point(0x10000 + ((high - high_first) << 10) + (unit - low_first)));
                 return;
             }
             so_far.add_illegal();

@@ -87,7 +87,8 @@ int confidence_of(const detector& d, const readings& r, candidate answer) {
         const auto other = static_cast<candidate>(c);
         if (other == answer || reads_alike(d, r, answer, other)) continue;
         if (r.of[other].errors() == 0) certain = false;
-        const double behind = static_cast<double>(r.of[other].bits) - static_cast<double>(best.bits);
+        const double behind =
+            static_cast<double>(r.of[other].bits) - static_cast<double>(best.bits);
         others += std::exp2(-behind / bits_per_halving);
     }
     if (certain) return 100;
@@ -126,7 +127,8 @@ verdict detector::decide() const {
     const reading& best = r.of[answer];
     if (best.errors() > 0 && best.bits > bytes * unknown_byte_bits) return {nullptr, 0, 0};
     const int mark = mark_of(*this, answer);
-    const bool marked_utf16 = mark != 0 && (answer == candidate::utf16le || answer == candidate::utf16be);
+    const bool marked_utf16 =
+        mark != 0 && (answer == candidate::utf16le || answer == candidate::utf16be);
     return {marked_utf16 ? marked_utf16_name : codeset_names[answer],
             confidence_of(*this, r, answer), mark};
 }
