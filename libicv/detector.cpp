@@ -53,11 +53,10 @@ readings readings_of(const detector& d) {
              d.cp949.at_end(), d.johab.at_end(), d.utf16le.at_end(), d.utf16be.at_end()}};
 }
 
-// Fewest illegal sequences and characters that are no text first, then the cheapest reading.
-bool reads_better(const reading& a, const reading& b) {
-    if (a.errors() != b.errors()) return a.errors() < b.errors();
-    return a.bits < b.bits;
-}
+// The cheaper reading: an illegal sequence or a character that is no text costs more than any
+// character, so the reading with fewer of them wins unless the other's characters are far
+// more common, as a long text is with a stray control character in it.
+bool reads_better(const reading& a, const reading& b) { return a.bits < b.bits; }
 
 // Whether `other` reads the bytes as the same text as the answer: ASCII's wider codesets when
 // every byte is ASCII, CP949 when every two-byte code is EUC-KR's.

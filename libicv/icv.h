@@ -214,8 +214,11 @@ int icv_list_names(void (*fn)(const char *canonical, const char *const *aliases,
  * (NUL, the C0 controls other than tab, line ends, backspace, ESC and SUB, noncharacters), and
  * rates how common the characters it decodes are (the 2,350 Hangul syllables of KS X 1001 are
  * common, the other modern syllables rare; letters, spaces and line ends common, symbols less,
- * controls and private use seldom). The answer is the codeset with the fewest such errors,
- * then with the commonest characters. Of codesets that read the bytes as the same text, the
+ * controls and private use seldom). The answer is the codeset whose reading is likeliest:
+ * each character costs by how rare it is, and an illegal sequence or a character that is no
+ * text costs more than any character, so that a valid reading wins unless the other's
+ * characters are far more common, as those of a long text with one stray control character
+ * in it are. Of codesets that read the bytes as the same text, the
  * narrowest is the answer: ASCII rather than UTF-8, EUC-KR, CP949 or JOHAB for bytes that are
  * all ASCII; EUC-KR rather than CP949, which reads every EUC-KR text alike, so that CP949 is
  * the answer only when an extension code (a syllable KS X 1001 lacks) is there.

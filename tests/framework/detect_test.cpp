@@ -232,6 +232,21 @@ TEST(detect, the_answer_starts_the_state_anew) {
     EXPECT_STREQ(d.codeset, "JOHAB");
 }
 
+// A character that is no text, as a stray BEL in a message catalog, costs its reading but does
+// not hand a long text to a codeset that happens to read it without one (UTF-16, which pairs
+// the BEL with a neighbour).
+TEST(detect, a_stray_control_character_keeps_the_codeset) {
+    for (const char* file : {"euc-kr.512", "utf-8.512", "johab.512", "iso-2022-kr.512",
+                             "ascii-english.512"}) {
+        const std::string text = sample(file);
+        const std::string expected = detect(text).codeset;
+        const std::string with_bel = text.substr(0, 301) + "\a" + text.substr(301);
+        const answer a = detect(with_bel);
+        EXPECT_EQ(a.codeset, expected) << file;
+        EXPECT_LT(a.confidence, 100) << file;
+    }
+}
+
 // A long text in blocks, as icvconv --whole passes it: the extension code far into it decides.
 TEST(detect, reads_every_block_of_a_long_text) {
     struct icv_detection d {};
