@@ -100,15 +100,7 @@ TEST(detect_models, cp949_extension_codes_follow_the_syllables_in_order) {
     EXPECT_EQ(place, 8822);
 }
 
-// The Unicode models against the cases that make UTF-8 and UTF-16 illegal.
-struct unicode_case {
-    const char* what;
-    std::string input;
-    uint64_t characters, illegal;
-};
-
-void PrintTo(const unicode_case& c, std::ostream* os) { *os << c.what; }
-
+// The models of the other codesets against the cases that make a sequence illegal in them.
 template <class Model>
 codeset_detection::reading read_with(const std::string& input) {
     Model model{};
@@ -116,56 +108,61 @@ codeset_detection::reading read_with(const std::string& input) {
     return model.at_end();
 }
 
-class utf8_model : public testing::TestWithParam<unicode_case> {};
+const auto utf8 = read_with<codeset_detection::utf8_model>;
+const auto utf16le = read_with<codeset_detection::utf16_model<false>>;
+const auto utf16be = read_with<codeset_detection::utf16_model<true>>;
+const auto iso2022kr = read_with<codeset_detection::iso2022kr_model>;
 
-TEST_P(utf8_model, counts_characters_and_illegal_sequences) {
-    const codeset_detection::reading r = read_with<codeset_detection::utf8_model>(GetParam().input);
+struct model_case {
+    const char* what;
+    codeset_detection::reading (*read)(const std::string&);
+    std::string input;
+    uint64_t characters, illegal;
+};
+
+void PrintTo(const model_case& c, std::ostream* os) { *os << c.what; }
+
+class detect_model : public testing::TestWithParam<model_case> {};
+
+TEST_P(detect_model, counts_characters_and_illegal_sequences) {
+    const codeset_detection::reading r = GetParam().read(GetParam().input);
     EXPECT_EQ(r.characters, GetParam().characters);
     EXPECT_EQ(r.illegal, GetParam().illegal);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    detect_models, utf8_model,
-    testing::Values(
-        unicode_case{"one of each length", icv_test::bytes("41 C3A9 EAB080 F09F9880"), 4, 0},
-        unicode_case{"overlong forms", icv_test::bytes("C0 80 E0 80 80 F0 80 80 80"), 0, 9},
-        unicode_case{"a surrogate", icv_test::bytes("ED A0 80"), 0, 3},
-        unicode_case{"above U+10FFFF", icv_test::bytes("F4 90 80 80 F5"), 0, 5},
-        unicode_case{"a sequence cut short by ASCII", icv_test::bytes("EA B0 41"), 1, 1},
-        unicode_case{"a lone continuation byte", icv_test::bytes("80 41"), 1, 1},
-        unicode_case{"the mark, then text", icv_test::bytes("EF BB BF 41"), 1, 0},
-        unicode_case{"cut off at the end", icv_test::bytes("41 EA B0"), 1, 0}));
-
-class utf16le_model : public testing::TestWithParam<unicode_case> {};
-
-TEST_P(utf16le_model, counts_characters_and_illegal_sequences) {
-    const codeset_detection::reading r =
-        read_with<codeset_detection::utf16_model<false>>(GetParam().input);
-    EXPECT_EQ(r.characters, GetParam().characters);
-    EXPECT_EQ(r.illegal, GetParam().illegal);
-}
+using icv_test::bytes;
 
 INSTANTIATE_TEST_SUITE_P(
-    detect_models, utf16le_model,
+    detect_models, detect_model,
     testing::Values(
-        unicode_case{"the mark, a syllable, a pair", icv_test::bytes("FFFE 00AC 3DD8 00DE"), 2, 0},
-        unicode_case{"a high surrogate before a letter", icv_test::bytes("3DD8 4100"), 1, 1},
-        unicode_case{"a low surrogate alone", icv_test::bytes("00DE 4100"), 1, 1},
-        unicode_case{"the other order's mark", icv_test::bytes("FEFF 4100"), 2, 0},
-        unicode_case{"cut off after a high surrogate", icv_test::bytes("4100 3DD8 00"), 1, 0}));
+        model_case{"UTF-8, one of each length", utf8, bytes("41 C3A9 EAB080 F09F9880"), 4, 0},
+        model_case{"UTF-8, overlong forms", utf8, bytes("C0 80 E0 80 80 F0 80 80 80"), 0, 9},
+        model_case{"UTF-8, a surrogate", utf8, bytes("ED A0 80"), 0, 3},
+        model_case{"UTF-8, above U+10FFFF", utf8, bytes("F4 90 80 80 F5"), 0, 5},
+        model_case{"UTF-8, a sequence cut short by ASCII", utf8, bytes("EA B0 41"), 1, 1},
+        model_case{"UTF-8, a lone continuation byte", utf8, bytes("80 41"), 1, 1},
+        model_case{"UTF-8, the mark, then text", utf8, bytes("EF BB BF 41"), 1, 0},
+        model_case{"UTF-8, cut off at the end", utf8, bytes("41 EA B0"), 1, 0},
+        model_case{"UTF-16LE, the mark, a syllable, a pair", utf16le, bytes("FFFE 00AC 3DD8 00DE"),
+                   2, 0},
+        model_case{"UTF-16LE, a high surrogate before a letter", utf16le, bytes("3DD8 4100"), 1, 1},
+        model_case{"UTF-16LE, a low surrogate alone", utf16le, bytes("00DE 4100"), 1, 1},
+        model_case{"UTF-16LE, the other order's mark", utf16le, bytes("FEFF 4100"), 2, 0},
+        model_case{"UTF-16LE, cut off after a high surrogate", utf16le, bytes("4100 3DD8 00"), 1,
+                   0},
+        model_case{"UTF-16BE, the mark, a pair, a low surrogate alone", utf16be,
+                   bytes("FEFF D83D DE00 DE00"), 1, 1},
+        model_case{"ISO-2022-KR, the designator and two syllables", iso2022kr,
+                   bytes("1B242943 0E 3021 3B33 0F 0A"), 3, 0},
+        model_case{"ISO-2022-KR, an escape that is no designator", iso2022kr, bytes("1B 28 42 41"),
+                   3, 1},
+        model_case{"ISO-2022-KR, a line end shifted out", iso2022kr, bytes("0E 3021 0A"), 1, 1},
+        model_case{"ISO-2022-KR, an empty cell", iso2022kr, bytes("0E 2F21"), 0, 1},
+        model_case{"ISO-2022-KR, bytes with the high bit", iso2022kr, bytes("41 B0A1"), 1, 2}));
 
-// ISO-2022-KR: the designator and the shifts cost nothing; an escape that is no designator and
-// a line end while shifted out are illegal.
-TEST(detect_models, iso2022kr_reads_as_the_codec) {
-    const auto read = read_with<codeset_detection::iso2022kr_model>;
-    const codeset_detection::reading text = read(icv_test::bytes("1B242943 0E 3021 3B33 0F 0A"));
-    EXPECT_EQ(text.characters, 3u);
-    EXPECT_EQ(text.illegal, 0u);
-    EXPECT_EQ(text.bits, 11u + 11u + 5u);
-    EXPECT_EQ(read(icv_test::bytes("1B 28 42 41")).illegal, 1u) << "ESC ( B";
-    EXPECT_EQ(read(icv_test::bytes("0E 3021 0A")).illegal, 1u) << "a line end shifted out";
-    EXPECT_EQ(read(icv_test::bytes("0E 2F21")).illegal, 1u) << "an empty cell";
-    EXPECT_EQ(read(icv_test::bytes("41 B0A1")).illegal, 2u) << "bytes with the high bit";
+// The designator and the shifts cost nothing: the two syllables and the line end are all.
+TEST(detect_models, iso2022kr_charges_only_the_characters) {
+    EXPECT_EQ(iso2022kr(bytes("1B242943 0E 3021 3B33 0F 0A")).bits, 11u + 11u + 5u);
 }
 
 }  // namespace
