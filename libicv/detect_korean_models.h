@@ -2,14 +2,14 @@
 // state machines fed one byte at a time, as in detect_unicode_models.h. Which codes are
 // characters is judged arithmetically, as the codecs read them: KS X 1001's cells from the set
 // of detect_ksx1001_sets.h, CP949's extension as the codes that follow each other over the
-// syllables KS X 1001 lacks, JOHAB's Hangul from its three 5-bit fields.
+// syllables KS X 1001 lacks, JOHAB's Hangul from its three 5-bit fields (the codec's own
+// arithmetic, encodings/johab_codes.h, which needs no table).
 #ifndef ICV_LIBICV_DETECT_KOREAN_MODELS_H
 #define ICV_LIBICV_DETECT_KOREAN_MODELS_H
 
 #include <cstdint>
-#include <iterator>
 
-#include "encodings/johab_tables.h"
+#include "encodings/johab_codes.h"
 #include "libicv/detect_character_kinds.h"
 #include "libicv/detect_ksx1001_sets.h"
 #include "libicv/detect_reading.h"
@@ -74,100 +74,23 @@ struct cp949_codes {
     }
 };
 
-// JOHAB's fields: for each 5-bit value, the jamo's place in its field plus one (0: none), and
-// whether the value with the fills in the two other fields is a compatibility jamo.
-struct johab_fields {
-    std::uint8_t initial[32], medial[32], final_consonant[32];
-    bool jamo_by_initial[32], jamo_by_medial[32], jamo_by_final[32];
-};
-
-constexpr johab_fields make_johab_fields() {
-    johab_fields f{};
-    for (std::uint32_t n = 0; n < std::size(johab_initial_bits); ++n)
-        f.initial[johab_initial_bits[n]] = static_cast<std::uint8_t>(n + 1);
-    for (std::uint32_t n = 0; n < std::size(johab_medial_bits); ++n)
-        f.medial[johab_medial_bits[n]] = static_cast<std::uint8_t>(n + 1);
-    for (std::uint32_t n = 0; n < std::size(johab_final_bits); ++n)
-        f.final_consonant[johab_final_bits[n]] = static_cast<std::uint8_t>(n + 1);
-    for (const std::uint16_t code : johab_jamo_codes) {
-        const std::uint32_t i = (code >> 10) & 0x1F, m = (code >> 5) & 0x1F, c = code & 0x1F;
-        if (i != JOHAB_INITIAL_FILL) {
-            f.jamo_by_initial[i] = true;
-        } else if (m != JOHAB_MEDIAL_FILL) {
-            f.jamo_by_medial[m] = true;
-        } else {
-            f.jamo_by_final[c] = true;
-        }
-    }
-    return f;
-}
-
-inline constexpr johab_fields johab_field_values = make_johab_fields();
-
-// JOHAB: Hangul as 1 iiiii mmmmm fffff on lead bytes 0x84..0xD3; the other KS X 1001 rows two to
-// a lead byte (0xD8 the user-defined rows, 0xD9..0xDE rows 0x21..0x2C, 0xE0..0xF9 rows
-// 0x4A..0x7D), the first row of a pair on trail bytes 0x31..0x7E and 0x91..0xA0, the second on
-// 0xA1..0xFE; the jamo cells of row 0x24 are not used (the jamo have their Hangul codes).
+// JOHAB: Hangul from the three 5-bit fields of 1 iiiii mmmmm fffff on lead bytes 0x84..0xD3,
+// the other KS X 1001 rows two to a lead byte, as the codec reads them (encodings/johab_codes.h).
 struct johab_codes {
-    static constexpr bool is_hangul_lead(std::uint32_t b) { return b >= 0x84 && b <= 0xD3; }
-    static constexpr bool is_lead(std::uint32_t b) {
-        return is_hangul_lead(b) || (b >= 0xD8 && b <= 0xDE) || (b >= 0xE0 && b <= 0xF9);
-    }
-
-    static constexpr bool hangul_kind(std::uint32_t code, character_kind* kind) {
-        const std::uint32_t i = (code >> 10) & 0x1F, m = (code >> 5) & 0x1F, c = code & 0x1F;
-        const std::uint32_t initial = johab_field_values.initial[i],
-                            medial = johab_field_values.medial[m],
-                            final_consonant = johab_field_values.final_consonant[c];
-        if (initial != 0 && medial != 0 && final_consonant != 0) {
-            const std::uint32_t medials = std::size(johab_medial_bits);
-            const std::uint32_t finals = std::size(johab_final_bits);
-            *kind = kind_of_syllable(syllables_first +
-                                     ((initial - 1) * medials + (medial - 1)) * finals +
-                                     (final_consonant - 1));
-            return true;
-        }
-        const bool jamo = (m == JOHAB_MEDIAL_FILL && c == JOHAB_FINAL_FILL &&
-                           johab_field_values.jamo_by_initial[i]) ||
-                          (i == JOHAB_INITIAL_FILL && c == JOHAB_FINAL_FILL &&
-                           johab_field_values.jamo_by_medial[m]) ||
-                          (i == JOHAB_INITIAL_FILL && m == JOHAB_MEDIAL_FILL &&
-                           johab_field_values.jamo_by_final[c]);
-        if (jamo) *kind = character_kind::jamo;
-        return jamo;
-    }
-
-    static constexpr bool ksx1001_kind(std::uint32_t lead, std::uint32_t trail,
-                                       character_kind* kind) {
-        std::uint32_t cell = 0;
-        bool second_row = false;
-        if (trail >= 0x31 && trail <= 0x7E) {
-            cell = trail - 0x10;
-        } else if (trail >= 0x91 && trail <= 0xA0) {
-            cell = trail - 0x22;
-        } else if (trail >= 0xA1 && trail <= 0xFE) {
-            cell = trail & 0x7F;
-            second_row = true;
-        } else {
-            return false;
-        }
-        std::uint32_t row = 0;
-        if (lead == 0xD8) {
-            row = second_row ? ksx1001_user_rows[1] : ksx1001_user_rows[0];
-        } else if (lead >= 0xD9 && lead <= 0xDE) {
-            row = 0x21 + (lead - 0xD9) * 2 + (second_row ? 1 : 0);
-        } else {
-            row = 0x4A + (lead - 0xE0) * 2 + (second_row ? 1 : 0);
-        }
-        if (row == 0x24 && cell <= 0x53) return false;  // the jamo take their Hangul codes
-        if (!is_ksx1001_character(row, cell)) return false;
-        *kind = kind_of_ksx1001(row, cell);
-        return true;
-    }
+    static constexpr bool is_lead(std::uint32_t b) { return is_johab_lead(b); }
 
     static constexpr bool kind_of(std::uint32_t lead, std::uint32_t trail, character_kind* kind) {
-        if (is_hangul_lead(lead)) return hangul_kind(lead << 8 | trail, kind);
-        return ksx1001_kind(lead, trail, kind);
+        const std::uint32_t code = lead << 8 | trail;
+        if (is_johab_hangul_lead(lead)) {
+            const std::uint32_t cp = johab_hangul_code_point(code);
+            if (cp == 0) return false;
+            *kind = cp >= syllables_first ? kind_of_syllable(cp) : character_kind::jamo;
+            return true;
+        }
+        const std::uint32_t inc = ksx1001_code_of_johab(code);
+        if (inc == 0 || !is_ksx1001_character(inc >> 8, inc & 0xFF)) return false;
+        *kind = kind_of_ksx1001(inc >> 8, inc & 0xFF);
+        return true;
     }
 };
 
