@@ -202,7 +202,7 @@ std::string usage_text() {
            "Characters the target lacks are counted in one warning line. Exit status: 0 on\n"
            "success, 1 when the input holds illegal or incomplete characters that no policy\n"
            "handles or, with --unmappable=stop, a character the target lacks, 2 on any other\n"
-           "trouble.\n"
+           "trouble; with --detect, 1 when a FILE cannot be read or is no text.\n"
            "Long options may be abbreviated while they stay unambiguous (--from=, --to=).\n";
 }
 
