@@ -121,10 +121,11 @@ verdict detector::decide() const {
     candidate answer = candidate::ascii;
     for (unsigned c = 1; c < candidate_count; ++c)
         if (reads_better(r.of[c], r.of[answer])) answer = static_cast<candidate>(c);
-    // Bytes that no codeset reads without errors, and none better than random bytes, are no
+    // Bytes that every codeset reads with errors, and none better than random bytes, are no
     // text.
-    const reading& best = r.of[answer];
-    if (best.errors() > 0 && best.bits > bytes * unknown_byte_bits) return {nullptr, 0, 0};
+    bool all_with_errors = true;
+    for (const reading& each : r.of) all_with_errors = all_with_errors && each.errors() > 0;
+    if (all_with_errors && r.of[answer].bits > bytes * unknown_byte_bits) return {nullptr, 0, 0};
     const int mark = mark_of(*this, answer);
     const bool marked_utf16 =
         mark != 0 && (answer == candidate::utf16le || answer == candidate::utf16be);

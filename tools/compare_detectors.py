@@ -8,9 +8,9 @@ tutors in the languages written in Latin letters. English, for ASCII: vim's Engl
 the English manual pages (their lines that are all ASCII). Each sample is a stretch of whole
 characters of one corpus, as long as fits the length, made into its codeset by Python's codecs.
 The CP949 samples must hold an extension code: they are stretches around the modern syllables
-of the Korean texts that KS X 1001 lacks (떄, a common misspelling of 때, in the xz, fuser,
-killall and pstree pages and in message catalogs, 핧 in the apropos page, and others), each
-placed at a different point of its sample. The EUC-KR and ISO-2022-KR samples are stretches
+of the Korean texts that KS X 1001 lacks (떄, a common misspelling of 때, in the xz, xzgrep,
+fuser, killall and pstree pages and in message catalogs, 핧 in the apropos page, and a few
+others), each placed at a different point of its sample. The EUC-KR and ISO-2022-KR samples are stretches
 that hold none.
 
 A detector is right when it names the sample's codeset (names compared through our registry,
@@ -27,8 +27,7 @@ Usage: tools/compare_detectors.py [--build DIR] [--scale S]
 Prints the two tables in Markdown, as the README shows them, and every wrong answer. A
 detector that is not installed is left out, with a note. --write-fixtures writes one sample
 of 64 and one of 512 bytes for each codeset into DIR instead (the tests' fixtures,
-tests/framework/detect_samples). Exit status 0, or 2 when ours or
-the texts are missing.
+tests/framework/detect_samples). Exit status 0, or 2 when ours or the texts are missing.
 """
 
 import argparse
