@@ -1,16 +1,24 @@
-# icv_translit_library_definitions(<target> TRANSLIT_LIBRARY <path> [INSTALL_DIRECTORY <dir>])
+# icv_translit_library_definitions(<target> TRANSLIT_LIBRARY <path> [INSTALL_DIRECTORY <dir>]
+#                                  [BUILD_DIRECTORY <dir>])
 #
 # Tells the copy of generic_iconv/translit_library.cpp in <target> where the transliteration
 # library is. Installed in <dir> (relative to the prefix), the target opens the library
-# installed in the same prefix, ICV_TRANSLIT_INSTALL_PATH; anywhere else, and always without
-# INSTALL_DIRECTORY, it opens <path>.
+# installed in the same prefix, ICV_TRANSLIT_INSTALL_PATH; loaded from BUILD_DIRECTORY, a
+# directory of the build tree, it opens the library built in that tree, ICV_TRANSLIT_BUILD_PATH;
+# anywhere else it opens <path>.
 function(icv_translit_library_definitions target)
-  cmake_parse_arguments(ARG "" "TRANSLIT_LIBRARY;INSTALL_DIRECTORY" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "TRANSLIT_LIBRARY;INSTALL_DIRECTORY;BUILD_DIRECTORY" "" ${ARGN})
   target_compile_definitions(${target} PRIVATE ICV_TRANSLIT_LIBRARY="${ARG_TRANSLIT_LIBRARY}")
   if(ARG_INSTALL_DIRECTORY)
     target_compile_definitions(${target} PRIVATE
       ICV_MODULE_DIR_IN_PREFIX="${ARG_INSTALL_DIRECTORY}"
       ICV_TRANSLIT_LIBRARY_IN_PREFIX="${ICV_TRANSLIT_INSTALL_PATH}")
+  endif()
+  if(ARG_BUILD_DIRECTORY)
+    file(RELATIVE_PATH in_build "${CMAKE_BINARY_DIR}" "${ARG_BUILD_DIRECTORY}")
+    target_compile_definitions(${target} PRIVATE
+      ICV_MODULE_DIR_IN_BUILD="${in_build}"
+      ICV_TRANSLIT_LIBRARY_IN_BUILD="${ICV_TRANSLIT_BUILD_PATH}")
   endif()
 endfunction()
 
@@ -19,8 +27,9 @@ endfunction()
 #                [TRANSLIT_LIBRARY <path>] [NO_INSTALL] [KERNEL_SELECTION])
 #
 # Builds one loadable module <dir>/<FROM%TO>.so from its source, the engine, the codecs and the
-# run kernels. Installed, the module finds the transliteration library installed beside it;
-# elsewhere it uses the path given (default: ICV_TRANSLIT_LIBRARY), so tests can build the same
+# run kernels. Installed, the module finds the transliteration library installed beside it, and
+# in the build tree the one built there; elsewhere it uses the path given (default:
+# ICV_TRANSLIT_LIBRARY), so tests can build the same
 # module against libraries of their own. Only the entry points and the two descriptors named by
 # DESCRIPTORS are exported (modules/module.map.in); KERNEL_SELECTION (copies for the tests and
 # the benchmark, never installed) adds _icv_kernels and _icv_select_kernel, which list the run
@@ -48,8 +57,15 @@ function(icv_add_module target)
   if(ARG_NO_INSTALL OR ARG_KERNEL_SELECTION)
     set(install_directory "")
   endif()
+  # The build's own modules, the ones that are installed, open the library of the tree they
+  # were loaded from, the build tree included.
+  set(build_directory "")
+  if(install_directory)
+    set(build_directory "${ARG_OUTPUT_DIRECTORY}")
+  endif()
   icv_translit_library_definitions(${target} TRANSLIT_LIBRARY "${ARG_TRANSLIT_LIBRARY}"
-                                   INSTALL_DIRECTORY "${install_directory}")
+                                   INSTALL_DIRECTORY "${install_directory}"
+                                   BUILD_DIRECTORY "${build_directory}")
   list(GET ARG_DESCRIPTORS 0 ICV_MODULE_FROM_DESC)
   list(GET ARG_DESCRIPTORS 1 ICV_MODULE_TO_DESC)
   set(ICV_MODULE_EXTRA_SYMBOLS "")

@@ -793,7 +793,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ------------------------------------------------------------------------------------------
 // Transliteration asked for where the module has no library: one warning that names the path
-// looked for, whatever the number of inputs; none when the library serves or -s is given.
+// looked for, whatever the number of inputs; none when the library serves or -s is given. The
+// build's own modules serve with the library built beside them, installed or not.
 
 TEST_F(IcvconvTest, TransliterationWithoutTheLibraryIsSaidOnce) {
     if (access(ICV_TRANSLIT_LIBRARY, F_OK) == 0)
@@ -813,6 +814,7 @@ TEST_F(IcvconvTest, TransliterationWithoutTheLibraryIsSaidOnce) {
         icv_test::variant_directory("with_library_without_entry");
     const std::string modules_with_library =
         icv_test::variant_directory(icv_test::with_translit);
+    const std::string modules_without_library = icv_test::variant_directory("without_library");
     struct case_row {
         const char* name;
         std::vector<std::string> arguments;
@@ -821,10 +823,10 @@ TEST_F(IcvconvTest, TransliterationWithoutTheLibraryIsSaidOnce) {
         std::string expected_error;
     };
     const case_row rows[] = {
-        {"Option", {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--unmappable=translit", in}, "", "?A",
-         missing + count(1)},
-        {"Suffix", {"-f", "UCS-2LE", "-t", "ISO-2022-KR//TRANSLIT", in, in}, "", "?A?A",
-         missing + count(2)},
+        {"Option", {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--unmappable=translit", in},
+         modules_without_library, "?A", missing + count(1)},
+        {"Suffix", {"-f", "UCS-2LE", "-t", "ISO-2022-KR//TRANSLIT", in, in},
+         modules_without_library, "?A?A", missing + count(2)},
         // That module loads a library of its own, which lacks the entry: the build's path is
         // the one named.
         {"LibraryWithoutTheEntry",
@@ -832,10 +834,13 @@ TEST_F(IcvconvTest, TransliterationWithoutTheLibraryIsSaidOnce) {
          modules_without_entry, "?A", missing + count(1)},
         {"LibraryFound", {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--unmappable=translit", in},
          modules_with_library, "eA", count(1)},
-        {"Silent", {"-s", "-f", "UCS-2LE", "-t", "ISO-2022-KR", "--unmappable=translit", in}, "",
-         "?A", ""},
+        {"BuildsOwnLibrary",
+         {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--unmappable=translit", in}, "", "eA", count(1)},
+        {"Silent", {"-s", "-f", "UCS-2LE", "-t", "ISO-2022-KR", "--unmappable=translit", in},
+         modules_without_library, "?A", ""},
         {"OtherPolicy",
-         {"-f", "UCS-2LE", "-t", "ISO-2022-KR//TRANSLIT", "--unmappable=replace", in}, "", "?A",
+         {"-f", "UCS-2LE", "-t", "ISO-2022-KR//TRANSLIT", "--unmappable=replace", in},
+         modules_without_library, "?A",
          "icvconv: warning: 1 character could not be represented in ISO-2022-KR and was "
          "replaced by \"?\"\n"},
     };
