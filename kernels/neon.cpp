@@ -1,6 +1,6 @@
 // The NEON kernel (Advanced SIMD of 64-bit ARM): blocks of eight code units from UCS-2LE to
 // ISO-2022-KR (kernels/neon_encode.cpp) and 64-byte blocks back (kernels/neon_decode.cpp),
-// plain ASCII sixteen or thirty-two at a time either way, over what kernels/neon_target.h gives
+// plain ASCII in whole vectors either way, over what kernels/neon_target.h gives
 // both; and a UTF-8 reader (kernels/neon_utf8.cpp). Where the build has no NEON code it is the
 // scalar kernel under another name.
 #include "kernels/cpu_features.h"
