@@ -6,7 +6,6 @@
 #   ICV_CODEC_<name>_HEADER        its header in encodings/
 #   ICV_CODEC_<name>_PRIVATE_DATA  what the fuzzers compare of its state
 #   ICV_CODEC_<name>_FUZZ_MODEL    ucs2le or none
-#   ICV_CODEC_SOURCES              the codecs' sources in encodings/, each once
 #   ICV_PAIRS                      every pair a module is built for, as FROM%TO
 #   ICV_TABLES                     the registry's generated tables, by name, and for each
 #                                  ICV_TABLE_<name>_GENERATOR, _OUTPUT, _INPUTS, _WRONG_INPUTS,
@@ -39,7 +38,6 @@ endfunction()
 
 icv_registry_entries(ICV_CODEC codec_entries)
 set(ICV_CODECS "")
-set(ICV_CODEC_SOURCES "")
 foreach(entry IN LISTS codec_entries)
   string(REPLACE "|" ";" fields "${entry}")
   list(GET fields 0 name)
@@ -48,10 +46,7 @@ foreach(entry IN LISTS codec_entries)
   list(GET fields 6 ICV_CODEC_${name}_PRIVATE_DATA)
   list(GET fields 7 ICV_CODEC_${name}_FUZZ_MODEL)
   list(APPEND ICV_CODECS "${name}")
-  string(REGEX REPLACE "\\.h$" ".cpp" source "${ICV_CODEC_${name}_HEADER}")
-  list(APPEND ICV_CODEC_SOURCES "${source}")
 endforeach()
-list(REMOVE_DUPLICATES ICV_CODEC_SOURCES)
 
 icv_registry_entries(ICV_TABLE table_entries)
 set(ICV_TABLES "")

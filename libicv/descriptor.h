@@ -1,5 +1,4 @@
-// What an icv_t points to: the module, kept loaded by the module cache, and the module's own
-// descriptor.
+// What an icv_t points to: the module's entry points, and the module's own descriptor.
 #ifndef ICV_LIBICV_DESCRIPTOR_H
 #define ICV_LIBICV_DESCRIPTOR_H
 
@@ -7,7 +6,8 @@
 #include "module_loader.h"
 
 struct icv_descriptor {
-    const libicv::loaded_module* module;
+    libicv::loaded_module module;  // kept loaded by the module cache, or by this descriptor
+    bool owns_module;              // loaded for this descriptor alone: unloaded at its close
     void* module_cd;
 };
 

@@ -33,7 +33,9 @@
  * and later opens of its pair find it without touching the file system. A pair found to have
  * no module is remembered as well (the first 64 such pairs): a module installed afterwards is
  * found after icv_release_modules(), or by a value of ICV_MODULE_PATH not used before (the
- * modules are kept per value of the variable).
+ * modules are kept per value of the variable). The modules of the first 128 pairs are kept
+ * (a pair under each value of the variable counts once); beyond them, a module is looked for
+ * at every open and kept only while a descriptor of it is open.
  *
  * Descriptors are independent: any number may be open, each used by one thread at a time.
  * Threads may open, use and close descriptors concurrently, of the same pair or of others.
@@ -53,9 +55,19 @@ typedef struct icv_descriptor *icv_t;
 
 /*
  * Opens a conversion from `fromcode` to `tocode`. Returns a descriptor, or (icv_t)-1 with
- * errno EINVAL (no module for the pair, or a refused name), ENOMEM, or EMFILE/ENFILE.
+ * errno EINVAL (no module for the pair, a module that cannot be loaded, or a refused name),
+ * ENOMEM, or EMFILE/ENFILE.
  */
 icv_t icv_open(const char *tocode, const char *fromcode);
+
+/*
+ * Why the last icv_open or icv_str of the calling thread failed, when it found the module
+ * file of the pair but could not load it: "PATH: REASON", the file and the loader's reason
+ * (or the entry point it lacks). Null when that call succeeded or failed otherwise (no module
+ * file, a refused name). The text is the thread's own and stays valid until its next call of
+ * icv_open or icv_str.
+ */
+const char *icv_load_error(void);
 
 /*
  * Converts as many whole characters from *inbuf as *outbuf can take, advancing both pointers
@@ -122,11 +134,13 @@ int icv_list(void (*fn)(const char *fromcode, const char *tocode, void *context)
 
 /*
  * Unloads every module the library keeps and forgets the pairs it found without one, so that
- * the next open searches the directories again. Call it only when no descriptor is open and no
- * other thread is inside these functions: before unloading the library itself, after
- * installing a module for a pair already asked for, or before checking for leaks.
+ * the next open searches the directories again: before unloading the library itself, after
+ * installing a module for a pair already asked for, or before checking for leaks. 0, or -1
+ * with errno EBUSY, nothing unloaded, while a descriptor is open or another thread is inside
+ * icv_open or icv_str; an icv_open or icv_str that another thread begins meanwhile waits for
+ * the release to end.
  */
-void icv_release_modules(void);
+int icv_release_modules(void);
 
 /*
  * What the registry of encodings says of a name or a pair, for a program that streams: these

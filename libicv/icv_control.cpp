@@ -32,9 +32,9 @@ int icv_ctl(icv_t cd, int request, void* arg) {
         errno = EINVAL;
         return -1;
     }
-    if (cd->module->control == nullptr) {
+    if (cd->module.control == nullptr) {
         errno = ENOTSUP;
         return -1;
     }
-    return cd->module->control(cd->module_cd, request, static_cast<int*>(arg));
+    return cd->module.control(cd->module_cd, request, static_cast<int*>(arg));
 }

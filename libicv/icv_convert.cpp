@@ -10,6 +10,6 @@ size_t icv(icv_t cd, char** inbuf, size_t* inbytesleft, char** outbuf, size_t* o
     }
     // POSIX gives the input as char **; the module promises not to write through it. char* and
     // const char* are similar types, so the module may read the pointer through const char**.
-    return cd->module->iconv(cd->module_cd, const_cast<const char**>(inbuf), inbytesleft, outbuf,
-                            outbytesleft);
+    return cd->module.iconv(cd->module_cd, const_cast<const char**>(inbuf), inbytesleft, outbuf,
+                           outbytesleft);
 }

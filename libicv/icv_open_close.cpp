@@ -1,10 +1,14 @@
 // icv_open and icv_close: a descriptor borrows its module from the module cache, which keeps
 // it loaded, found through the names as the caller spelled them; so an open costs the module's
-// own open and one allocation, and a close their undoing.
+// own open and one allocation, and a close their undoing. (A module the full cache does not
+// keep is the descriptor's own, unloaded at its close.) An open descriptor is a use of the
+// modules, which icv_release_modules waits out.
 #include <cerrno>
 #include <cstdlib>
 
 #include "descriptor.h"
+#include "load_failure.h"
+#include "module_users.h"
 #include "spelled_names.h"
 
 namespace {
@@ -20,7 +24,7 @@ icv_t failure(int error) {
 // The suffixes become control requests; a module that cannot take them cannot honour the name.
 bool apply_suffixes(const libicv::resolved_pair& target, icv_descriptor* descriptor) {
     if (!target.discard && !target.transliterate) return true;
-    const libicv::module_control_fn control = descriptor->module->control;
+    const libicv::module_control_fn control = descriptor->module.control;
     if (control == nullptr) return false;
     int on = 1;
     if (target.discard && control(descriptor->module_cd, request_set_discard, &on) != 0)
@@ -32,18 +36,15 @@ bool apply_suffixes(const libicv::resolved_pair& target, icv_descriptor* descrip
     return true;
 }
 
-}  // namespace
-
-icv_t icv_open(const char* tocode, const char* fromcode) {
-    libicv::resolved_pair pair;
-    if (!libicv::resolve_pair(tocode, fromcode, &pair)) return failure(errno);
-    const libicv::loaded_module* const module = pair.module;
+// A descriptor over the module of `pair`, which it takes over when it is the caller's own.
+icv_t open_descriptor(const libicv::resolved_pair& pair) {
     auto* descriptor = static_cast<icv_descriptor*>(std::malloc(sizeof(icv_descriptor)));
     if (descriptor == nullptr) return failure(ENOMEM);
-    descriptor->module = module;
+    descriptor->module = pair.module;
+    descriptor->owns_module = pair.owns_module;
 
     errno = 0;  // a module that fails without saying why has run out of memory
-    void* module_cd = module->open();
+    void* module_cd = pair.module.open();
     if (module_cd == nullptr || module_cd == reinterpret_cast<void*>(-1)) {
         const int error = (module_cd == nullptr || errno == 0) ? ENOMEM : errno;
         std::free(descriptor);
@@ -52,10 +53,26 @@ icv_t icv_open(const char* tocode, const char* fromcode) {
     descriptor->module_cd = module_cd;
 
     if (!apply_suffixes(pair, descriptor)) {
-        module->close(module_cd);
+        pair.module.close(module_cd);
         std::free(descriptor);
         return failure(EINVAL);
     }
+    return descriptor;
+}
+
+}  // namespace
+
+icv_t icv_open(const char* tocode, const char* fromcode) {
+    libicv::module_use use;
+    libicv::forget_load_failure();
+    libicv::resolved_pair pair;
+    if (!libicv::resolve_pair(tocode, fromcode, &pair)) return failure(errno);
+    const icv_t descriptor = open_descriptor(pair);
+    if (descriptor == reinterpret_cast<icv_t>(-1)) {
+        libicv::let_go_of_module(&pair);
+        return descriptor;
+    }
+    use.hand_to_descriptor();
     return descriptor;
 }
 
@@ -64,7 +81,9 @@ int icv_close(icv_t cd) {
         errno = EBADF;
         return -1;
     }
-    cd->module->close(cd->module_cd);
+    cd->module.close(cd->module_cd);
+    if (cd->owns_module) libicv::unload_module(&cd->module);
     std::free(cd);
+    libicv::end_descriptor_use();
     return 0;
 }

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "text_hash.h"
+
 namespace libicv {
 namespace {
 
@@ -57,6 +59,13 @@ const library_location& this_library() {
 
 // secure_getenv: a set-user-ID program must not load modules named by its caller.
 const char* module_path_environment() { return secure_getenv("ICV_MODULE_PATH"); }
+
+module_search_path current_module_search_path() {
+    const char* const text = module_path_environment();
+    if (text == nullptr) return {nullptr, 0, 0};
+    const std::size_t length = std::strlen(text);
+    return {text, length, text_hash(text, length)};
+}
 
 module_directory_cursor::module_directory_cursor()
     : module_directory_cursor(module_path_environment()) {}

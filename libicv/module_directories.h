@@ -5,12 +5,23 @@
 #define ICV_LIBICV_MODULE_DIRECTORIES_H
 
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace libicv {
 
 // ICV_MODULE_PATH, or null when it is unset or the program runs set-user-ID or set-group-ID.
 const char* module_path_environment();
+
+// ICV_MODULE_PATH as one call reads it, with the length and hash the caches find it by.
+struct module_search_path {
+    const char* text;  // module_path_environment()
+    std::size_t length;
+    std::uint64_t hash;
+};
+
+module_search_path current_module_search_path();
 
 // Walks the search directories without allocating. The environment is read once, when the
 // cursor is made (or given to it); a view stays valid while that string is not changed.

@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
+#include "load_failure.h"
 #include "module_directories.h"
 
 namespace libicv {
@@ -17,6 +19,25 @@ namespace {
 // says the process ran out of something, which the caller may want to tell apart.
 int load_failure_errno(int error) {
     return (error == EMFILE || error == ENFILE || error == ENOMEM) ? error : EINVAL;
+}
+
+// The loader's message without the path it starts with when the file itself is at fault, as
+// the note names the path; a message about a library the file needs is kept whole.
+const char* loader_reason(const char* path) {
+    const char* message = dlerror();
+    if (message == nullptr) return "the loader gave no reason";
+    const std::size_t path_length = std::strlen(path);
+    if (std::strncmp(message, path, path_length) == 0 && message[path_length] == ':' &&
+        message[path_length + 1] == ' ')
+        return message + path_length + 2;
+    return message;
+}
+
+// The first entry point of those a module must have that it lacks.
+const char* missing_entry_point(const icv_module_entries& entries) {
+    if (entries.open == nullptr) return ICV_MODULE_OPEN_SYMBOL;
+    if (entries.iconv == nullptr) return ICV_MODULE_ICONV_SYMBOL;
+    return ICV_MODULE_CLOSE_SYMBOL;
 }
 
 bool is_regular_file(const char* path) {
@@ -30,11 +51,17 @@ bool bind_module(const char* path, loaded_module* module) {
     errno = 0;
     void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
-        errno = load_failure_errno(errno);
+        const int error = load_failure_errno(errno);
+        note_load_failure(path, loader_reason(path));
+        errno = error;
         return false;
     }
     icv_module_entries entries;
     if (!icv_module_bind(handle, &entries)) {
+        char reason[64];
+        std::snprintf(reason, sizeof reason, "not a conversion module: it has no %s",
+                      missing_entry_point(entries));
+        note_load_failure(path, reason);
         dlclose(handle);
         errno = EINVAL;
         return false;

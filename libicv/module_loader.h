@@ -28,7 +28,8 @@ struct loaded_module {
 // Loads "FROM%TO.so" from the first search directory that has it, with `module_path` standing
 // for ICV_MODULE_PATH. A module without _icv_open, _icv_iconv and _icv_close is refused. Fails
 // with errno EINVAL (no such module, or one that cannot be loaded), or EMFILE, ENFILE or ENOMEM
-// when the loader ran out of them.
+// when the loader ran out of them; a file found but not loaded is noted with the reason
+// (load_failure.h).
 bool load_module(const codeset_name& from, const codeset_name& to, const char* module_path,
                  loaded_module* module);
 

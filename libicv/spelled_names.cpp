@@ -10,6 +10,7 @@
 #include "codeset_name.h"
 #include "module_cache.h"
 #include "module_directories.h"
+#include "text_hash.h"
 
 namespace libicv {
 namespace {
@@ -49,37 +50,41 @@ std::uint64_t name_digest(const char* name, std::size_t length) {
         std::uint64_t first, last;
         std::memcpy(&first, name, 8);
         std::memcpy(&last, name + length - 8, 8);
-        return (digest ^ first) * 0x9E3779B97F4A7C15u ^ last;
+        return fold_hash(fold_hash(digest, first), last);
     }
     for (std::size_t i = 0; i < length; ++i)
         digest = (digest << 8) | static_cast<unsigned char>(name[i]);
     return digest;
 }
 
+// The search path is part of the key: the same spelling under many values of ICV_MODULE_PATH
+// spreads over the table instead of piling up on one probe sequence.
 std::uint64_t spelling_hash(const char* to, std::size_t to_length, const char* from,
-                            std::size_t from_length) {
-    const std::uint64_t mixed =
-        (name_digest(to, to_length) * 0xFF51AFD7ED558CCDu) ^ name_digest(from, from_length);
-    return (mixed ^ (mixed >> 29)) * 0xC4CEB9FE1A85EC53u;
+                            std::size_t from_length, const module_search_path& path) {
+    const std::uint64_t names =
+        fold_hash(name_digest(to, to_length), name_digest(from, from_length));
+    return finish_hash(fold_hash(names, path.hash));
 }
 
 std::size_t first_slot(std::uint64_t hash) { return (hash >> 40) & (slot_count - 1); }
 
-// The spelling of the two names with a length each; lengths beyond longest_kept_spelling
-// mark a spelling that is not kept.
+// The spelling of the two names with a length each, under one search path; lengths beyond
+// longest_kept_spelling mark a spelling that is not kept.
 struct spelling {
     const char* to;
     const char* from;
     std::size_t to_length;
     std::size_t from_length;
+    module_search_path path;
     std::uint64_t hash;
 
-    spelling(const char* tocode, const char* fromcode)
+    spelling(const char* tocode, const char* fromcode, const module_search_path& search_path)
         : to(tocode),
           from(fromcode),
           to_length(strnlen(tocode, longest_kept_spelling + 1)),
           from_length(strnlen(fromcode, longest_kept_spelling + 1)),
-          hash(spelling_hash(tocode, to_length, fromcode, from_length)) {}
+          path(search_path),
+          hash(spelling_hash(tocode, to_length, fromcode, from_length, search_path)) {}
 
     bool can_be_kept() const {
         return to_length <= longest_kept_spelling && from_length <= longest_kept_spelling;
@@ -88,32 +93,39 @@ struct spelling {
     bool is(const spelled_pair& entry) const {
         return entry.hash == hash && entry.to_length == to_length &&
                entry.from_length == from_length && std::memcmp(entry.to, to, to_length) == 0 &&
-               std::memcmp(entry.from, from, from_length) == 0;
+               std::memcmp(entry.from, from, from_length) == 0 &&
+               was_searched_under(entry.pair, path);
     }
 };
 
-const spelled_pair* find_spelled(const spelling& names, const char* module_path) {
+const spelled_pair* find_spelled(const spelling& names) {
     for (std::size_t slot = first_slot(names.hash);; slot = (slot + 1) & (slot_count - 1)) {
         const spelled_pair* entry = slots[slot].load(std::memory_order_acquire);
         if (entry == nullptr) return nullptr;
-        if (names.is(*entry) && was_searched_under(entry->pair, module_path)) return entry;
+        if (names.is(*entry)) return entry;
     }
 }
 
-bool answer(const cached_pair* pair, bool discard, bool transliterate, resolved_pair* out) {
-    const loaded_module* module = module_of(pair);
-    if (module == nullptr) return false;
+void answer(const loaded_module& module, bool owned, bool discard, bool transliterate,
+            resolved_pair* out) {
     out->module = module;
+    out->owns_module = owned;
     out->discard = discard;
     out->transliterate = transliterate;
+}
+
+bool answer_from_cache(const cached_pair* pair, bool discard, bool transliterate,
+                       resolved_pair* out) {
+    const loaded_module* module = module_of(pair);
+    if (module == nullptr) return false;
+    answer(*module, false, discard, transliterate, out);
     return true;
 }
 
 // Keeps the spelling when there is room; a spelling not kept is only resolved again later.
-void publish(const spelling& names, const char* module_path, const target_codeset& target,
-             const cached_pair* pair) {
+void publish(const spelling& names, const target_codeset& target, const cached_pair* pair) {
     std::lock_guard<std::mutex> guard(insertion);
-    if (kept >= most_kept || find_spelled(names, module_path) != nullptr) return;
+    if (kept >= most_kept || find_spelled(names) != nullptr) return;
     auto* entry = static_cast<spelled_pair*>(std::malloc(sizeof(spelled_pair)));
     if (entry == nullptr) return;
     entry->hash = names.hash;
@@ -131,15 +143,20 @@ void publish(const spelling& names, const char* module_path, const target_codese
     ++kept;
 }
 
-bool resolve_afresh(const spelling& names, const char* module_path, resolved_pair* out) {
+bool resolve_afresh(const spelling& names, resolved_pair* out) {
     target_codeset target;
     codeset_name source;
     if (!parse_target_codeset(names.to, &target) || !parse_codeset_name(names.from, &source))
         return false;
-    const cached_pair* pair = find_cached_pair(source, target.name, module_path);
-    if (pair == nullptr) return false;
-    if (names.can_be_kept()) publish(names, module_path, target, pair);
-    return answer(pair, target.discard, target.transliterate, out);
+    loaded_module unkept;
+    const cached_pair* pair = find_cached_pair(source, target.name, names.path, &unkept);
+    if (pair == nullptr) {
+        if (unkept.handle == nullptr) return false;
+        answer(unkept, true, target.discard, target.transliterate, out);
+        return true;
+    }
+    if (names.can_be_kept()) publish(names, target, pair);
+    return answer_from_cache(pair, target.discard, target.transliterate, out);
 }
 
 }  // namespace
@@ -149,13 +166,17 @@ bool resolve_pair(const char* tocode, const char* fromcode, resolved_pair* out) 
         errno = EINVAL;
         return false;
     }
-    const char* const module_path = module_path_environment();
-    const spelling names(tocode, fromcode);
+    const spelling names(tocode, fromcode, current_module_search_path());
     if (names.can_be_kept()) {
-        if (const spelled_pair* entry = find_spelled(names, module_path))
-            return answer(entry->pair, entry->discard, entry->transliterate, out);
+        if (const spelled_pair* entry = find_spelled(names))
+            return answer_from_cache(entry->pair, entry->discard, entry->transliterate, out);
     }
-    return resolve_afresh(names, module_path, out);
+    return resolve_afresh(names, out);
+}
+
+void let_go_of_module(resolved_pair* pair) {
+    if (pair->owns_module) unload_module(&pair->module);
+    pair->owns_module = false;
 }
 
 void forget_spelled_names() {

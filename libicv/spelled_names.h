@@ -15,9 +15,10 @@ namespace libicv {
 
 // What a pair of names resolves to: the module, and what the target's suffixes ask for.
 struct resolved_pair {
-    const loaded_module* module;
-    bool discard;        // "//IGNORE"
-    bool transliterate;  // "//TRANSLIT"
+    loaded_module module;  // the module cache's entry points, or a module of the caller's own
+    bool owns_module;      // not kept by the module cache: the caller unloads it when done
+    bool discard;          // "//IGNORE"
+    bool transliterate;    // "//TRANSLIT"
 };
 
 // Resolves `tocode` (which may carry the suffixes parse_target_codeset accepts) and `fromcode`
@@ -25,8 +26,11 @@ struct resolved_pair {
 // module cache gives it when the pair has no module.
 bool resolve_pair(const char* tocode, const char* fromcode, resolved_pair* out);
 
-// Forgets every spelling, before the module cache lets its records go. No other thread may be
-// inside the library.
+// Lets go of a resolved pair's module when it is the caller's own.
+void let_go_of_module(resolved_pair* pair);
+
+// Forgets every spelling, before the module cache lets its records go, while nothing uses the
+// modules (unload_when_unused in module_users.h).
 void forget_spelled_names();
 
 }  // namespace libicv

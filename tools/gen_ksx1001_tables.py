@@ -139,8 +139,9 @@ def read_escape_char(lines):
     return "/"
 
 
-# Reads the CHARMAP section's two-byte entries; single-byte and other lines are not ours.
-def read_two_byte_entries(path):
+# Reads the CHARMAP section's entries of `byte_count` bytes: code -> code point, the code the
+# bytes read as one number, most significant first. Entries of other lengths are skipped.
+def read_entries(path, byte_count):
     try:
         with open(path, encoding="ascii") as f:
             lines = f.read().splitlines()
@@ -161,15 +162,20 @@ def read_two_byte_entries(path):
         if not m:
             continue
         data = [int(b, 16) for b in byte.findall(m.group(2))]
-        if len(data) != 2:
+        if len(data) != byte_count:
             continue
-        code = (data[0] << 8) | data[1]
+        code = int.from_bytes(bytes(data), "big")
         require(code not in mapping,
                 "%s:%d: code %s listed twice" % (path, lineno, c(code)))
         mapping[code] = int(m.group(1), 16)
     require(in_charmap, "%s: no CHARMAP section" % path)
-    require(mapping, "%s: no two-byte entries" % path)
+    require(mapping, "%s: no %d-byte entries" % (path, byte_count))
     return mapping
+
+
+# The two-byte entries, the only ones the KS X 1001 tables are made from.
+def read_two_byte_entries(path):
+    return read_entries(path, 2)
 
 
 # ---------------------------------------------------------------- cross-check

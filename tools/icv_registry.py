@@ -23,7 +23,7 @@ Codec = collections.namedtuple("Codec", [
 
 Sample = collections.namedtuple("Sample", [
     "canonical", "alias", "a", "b", "ga", "lacking", "lacking_as_iso2022kr", "illegal", "mark",
-    "astral", "mixed", "seeds"])
+    "dropped_mark", "astral", "mixed", "seeds"])
 
 _TOKEN = re.compile(r'"((?:[^"\\]|\\.)*)"|([A-Za-z0-9_.+-]+)|(,)|(\()|(\))')
 

@@ -95,23 +95,8 @@ TEST(cp949_repertoire, every_code_point_writes_as_the_published_mapping) {
 // Every code read comes back to the same bytes when written, except the five cells of row
 // 0xC9 whose syllables write as their extension codes.
 TEST(cp949_repertoire, round_trip_of_every_code) {
-    const ksx1001_repertoire repertoire = expected_cp949_repertoire();
+    EXPECT_EQ(check_round_trip(cp949_desc, expected_cp949_repertoire(), 0xC9FA, 0xC9FE), 5u);
     codec_state s(cp949_desc);
-    size_t moved = 0;
-    for (const auto& [code, cp] : repertoire.decode) {
-        const std::string pair = two_bytes(code);
-        const std::vector<uint32_t> read = s.read_code_points(pair);
-        ASSERT_EQ(read, std::vector<uint32_t>{cp});
-        const std::string written = s.write(cp);
-        if (code >= 0xC9FA && code <= 0xC9FE) {
-            EXPECT_EQ(s.read_code_points(written), read) << hex(pair);
-            EXPECT_NE(written, pair);
-            ++moved;
-            continue;
-        }
-        ASSERT_EQ(hex(written), hex(pair));
-    }
-    EXPECT_EQ(moved, 5u);
     EXPECT_EQ(hex(s.write(0xB894)), "8F 4F");
     EXPECT_EQ(hex(s.write(0x3400)), "B0 A1") << "the Unicode 1.1 alias";
 }

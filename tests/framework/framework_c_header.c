@@ -58,5 +58,7 @@ int icv_c_header_round_trip(void) {
         if (icv_whole_characters("UTF-8", cut, 3, &stream) != 1) return 15;
     }
     if (icv_character_width("UCS-2LE") != 2) return 16;
+    if (icv_load_error() != NULL) return 17; /* the last open succeeded */
+    if (icv_release_modules() != 0) return 18;
     return 0;
 }

@@ -10,95 +10,34 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
-#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "encodings/registry.h"
+#include "icv.h"
+#include "tests/framework/framework_support.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/bytes.h"
 #include "tests/support/codec_samples.h"
 #include "tests/support/codecs.h"
 #include "tests/support/scratch_directory.h"
-#include "tests/support/whole_conversion.h"
-#include "encodings/registry.h"
-#include "icv.h"
 
 extern "C" int icv_c_header_round_trip(void);
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const icv_t failed_open = reinterpret_cast<icv_t>(-1);
-constexpr size_t failed = static_cast<size_t>(-1);
-
+using namespace icv_framework_test;
+using icv_test::scratch_directory;
 using icv_test::ucs2le;
 
-std::string bytes_of(std::initializer_list<unsigned char> values) {
-    return std::string(values.begin(), values.end());
-}
-
-// U+AC00 alone, converted and flushed: designation, shift out, the KS X 1001 code, shift in.
-const std::string hangul_ga_iso2022kr = bytes_of({0x1B, 0x24, 0x29, 0x43, 0x0E, 0x30, 0x21, 0x0F});
-
-struct conversion_run {
-    size_t result = failed;  // of the converting call
-    int error = 0;           // errno after it, when it failed
-    size_t input_left = 0;
-    std::string output;  // including what the flush wrote
-};
-
-// Converts all of `input` in one call with ample room, then ends the stream.
-conversion_run convert_and_flush(icv_t cd, const std::string& input) {
-    const icv_test::whole_conversion whole = icv_test::convert_whole(cd, input);
-    EXPECT_NE(whole.end_result, failed) << std::strerror(errno);
-    conversion_run run;
-    run.result = whole.result;
-    run.error = whole.error;
-    run.input_left = input.size() - whole.consumed;
-    run.output = whole.output;
-    return run;
-}
-
-using icv_test::scratch_directory;
-
-// Sets ICV_MODULE_PATH for one test and restores what was there before.
-class module_path_setting {
-public:
-    module_path_setting() {
-        if (const char* old = getenv(variable)) previous_ = old;
-    }
-    ~module_path_setting() {
-        if (previous_)
-            setenv(variable, previous_->c_str(), 1);
-        else
-            unsetenv(variable);
-    }
-    void set(const std::string& value) { setenv(variable, value.c_str(), 1); }
-    void clear() { unsetenv(variable); }
-
-private:
-    static constexpr const char* variable = "ICV_MODULE_PATH";
-    std::optional<std::string> previous_;
-};
-
-void copy_file_to(const fs::path& from, const std::string& to) {
-    fs::create_directories(fs::path(to).parent_path());
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-}
-
-const fs::path built_module = icv_test::module_path("UCS-2LE", "ISO2022-KR");
-
-bool module_is_loaded() {
-    void* handle = dlopen(built_module.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle != nullptr) dlclose(handle);
-    return handle != nullptr;
-}
+bool module_is_loaded() { return is_loaded(built_module); }
 
 // A test whose conversions come from a directory of its own through ICV_MODULE_PATH.
 class FrameworkWithModuleDirectory : public ::testing::Test {
@@ -176,6 +115,44 @@ TEST(FrameworkConversion, CountsCharactersTheTargetLacks) {
     icv_close(cd);
 }
 
+// In Unicode 1.1, U+3400..U+3D2D were the 2,350 Hangul syllables of KS X 1001 in the order of
+// their codes; since Unicode 3.0 they are CJK Extension A. Text of the old standard is written
+// as those syllables, like any character the target has (no "?", nothing counted), also when
+// it is meant as Extension A; U+3D2E on is Extension A alone, which the target lacks. Read
+// back, the syllables are the modern ones.
+TEST(FrameworkConversion, TheHangulOfUnicodeOneOneIsWrittenAsTheSyllablesItWas) {
+    const auto shifted = [](unsigned char first, unsigned char second) {
+        return bytes_of({0x1B, 0x24, 0x29, 0x43, 0x0E, first, second, 0x0F});
+    };
+    const struct {
+        const char* fromcode;
+        std::string input;
+        size_t result;
+        std::string output;
+    } cases[] = {
+        {"UTF-8", "\xE3\x90\x80", 0, shifted(0x30, 0x21)},  // U+3400 as U+AC00
+        {"UTF-8", "\xE3\x90\x81", 0, shifted(0x30, 0x22)},  // U+3401 as U+AC01
+        {"UTF-8", "\xE3\xB4\xAD", 0, shifted(0x48, 0x7E)},  // U+3D2D as U+D79D
+        {"UTF-8", "\xE3\xB4\xAE", 3, "?"},                 // U+3D2E
+        {"UCS-2LE", ucs2le(u"\u3400"), 0, shifted(0x30, 0x21)},
+        {"UCS-2LE", ucs2le(u"\u3D2D"), 0, shifted(0x48, 0x7E)},
+        {"UCS-2LE", ucs2le(u"\u3D2E"), 2, "?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fromcode) + " " + icv_test::hex(c.input));
+        icv_t cd = icv_open("ISO-2022-KR", c.fromcode);
+        ASSERT_NE(cd, failed_open) << std::strerror(errno);
+        const conversion_run run = convert_and_flush(cd, c.input);
+        EXPECT_EQ(run.result, c.result);
+        EXPECT_EQ(icv_test::hex(run.output), icv_test::hex(c.output));
+        icv_close(cd);
+    }
+    icv_t back = icv_open("UTF-8", "ISO-2022-KR");
+    ASSERT_NE(back, failed_open) << std::strerror(errno);
+    EXPECT_EQ(convert_and_flush(back, shifted(0x30, 0x21)).output, "\xEA\xB0\x80");
+    icv_close(back);
+}
+
 TEST(FrameworkConversion, DescriptorsKeepTheirOwnStateAndTheModuleLoadedWhileOpen) {
     if (module_is_loaded()) GTEST_SKIP() << "something else in this process holds the module";
     icv_t first = icv_open("ISO-2022-KR", "UCS-2LE");
@@ -198,7 +175,7 @@ TEST(FrameworkConversion, DescriptorsKeepTheirOwnStateAndTheModuleLoadedWhileOpe
     EXPECT_EQ(convert_and_flush(second, ucs2le(u"A")).output, "A");
     ASSERT_EQ(icv_close(second), 0);
     EXPECT_TRUE(module_is_loaded()) << "the framework keeps a module after the last close";
-    icv_release_modules();
+    EXPECT_EQ(icv_release_modules(), 0);
     EXPECT_FALSE(module_is_loaded()) << "the release left the module loaded";
 }
 
@@ -396,8 +373,11 @@ TEST(CodesetRegistry, WholeCharactersEndWhereTheEncodingSays) {
                              : e.characters == rule::none ? none
                                                           : 0;
         EXPECT_EQ(icv_character_width(e.canonical.data()), width) << e.canonical;
-        for (const char* alias : e.aliases)
-            if (alias != nullptr) EXPECT_EQ(icv_character_width(alias), width) << alias;
+        for (const char* alias : e.aliases) {
+            if (alias != nullptr) {
+                EXPECT_EQ(icv_character_width(alias), width) << alias;
+            }
+        }
     }
     EXPECT_EQ(icv_character_width("UCS-2LE"), 2u);
     EXPECT_EQ(icv_character_width("ISO-2022-KR"), none);
@@ -505,12 +485,6 @@ TEST_F(FrameworkWithModuleDirectory, ANameOfTheLongestAllowedLengthIsLookedFor) 
     icv_close(cd);
 }
 
-bool is_loaded(const std::string& path) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle != nullptr) dlclose(handle);
-    return handle != nullptr;
-}
-
 TEST_F(FrameworkWithModuleDirectory, KeepsALoadedModuleUntilTheRelease) {
     const std::string planted = modules_ + "/TEST-FROM%TEST-TO.so";
     copy_file_to(built_module, planted);
@@ -532,7 +506,7 @@ TEST_F(FrameworkWithModuleDirectory, KeepsALoadedModuleUntilTheRelease) {
     EXPECT_EQ(icv_str("TEST-TO", "TEST-FROM", hangul.data(), &src_left, out, &dst_left, 0), 0u);
     EXPECT_EQ(std::string(out, sizeof out - dst_left), hangul_ga_iso2022kr);
 
-    icv_release_modules();
+    EXPECT_EQ(icv_release_modules(), 0);
     EXPECT_FALSE(is_loaded(planted)) << "the release left the module loaded";
     errno = 0;
     EXPECT_EQ(icv_open("TEST-TO", "TEST-FROM"), failed_open);
@@ -560,7 +534,7 @@ TEST_F(FrameworkWithModuleDirectory, RemembersAPairWithoutAModuleUntilTheRelease
     if (cd != failed_open) icv_close(cd);
 
     module_path_.set(modules_);
-    icv_release_modules();
+    EXPECT_EQ(icv_release_modules(), 0);
     cd = icv_open("TEST-TO", "TEST-FROM");
     EXPECT_NE(cd, failed_open) << "the release did not forget the miss";
     if (cd != failed_open) icv_close(cd);
@@ -587,7 +561,7 @@ protected:
     }
     void TearDown() override {
         fs::current_path(previous_directory_);
-        icv_release_modules();
+        EXPECT_EQ(icv_release_modules(), 0);
     }
 
     scratch_directory scratch_{"framework_test_path"};
@@ -757,16 +731,74 @@ TEST_F(FrameworkWithModuleDirectory, FindsAModuleUnderAnotherPairNameThroughTheE
     icv_close(cd);
 }
 
-TEST_F(FrameworkWithModuleDirectory, RefusesAFileThatIsNoModule) {
-    const fs::path library = ICV_BUILD_DIR "/lib/libicv.so.0";  // loads, but lacks _icv_open
-    const std::string garbage_file = modules_ + "/TEST-FROM%GARBAGE.so";
-    std::ofstream(garbage_file) << "not a shared object\n";
-    copy_file_to(library, modules_ + "/TEST-FROM%NO-ENTRY-POINTS.so");
-    for (const char* tocode : {"GARBAGE", "NO-ENTRY-POINTS"}) {
+std::string contents_of(const fs::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+
+// The built module as a 32-bit object would begin: the loader refuses it for its class.
+std::string module_of_another_class() {
+    std::string module = contents_of(built_module);
+    module[4] = 1;  // e_ident[EI_CLASS]: ELFCLASS32
+    return module;
+}
+
+// A file found under a pair's name that is no loadable module is refused, and icv_load_error
+// says which file it was and why, through every call that tries the pair, also once the miss
+// is remembered; another failure, or a success, clears it.
+TEST_F(FrameworkWithModuleDirectory, AFileThatIsNoModuleIsRefusedWithTheLoadersReason) {
+    const struct {
+        const char* tocode;  // from TEST-FROM
+        std::string contents;
+        const char* reason;  // what follows "PATH: "
+    } cases[] = {
+        {"TEXT", std::string(200, 'x'), "invalid ELF header"},
+        {"EMPTY", "", "file too short"},
+        {"OTHER-CLASS", module_of_another_class(), "wrong ELF class: ELFCLASS32"},
+        // loads, but is no conversion module
+        {"NO-ENTRY-POINTS", contents_of(ICV_BUILD_DIR "/lib/libicv.so.0"),
+         "not a conversion module: it has no _icv_open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tocode);
+        const std::string file = modules_ + "/TEST-FROM%" + c.tocode + ".so";
+        std::ofstream(file, std::ios::binary) << c.contents;
+        const std::string expected = file + ": " + c.reason;
+        for (const char* attempt : {"first open", "open of the remembered miss"}) {
+            SCOPED_TRACE(attempt);
+            errno = 0;
+            EXPECT_EQ(icv_open(c.tocode, "TEST-FROM"), failed_open);
+            EXPECT_EQ(errno, EINVAL);
+            const char* load_error = icv_load_error();
+            ASSERT_NE(load_error, nullptr);
+            EXPECT_EQ(std::string(load_error), expected);
+        }
+        char output[16];
+        size_t in_left = 0;
+        size_t out_left = sizeof output;
+        EXPECT_EQ(icv_str(c.tocode, "TEST-FROM", "", &in_left, output, &out_left, 0), failed);
+        ASSERT_NE(icv_load_error(), nullptr);
+        EXPECT_EQ(std::string(icv_load_error()), expected) << "through icv_str";
+
+        // The text belongs to the thread whose call failed.
+        const char* other_threads = "unset";
+        std::thread([&other_threads] { other_threads = icv_load_error(); }).join();
+        EXPECT_EQ(other_threads, nullptr);
+    }
+
+    // No file at all, a refused name, a success: nothing to say.
+    const auto open_and_close = [](const char* tocode, const char* fromcode) {
+        icv_t cd = icv_open(tocode, fromcode);
+        if (cd != failed_open) icv_close(cd);
+    };
+    for (const auto& [tocode, fromcode] : {std::pair{"NO-SUCH-TARGET", "TEST-FROM"},
+                                           std::pair{"../TEXT", "TEST-FROM"},
+                                           std::pair{"ISO-2022-KR", "UCS-2LE"}}) {
         SCOPED_TRACE(tocode);
-        errno = 0;
-        EXPECT_EQ(icv_open(tocode, "TEST-FROM"), failed_open);
-        EXPECT_EQ(errno, EINVAL);
+        open_and_close("TEXT", "TEST-FROM");
+        ASSERT_NE(icv_load_error(), nullptr);
+        open_and_close(tocode, fromcode);
+        EXPECT_EQ(icv_load_error(), nullptr);
     }
 }
 
@@ -817,10 +849,10 @@ TEST_F(FrameworkWithModuleDirectory, OnlyTheLibraryInTheBuildTreeSearchesTheBuil
     EXPECT_NE(cd, failed_open) << "the copy searches ICV_MODULE_PATH";
     if (cd != failed_open) copied_close(cd);
     // What the copy keeps is released before the copy is unloaded, as icv.h asks.
-    using release_fn = void (*)();
+    using release_fn = int (*)();
     const auto copied_release = reinterpret_cast<release_fn>(dlsym(library, "icv_release_modules"));
     ASSERT_NE(copied_release, nullptr);
-    copied_release();
+    EXPECT_EQ(copied_release(), 0);
     dlclose(library);
 }
 

@@ -12,10 +12,11 @@
 // through _generic_iconv and must do the same and leave the same state. The chunked conversion
 // is made again with interludes between the calls (flushes with little room, flag changes, as
 // the reversed schedule says); while every flush in between failed and no flag changed, it must
-// give what it gave without them. Without the restoration bits, the chunked conversion must
-// equal one call over the whole text; with them the result depends on the split by design, and
-// only a single call must be deterministic. The output must be well formed in its encoding and
-// read back to what it was made from, through the module of the way back.
+// give what it gave without them. Under any flags, restoration included, the chunked
+// conversion must equal one call over the whole text: the same bytes, the same ending, the same
+// error at the same offset, the same count. Without the restoration bits, which let raw bytes
+// through, the output must be well formed in its encoding and read back to what it was made
+// from, through the module of the way back.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,21 +47,6 @@ static_assert(iso2022kr_source || to_codec == "ISO2022-KR", "a pair with ISO-202
 
 const module& forward() { return module_of(from_codec, to_codec); }
 const module& backward() { return module_of(to_codec, from_codec); }
-
-// Bytes that an ISO-2022-KR reader consumes as state changes: a character boundary may stand
-// on either side of them, so two callers that stop at the same character may differ by these.
-bool only_shifts_and_designators(std::string_view bytes) {
-    for (size_t i = 0; i < bytes.size();) {
-        if (bytes[i] == 0x0E || bytes[i] == 0x0F) {
-            ++i;
-        } else if (bytes.substr(i, 4) == std::string_view("\x1B\x24\x29\x43", 4)) {
-            i += 4;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string state_of(void* cd) {
     return icv_test::visible_state(static_cast<const iconv_state*>(cd), !iso2022kr_source,
@@ -179,18 +165,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        chunked.stopped_at);
         }
 
-        if (flags & restoration_bits) {
-            const stream_result again = convert_fresh(m, flags, text);
-            FUZZ_CHECK(again.output == whole.output && again.ending == whole.ending &&
-                           again.how == whole.how && again.stopped_at == whole.stopped_at &&
-                           again.non_identical == whole.non_identical,
-                       "flags %04X: two single calls over %s differ", flags, hex(text).c_str());
-            continue;
-        }
-
         const std::string context = "flags " + std::to_string(flags) + " schedule " +
                                     hex(schedule_bytes) + " text " + hex(text);
-        FUZZ_CHECK(chunked.how == whole.how, "%s: chunked calls end with %s at %zu, one call with %s at %zu",
+        FUZZ_CHECK(chunked.how == whole.how && chunked.stopped_at == whole.stopped_at,
+                   "%s: chunked calls end with %s at %zu, one call with %s at %zu",
                    context.c_str(), stop_name(chunked.how), chunked.stopped_at, stop_name(whole.how),
                    whole.stopped_at);
         FUZZ_CHECK(chunked.output == whole.output,
@@ -198,19 +176,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    hex(chunked.output, 400).c_str(), hex(whole.output, 400).c_str());
         FUZZ_CHECK(chunked.ending == whole.ending, "%s: ends the stream with %s instead of %s",
                    context.c_str(), hex(chunked.ending).c_str(), hex(whole.ending).c_str());
-        if (chunked.stopped_at != whole.stopped_at) {
-            const size_t from = std::min(chunked.stopped_at, whole.stopped_at);
-            const size_t to = std::max(chunked.stopped_at, whole.stopped_at);
-            FUZZ_CHECK(!ucs2_source && only_shifts_and_designators(text.substr(from, to - from)),
-                       "%s: chunked calls stop at %zu, one call at %zu", context.c_str(),
-                       chunked.stopped_at, whole.stopped_at);
-        }
         if (chunked.every_call_succeeded && whole.every_call_succeeded)
             FUZZ_CHECK(chunked.non_identical == whole.non_identical,
                        "%s: %zu bytes non-identical in chunks, %zu in one call", context.c_str(),
                        chunked.non_identical, whole.non_identical);
 
-        check_output(flags, text, whole);
+        // Restored bytes go to the output as they are: only text without them must be well
+        // formed.
+        if (!(flags & restoration_bits)) check_output(flags, text, whole);
     }
     return 0;
 }

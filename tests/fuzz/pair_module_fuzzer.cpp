@@ -9,9 +9,9 @@
 // with a kernel's code).
 // Every call passes the checks of checked_call and is made again on a twin descriptor through
 // _generic_iconv, which must do the same and leave the same state: the pair's fast path, when it
-// has one, against the per-character loop. Without the restoration bits the chunked conversion
-// must equal one call over the whole text (with them, a single call must be deterministic), and
-// the output must be ISO-2022-KR as the writer promises it.
+// has one, against the per-character loop. Under any flags, restoration included, the chunked
+// conversion must equal one call over the whole text; without the restoration bits, which let
+// raw bytes through, the output must be ISO-2022-KR as the writer promises it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -65,16 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const stream_result chunked = drive(fast_entry(m), fast.cd(), text, plan,
                                             general_entry(m), general.cd(), nullptr, state_of);
 
-        if (flags & restoration_bits) {
-            const stream_result again = convert_fresh(flags, text);
-            FUZZ_CHECK(again.output == whole.output && again.ending == whole.ending &&
-                           again.how == whole.how && again.stopped_at == whole.stopped_at &&
-                           again.non_identical == whole.non_identical,
-                       "kernel %s flags %04X: two single calls over %s differ", kernel.c_str(),
-                       flags, hex(text).c_str());
-            continue;
-        }
-
         const std::string context = "kernel " + kernel + " flags " +
                                     std::to_string(flags) + " schedule " + hex(schedule_bytes) +
                                     " text " + hex(text);
@@ -91,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(chunked.non_identical == whole.non_identical,
                        "%s: %zu bytes non-identical in chunks, %zu in one call", context.c_str(),
                        chunked.non_identical, whole.non_identical);
-        if (!may_hold_shift_or_escape(text))
+        // Restored bytes go to the output as they are.
+        if (!(flags & restoration_bits) && !may_hold_shift_or_escape(text))
             check_iso2022kr_stream(whole.output + whole.ending);
     }
     return 0;

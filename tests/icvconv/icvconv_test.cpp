@@ -907,7 +907,9 @@ TEST_P(Report, NamesEveryCharacterThatDidNotComeOutAsItself) {
     EXPECT_EQ(result.exit_status, c.exit_status);
     EXPECT_EQ(result.standard_error, substitute(c.expected_error));
     EXPECT_EQ(result.standard_output, c.expected_output);
-    if (std::find(c.options.begin(), c.options.end(), "--report={report}") != c.options.end()) {
+    // The file is written only by a run that succeeds.
+    if (c.exit_status == 0 &&
+        std::find(c.options.begin(), c.options.end(), "--report={report}") != c.options.end()) {
         ASSERT_TRUE(fs::exists(report));
         EXPECT_EQ(read_file(report), substitute(c.expected_report));
     } else {
@@ -924,10 +926,17 @@ const std::string replaced_q = "replaced by \"?\"";
 INSTANTIATE_TEST_SUITE_P(
     Cases, Report,
     ::testing::Values(
-        report_case{"DefaultPolicies", {"--report={report}"}, false, 1,
+        report_case{"DefaultPolicies", {"--report=-"}, false, 1, "",
                     lines_about("{in}", {replaced_q, replaced_q, replaced_q}) +
-                        "{in}:3:1: byte 38: illegal bytes 00 D8: the conversion stopped here\n",
-                    "icvconv: cannot convert: illegal input at byte 38 of {in}\n" + three_replaced,
+                        "{in}:3:1: byte 38: illegal bytes 00 D8: the conversion stopped here\n"
+                        "icvconv: cannot convert: illegal input at byte 38 of {in}\n" +
+                        three_replaced,
+                    lines_one_two + "?t? ? x\n"},
+        report_case{"FailedRunWritesNoFile", {"--report={report}"}, false, 1, "",
+                    "icvconv: cannot convert: illegal input at byte 38 of {in}\n"
+                    "icvconv: report file {report} left as it was, since the conversion "
+                    "failed\n" +
+                        three_replaced,
                     lines_one_two + "?t? ? x\n"},
         report_case{"ToStandardError", {"--illegal=replace", "--report=-"}, false, 0, "",
                     lines_about("{in}", {replaced_q, replaced_q, replaced_q, replaced_q}) +
@@ -956,8 +965,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "were transliterated or replaced by \"?\"\n",
                     lines_one_two + "ete " + icv_test::bytes("0E 24 54 24 28 24 42 24 54 0F") +
                         " x\nok\n"},
-        report_case{"StopAtTheFirst", {"--unmappable=stop", "--report={report}"}, false, 1,
-                    "{in}:2:1: byte 22: U+00E9 \"\u00E9\": the conversion stopped here\n",
+        report_case{"StopAtTheFirst", {"--unmappable=stop", "--report=-"}, false, 1, "",
+                    "{in}:2:1: byte 22: U+00E9 \"\u00E9\": the conversion stopped here\n"
                     "icvconv: cannot convert: U+00E9 at byte 22 of {in} cannot be represented in "
                     "ISO-2022-KR\n",
                     lines_one_two},
@@ -1029,8 +1038,9 @@ TEST_F(IcvconvTest, ReportAcrossBlocksPipesAndSources) {
     expected_notes += "icvconv: ... 2 more not shown (--report=FILE lists them all)\n";
     EXPECT_EQ(verbose.standard_error, expected_notes + twelve_replaced);
 
-    // A pair the tool does not know: the input's bytes, columns in bytes, and the output's
-    // bytes, since no conversion from TEST-TO reads them back.
+    // A pair the framework does not describe: the input's bytes, and the output's bytes, since
+    // no conversion from TEST-TO reads them back; the line feed is the one the module takes
+    // whole (0A 00), and the column counts the characters it reads.
     process_request unknown;
     unknown.program = icvconv_program;
     unknown.arguments = {"-f", "TEST-FROM", "-t", "TEST-TO", "--report=-",
@@ -1038,7 +1048,7 @@ TEST_F(IcvconvTest, ReportAcrossBlocksPipesAndSources) {
     unknown.environment = test_pair_environment();
     const process_result unknown_source = run_process(unknown);
     EXPECT_EQ(unknown_source.standard_error,
-              scratch_path("short.ucs2") + ":2:4: byte 6: bytes E9 00 written as bytes 3F\n"
+              scratch_path("short.ucs2") + ":2:2: byte 6: bytes E9 00 written as bytes 3F\n"
               "icvconv: warning: 2 input bytes could not be represented in TEST-TO and were "
               "replaced by \"?\"\n");
 
@@ -1147,9 +1157,9 @@ TEST_F(IcvconvTest, ReportReadsALateStretchInTheStreamsByteOrder) {
         const char* line;      // "{in}" stands for the input's path
     } cases[] = {
         {"LittleEndianByItsMark", icv_test::bytes("FF FE"), icv_test::bytes("61 00"),
-         icv_test::bytes("02 AC"), "{in}:1:140003: byte 140002: bytes 02 AC replaced by \"?\"\n"},
+         icv_test::bytes("02 AC"), "{in}:1:70001: byte 140002: bytes 02 AC replaced by \"?\"\n"},
         {"BigEndianWithoutAMark", "", icv_test::bytes("00 61"), icv_test::bytes("AC 02"),
-         "{in}:1:140001: byte 140000: bytes AC 02 replaced by \"?\"\n"},
+         "{in}:1:70001: byte 140000: bytes AC 02 replaced by \"?\"\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1172,8 +1182,8 @@ TEST_F(IcvconvTest, ReportReadsALateStretchInTheStreamsByteOrder) {
 // in the second.
 const std::string long_ascii(65'534, 'a');
 
-// ISO-2022-KR input converted to UCS-2LE, once as it is and once with --report=FILE: the same
-// exit status, message and output both times, and the report's line.
+// ISO-2022-KR input converted to UCS-2LE, once as it is and once with --report=-: the same
+// exit status, message and output both times, and the report's line before the message.
 TEST_F(IcvconvTest, MessageAndReportNameTheRefusedByte) {
     const struct {
         const char* name;
@@ -1186,56 +1196,55 @@ TEST_F(IcvconvTest, MessageAndReportNameTheRefusedByte) {
     } cases[] = {
         {"AfterADesignator", "abc\n\x1b$)C\xB0\xA1\n", {}, 1,
          "icvconv: cannot convert: illegal input at byte 8 of {in}\n", ucs2le(u"abc\n"),
-         "{in}:2:5: byte 8: illegal bytes B0: the conversion stopped here\n"},
+         "{in}:2:1: byte 8: illegal bytes B0: the conversion stopped here\n"},
         {"AfterDesignatorsAndShifts", "ab\x1b$)C\x1b$)C\x0e\x0e\x1b$)C\x0f\x80z", {}, 1,
          "icvconv: cannot convert: illegal input at byte 17 of {in}\n", ucs2le(u"ab"),
-         "{in}:1:18: byte 17: illegal bytes 80: the conversion stopped here\n"},
+         "{in}:1:3: byte 17: illegal bytes 80: the conversion stopped here\n"},
         {"AfterShiftingIn", "ab\x0e\x30\x21\x0f\x80", {}, 1,
          "icvconv: cannot convert: illegal input at byte 6 of {in}\n", ucs2le(u"ab\uAC00"),
-         "{in}:1:7: byte 6: illegal bytes 80: the conversion stopped here\n"},
+         "{in}:1:4: byte 6: illegal bytes 80: the conversion stopped here\n"},
         {"SecondByteOfAPair", "ab\x1b$)C\x0e\x30\x0a", {}, 1,
          "icvconv: cannot convert: illegal input at byte 8 of {in} (in the sequence that begins "
          "at byte 7)\n",
          ucs2le(u"ab"),
-         "{in}:1:9: byte 8: illegal bytes 0A (in the sequence 30 0A that begins at byte 7): the "
+         "{in}:1:3: byte 8: illegal bytes 0A (in the sequence 30 0A that begins at byte 7): the "
          "conversion stopped here\n"},
         {"BrokenDesignator", "ab\x1b$X", {}, 1,
          "icvconv: cannot convert: illegal input at byte 4 of {in} (in the sequence that begins "
          "at byte 2)\n",
          ucs2le(u"ab"),
-         "{in}:1:5: byte 4: illegal bytes 58 (in the sequence 1B 24 58 that begins at byte 2): "
+         "{in}:1:4: byte 4: illegal bytes 58 (in the sequence 1B 24 58 that begins at byte 2): "
          "the conversion stopped here\n"},
         {"OneByteOnItsOwn", "a\x80", {}, 1,
          "icvconv: cannot convert: illegal input at byte 1 of {in}\n", ucs2le(u"a"),
          "{in}:1:2: byte 1: illegal bytes 80: the conversion stopped here\n"},
         {"CutAfterADesignator", "ab\x1b$)C\x0e\x30", {}, 1,
          "icvconv: cannot convert: incomplete character at byte 7 of {in}\n", ucs2le(u"ab"),
-         "{in}:1:8: byte 7: incomplete character, bytes 30: the conversion stopped here\n"},
+         "{in}:1:3: byte 7: incomplete character, bytes 30: the conversion stopped here\n"},
         {"CutDesignator", "ab\x1b$)C\x0e\x30\x21\x1b$", {}, 1,
          "icvconv: cannot convert: incomplete character at byte 9 of {in}\n",
          ucs2le(u"ab\uAC00"),
-         "{in}:1:10: byte 9: incomplete character, bytes 1B 24: the conversion stopped here\n"},
+         "{in}:1:4: byte 9: incomplete character, bytes 1B 24: the conversion stopped here\n"},
         {"DesignatorAcrossTwoBlocks", long_ascii + "\x1b$)C\xB0", {}, 1,
          "icvconv: cannot convert: illegal input at byte 65538 of {in}\n",
          ucs2le(std::u16string(long_ascii.begin(), long_ascii.end())),
-         "{in}:1:65539: byte 65538: illegal bytes B0: the conversion stopped here\n"},
+         "{in}:1:65535: byte 65538: illegal bytes B0: the conversion stopped here\n"},
         {"StoppingAtLossToo", "abc\n\x1b$)C\xB0\xA1\n", {"--unmappable=stop"}, 1,
          "icvconv: cannot convert: illegal input at byte 8 of {in}\n", ucs2le(u"abc\n"),
-         "{in}:2:5: byte 8: illegal bytes B0: the conversion stopped here\n"},
+         "{in}:2:1: byte 8: illegal bytes B0: the conversion stopped here\n"},
         // Under a policy that goes on, the designator is no illegal input of its own.
         {"Replaced", "abc\n\x1b$)C\xB0\xA1\n", {"--illegal=replace"}, 0, "",
          ucs2le(u"abc\n??\n"),
-         "{in}:2:5: byte 8: illegal bytes B0 replaced by \"?\"\n"
-         "{in}:2:6: byte 9: illegal bytes A1 replaced by \"?\"\n"},
+         "{in}:2:1: byte 8: illegal bytes B0 replaced by \"?\"\n"
+         "{in}:2:2: byte 9: illegal bytes A1 replaced by \"?\"\n"},
         {"Dropped", "abc\n\x1b$)C\xB0\xA1\n", {"--illegal=discard"}, 0, "", ucs2le(u"abc\n\n"),
-         "{in}:2:5: byte 8: illegal bytes B0 dropped\n"
-         "{in}:2:6: byte 9: illegal bytes A1 dropped\n"},
+         "{in}:2:1: byte 8: illegal bytes B0 dropped\n"
+         "{in}:2:2: byte 9: illegal bytes A1 dropped\n"},
         {"HexadecimalText", "abc\n\x1b$)C\xB0\xA1\n", {"--illegal=hex"}, 0, "",
          ucs2le(u"abc\nIL--1BIL--24IL--29IL--43IL--B0IL--A1\n"),
-         "{in}:2:5: byte 8: illegal bytes B0 written as \"IL--1BIL--24IL--29IL--43IL--B0\"\n"
-         "{in}:2:6: byte 9: illegal bytes A1 written as \"IL--A1\"\n"},
+         "{in}:2:1: byte 8: illegal bytes B0 written as \"IL--1BIL--24IL--29IL--43IL--B0\"\n"
+         "{in}:2:2: byte 9: illegal bytes A1 written as \"IL--A1\"\n"},
     };
-    const std::string report = scratch_path("report.txt");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string in = write_file("in", c.input);
@@ -1244,16 +1253,14 @@ TEST_F(IcvconvTest, MessageAndReportNameTheRefusedByte) {
         for (const bool reported : {false, true}) {
             SCOPED_TRACE(reported ? "with --report" : "without --report");
             std::vector<std::string> run = arguments;
-            if (reported) run.push_back("--report=" + report);
+            if (reported) run.push_back("--report=-");
             run.push_back(in);
             const process_result result = icvconv(run);
             EXPECT_EQ(result.exit_status, c.exit_status);
-            EXPECT_EQ(result.standard_error, with_path(c.error, in));
+            EXPECT_EQ(result.standard_error,
+                      (reported ? with_path(c.report, in) : "") + with_path(c.error, in));
             EXPECT_TRUE(result.standard_output == c.output)
                 << "output: " << testing::PrintToString(result.standard_output);
-            if (reported) {
-                EXPECT_EQ(read_file(report), with_path(c.report, in));
-            }
         }
     }
 }
@@ -1368,6 +1375,22 @@ TEST_F(IcvconvTest, UnknownCodesetNamesAreNamedWithTheNearestKnownOne) {
         EXPECT_TRUE(result.standard_output == c.output)
             << "output: " << testing::PrintToString(result.standard_output);
     }
+}
+
+// A file under the pair's name that is no module: the tool says which file the framework found
+// and why the loader refused it, and nothing of unknown names.
+TEST_F(IcvconvTest, AModuleThatCannotBeLoadedIsNamedWithTheLoadersReason) {
+    const std::string broken = write_file("TEST-FROM%TEST-TO.so", std::string(200, 'x'));
+    process_request request;
+    request.program = icvconv_program;
+    request.arguments = {"-f", "TEST-FROM", "-t", "TEST-TO", write_file("in", "A")};
+    request.environment = {{"ICV_MODULE_PATH", scratch_.string()}};
+    const process_result result = run_process(request);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.standard_error,
+              "icvconv: cannot load the module for the conversion from TEST-FROM to TEST-TO: " +
+                  broken + ": invalid ELF header\n");
+    EXPECT_EQ(result.standard_output, "");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The samples of every codec (tests/codec_samples.def) as bytes: the texts "A", "B" and "가", a
-// character ISO-2022-KR lacks and what it becomes, illegal input, the mark, a character above
+// character ISO-2022-KR lacks and what it becomes, illegal input, the marks, a character above
 // U+FFFF, a mixed text and the fuzzers' seeds.
 #ifndef ICV_TESTS_SUPPORT_CODEC_SAMPLES_H
 #define ICV_TESTS_SUPPORT_CODEC_SAMPLES_H
@@ -25,6 +25,7 @@ struct codec_sample {
     std::string lacking_as_iso2022kr;
     std::string illegal;
     std::string mark;
+    std::string dropped_mark;  // empty: the codec takes none
     std::string astral;  // empty: the codec has no character above U+FFFF
     std::string mixed;
     std::vector<std::string> seeds;
@@ -63,10 +64,10 @@ inline std::vector<std::string> split_seeds(std::string_view list) {
 inline const std::vector<codec_sample>& codec_samples() {
     static const std::vector<codec_sample> samples = {
 #define ICV_SAMPLE(canonical, alias, a, b, ga, lacking, lacking_as_iso2022kr, illegal, mark,  \
-                   astral, mixed, seeds)                                                      \
+                   dropped_mark, astral, mixed, seeds)                                        \
     {canonical,     alias,         bytes(a),      bytes(b),                                   \
      bytes(ga),     bytes(lacking), bytes(lacking_as_iso2022kr), bytes(illegal),              \
-     bytes(mark),   bytes(astral), bytes(mixed),  split_seeds(seeds)},
+     bytes(mark),   bytes(dropped_mark), bytes(astral), bytes(mixed), split_seeds(seeds)},
 #include "tests/codec_samples.def"
 #undef ICV_SAMPLE
     };

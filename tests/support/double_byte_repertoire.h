@@ -84,6 +84,29 @@ inline size_t check_every_code_point(const encoding_desc& d, const ksx1001_reper
     return representable;
 }
 
+// Every code of the repertoire read and its code point written again: the same bytes, except
+// for the codes first..last, whose code points write as other codes that read back alike.
+// Returns how many codes moved so.
+inline size_t check_round_trip(const encoding_desc& d, const ksx1001_repertoire& repertoire,
+                               uint32_t moved_first, uint32_t moved_last) {
+    codec_state s(d);
+    size_t moved = 0;
+    for (const auto& [code, cp] : repertoire.decode) {
+        const std::string pair = two_bytes(code);
+        const std::vector<uint32_t> read = s.read_code_points(pair);
+        EXPECT_EQ(read, std::vector<uint32_t>{cp}) << hex(pair);
+        const std::string written = s.write(cp);
+        if (code >= moved_first && code <= moved_last) {
+            EXPECT_EQ(s.read_code_points(written), read) << hex(pair);
+            EXPECT_NE(written, pair);
+            ++moved;
+            continue;
+        }
+        EXPECT_EQ(hex(written), hex(pair));
+    }
+    return moved;
+}
+
 }  // namespace icv_test
 
 #endif  // ICV_TESTS_SUPPORT_DOUBLE_BYTE_REPERTOIRE_H
