@@ -146,11 +146,7 @@ utf8_result read_utf8_neon(const utf8_job& job) {
 
 #else
 // Without NEON code the kernel is scalar; its reader is the scalar steps.
-utf8_result read_utf8_neon(const utf8_job& job) {
-    utf8_cursor c(job);
-    read_utf8_until(c, c.in_end);
-    return c.result(job);
-}
+utf8_result read_utf8_neon(const utf8_job& job) { return read_utf8_scalar(job); }
 #endif
 
 }  // namespace icv::kernels

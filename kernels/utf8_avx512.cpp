@@ -125,11 +125,7 @@ ICV_AVX512 utf8_result read_utf8_avx512(const utf8_job& job) {
 
 #else
 // Without SIMD the kernel never runs; its reader is the scalar steps.
-utf8_result read_utf8_avx512(const utf8_job& job) {
-    utf8_cursor c(job);
-    read_utf8_until(c, c.in_end);
-    return c.result(job);
-}
+utf8_result read_utf8_avx512(const utf8_job& job) { return read_utf8_scalar(job); }
 #endif
 
 }  // namespace icv::kernels

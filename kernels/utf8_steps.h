@@ -56,6 +56,13 @@ inline bool read_utf8_until(utf8_cursor& c, const unsigned char* stop) {
     return true;
 }
 
+// The whole job one sequence at a time: the reader of a kernel built without its vector code.
+inline utf8_result read_utf8_scalar(const utf8_job& job) {
+    utf8_cursor c(job);
+    read_utf8_until(c, c.in_end);
+    return c.result(job);
+}
+
 }  // namespace icv::kernels
 
 #endif  // ICV_KERNELS_UTF8_STEPS_H
