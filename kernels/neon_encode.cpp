@@ -94,8 +94,8 @@ uint16x8_t run_codes(const unsigned char* in, std::integer_sequence<int, lane...
 void encode_ascii(encode_cursor& c) {
     const uint16x8_t one = vdupq_n_u16(1);
     while (c.shift == 0 && c.in_end - c.in >= 32 && c.out_end - c.out >= 16) {
-        const uint16x8_t low = vld1q_u16(reinterpret_cast<const uint16_t*>(c.in));
-        const uint16x8_t high = vld1q_u16(reinterpret_cast<const uint16_t*>(c.in + 16));
+        const uint16x8_t low = vreinterpretq_u16_u8(vld1q_u8(c.in));
+        const uint16x8_t high = vreinterpretq_u16_u8(vld1q_u8(c.in + 16));
         // unit - 1 below 0x7F; NUL wraps to 0xFFFF and fails too.
         if (vmaxvq_u16(vmaxq_u16(vsubq_u16(low, one), vsubq_u16(high, one))) >= 0x7F) break;
         vst1q_u8(c.out, vcombine_u8(vmovn_u16(low), vmovn_u16(high)));

@@ -29,11 +29,14 @@ inline uint64_t bits_of(uint8x16_t m0, uint8x16_t m1, uint8x16_t m2, uint8x16_t 
     return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(quarters, quarters)), 0);
 }
 
-// Bit i set where lane i of eight 16-bit lanes (each 0xFFFF or 0) is set.
-inline unsigned bits_of(uint16x8_t m) {
+// Bit i set where byte i of eight (each 0xFF or 0) is set.
+inline unsigned bits_of(uint8x8_t m) {
     const uint8x8_t weights = {1, 2, 4, 8, 16, 32, 64, 128};
-    return vaddv_u8(vand_u8(vmovn_u16(m), weights));
+    return vaddv_u8(vand_u8(m, weights));
 }
+
+// Bit i set where lane i of eight 16-bit lanes (each 0xFFFF or 0) is set.
+inline unsigned bits_of(uint16x8_t m) { return bits_of(vmovn_u16(m)); }
 
 // The two directions, for neon_kernel (kernels/neon.cpp).
 encode_result neon_encode(const encode_job& job);

@@ -32,12 +32,6 @@ inline uint64_t nibbles_of(uint8x16_t m) {
     return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(m), 4)), 0);
 }
 
-// Bit i set where byte i of eight (each 0xFF or 0) is.
-inline unsigned bits_of(uint8x8_t m) {
-    const uint8x8_t weights = {1, 2, 4, 8, 16, 32, 64, 128};
-    return vaddv_u8(vand_u8(m, weights));
-}
-
 // For each set of starts among eight 16-bit lanes, the byte indexes that pack those lanes to
 // the front, in order.
 struct packing_table {
