@@ -123,6 +123,24 @@ def utf16_items(codec):
     return items
 
 
+# The code points of the user-defined rows, and the filler that begins the eight-byte form of a
+# syllable, as the Korean double-byte codecs read them.
+def is_user_defined(cp):
+    return 0xF700 <= cp <= 0xF7BB
+
+
+HANGUL_FILLER = "\u3164"
+
+
+def user_defined_leads(codec, known={}):
+    """The lead bytes our codec writes the user-defined rows with."""
+    if codec not in known:
+        text = chr(0xF700) + chr(0xF7BB)
+        out, _ = ours("UTF-16LE", codec, text.encode("utf-16-le"))
+        known[codec] = {out[0], out[2]} if len(out) == 4 else set()
+    return known[codec]
+
+
 def code_points():
     cps = [cp for cp in range(0x20, 0x10000) if not 0xD800 <= cp <= 0xDFFF and cp != 0x0A]
     return cps + [0x10000, 0x1F600, 0x10FFFF]
@@ -159,13 +177,15 @@ def compare_reading(codec, items, differences):
 
 
 def explain_reading(codec, item, ours_hex, python_hex, ours_q, python_q):
-    lead = item[0]
     if REGISTRY[codec].characters == "double_byte":
-        if lead in (0xC9, 0xFE) and "IL--" not in ours_hex:
+        if item[0] in user_defined_leads(codec) and "IL--" not in ours_hex:
             return "user-defined rows"
+        if "IL--" in ours_hex and "IL--" not in python_hex and all(
+                0x3000 <= ord(c) <= 0x318F for c in python_hex if ord(c) >= 0x80):
+            return "codes beyond the mapping"
         if ours_hex == python_hex and ours_q.count("?") < python_q.count("?"):
             return "double-byte error grouping"
-        if PYTHON_CODEC[codec] == "euc_kr" and item[:2] == b"\xa4\xd4":
+        if ours_hex == HANGUL_FILLER and HANGUL_FILLER not in python_hex:
             return "hangul filler"
     return "unexplained"
 
@@ -195,10 +215,9 @@ def explain_writing(codec, cp, line, python):
     if REGISTRY[codec].characters == "double_byte":
         if 0x3400 <= cp <= 0x3D2D:
             return "unicode 1.1 aliases"
-        if 0xF700 <= cp <= 0xF7BB:
+        if is_user_defined(cp):
             return "user-defined rows"
-        if (PYTHON_CODEC[codec] == "euc_kr" and 0xAC00 <= cp <= 0xD7A3
-                and python.startswith(b"\xa4\xd4")):
+        if 0xAC00 <= cp <= 0xD7A3 and python.startswith(HANGUL_FILLER.encode(PYTHON_CODEC[codec])):
             return "eight-byte syllables" if line.startswith(b"NI--") else "extra syllables"
     return "unexplained"
 
@@ -261,7 +280,11 @@ REASONS = {
                                   "are one illegal sequence for us (one '?'); Python reports "
                                   "the lead alone and reads the second byte again, sometimes "
                                   "as the lead of another character",
-    "user-defined rows": "rows 0xC9 and 0xFE are U+F700..U+F7BB for us, as in our ISO-2022-KR "
+    "codes beyond the mapping": "Python reads Hangul codes that the published mapping lacks "
+                                "(fills in the wrong fields) as jamo or U+3000; they are "
+                                "illegal for us",
+    "user-defined rows": "the user-defined rows (0xC9 and 0xFE in EUC-KR) are U+F700..U+F7BB for "
+                         "us, as in our ISO-2022-KR "
                          "codec (and 0xC9FA..0xC9FE the five extra syllables); Python's "
                          "tables leave them unmapped",
     "hangul filler": "0xA4D4 is U+3164 HANGUL FILLER for us, as in the published mapping; "

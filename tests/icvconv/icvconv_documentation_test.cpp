@@ -4,6 +4,7 @@
 // it (its first alias); the manual page gives its canonical name too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -79,8 +80,10 @@ TEST(icvconv_help, names_the_codesets) {
 
 // The aliases the help gives as examples are aliases of the registry.
 TEST(icvconv_help, its_example_aliases_are_the_registrys) {
-    const std::string help = help_text();
-    const std::string before = "aliases\nsuch as ";
+    // The help's lines are wrapped anywhere: read it as one line.
+    std::string help = help_text();
+    std::replace(help.begin(), help.end(), '\n', ' ');
+    const std::string before = "aliases such as ";
     const size_t start = help.find(before);
     ASSERT_NE(start, std::string::npos) << help;
     const size_t end = help.find(" included", start);

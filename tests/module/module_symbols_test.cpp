@@ -99,7 +99,7 @@ TEST(module_symbols, framework_exports_exactly_its_api) {
         "icv_open",       "icv",           "icv_close",          "icv_ctl",
         "icv_str",        "icv_list",      "icv_release_modules", "icv_list_names",
         "icv_canonical_name", "icv_code_unit", "icv_output_bound", "icv_whole_characters",
-        "icv_character_width", "icv_load_error"};
+        "icv_character_width", "icv_load_error", "icv_detect"};
     EXPECT_EQ(exported_symbols(ICV_BUILD_DIR "/lib/libicv.so.0"), expected);
 }
 

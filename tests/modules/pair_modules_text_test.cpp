@@ -2,7 +2,7 @@
 // source's samples (tests/codec_samples.def) gives the same bytes at every split of input and
 // output; and the Korean texts that ship on this machine (vim's Korean tutor, the Korean man
 // pages), in every codec of the registry the C library writes, give the same ISO-2022-KR as
-// from UCS-2LE: the whole text from the codecs of all of Unicode, its lines KS X 1001 has from
+// from UCS-2LE: the whole text from the codecs of all of Unicode, its lines every codec has from
 // all. The other encodings of a text are written by the C library's iconv, a black box here.
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -149,14 +149,21 @@ std::optional<std::string> libc_convert(const std::string& text, const char* to,
     return out;
 }
 
-// The lines of a UTF-8 text that EUC-KR (KS X 1001) can represent: the text every source
-// encoding has.
-std::string lines_in_ksx1001(const std::string& utf8) {
+// The lines of a UTF-8 text that the C library writes in every codec it has of those paired
+// with ISO-2022-KR (the lines of KS X 1001, and of ASCII as each of them has it): the text
+// every source encoding has.
+std::string lines_every_codec_writes(const std::string& utf8) {
     std::string kept;
     for (size_t start = 0; start < utf8.size();) {
         const size_t end = std::min(utf8.find('\n', start), utf8.size() - 1) + 1;
         const std::string line = utf8.substr(start, end - start);
-        if (libc_convert(line, "EUC-KR", "UTF-8")) kept += line;
+        const auto writes_it = [&](const icv_test::codec& c) {
+            return !icv_test::has_pair(c.canonical, "ISO2022-KR") || c.libc_name.empty() ||
+                   libc_convert(line, std::string(c.libc_name).c_str(), "UTF-8").has_value();
+        };
+        const bool written_by_all =
+            std::all_of(std::begin(icv_test::codecs), std::end(icv_test::codecs), writes_it);
+        if (written_by_all) kept += line;
         start = end;
     }
     return kept;
@@ -205,9 +212,9 @@ TEST(korean_texts, every_encoding_gives_the_iso2022kr_of_ucs2le) {
         SCOPED_TRACE(path.string());
         const std::string full = read_text(path);
         // The whole text from the Unicode encodings (characters KS X 1001 lacks become "?"
-        // from each alike), the lines KS X 1001 has from all of them.
+        // from each alike), the lines every codec has from all of them.
         for (const bool whole_text : {true, false}) {
-            const std::string utf8 = whole_text ? full : lines_in_ksx1001(full);
+            const std::string utf8 = whole_text ? full : lines_every_codec_writes(full);
             const std::string ucs2le = libc_convert(utf8, "UCS-2LE", "UTF-8").value();
             const icv_test::whole_conversion want = whole("ISO-2022-KR", "UCS-2LE", 0, ucs2le);
             ASSERT_EQ(want.consumed, ucs2le.size());
@@ -231,7 +238,7 @@ TEST(korean_texts, every_encoding_gives_the_iso2022kr_of_ucs2le) {
                 EXPECT_EQ(got.consumed, from.text.size()) << from.name;
                 EXPECT_TRUE(got.output == want.output) << from.name << " differs from UCS-2LE";
             }
-            // And back: the ISO-2022-KR of the lines KS X 1001 has gives them again.
+            // And back: the ISO-2022-KR of those lines gives them again.
             if (!whole_text) {
                 EXPECT_TRUE(whole("UTF-8", "ISO-2022-KR", 0, want.output).output == utf8);
             }
