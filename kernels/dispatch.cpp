@@ -6,6 +6,8 @@
 
 #if defined(__x86_64__)
 #include <cpuid.h>
+#elif defined(__aarch64__)
+#include <sys/auxv.h>
 #endif
 
 #include "kernels/cpu_features.h"
@@ -28,6 +30,8 @@ cpu_features ask_cpu() {
     if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return f;
     f.leaf7_ebx = ebx;
     f.leaf7_ecx = ecx;
+#elif defined(__aarch64__) && !defined(ICV_NO_SIMD)
+    f.hwcap = getauxval(AT_HWCAP);
 #endif
     return f;
 }

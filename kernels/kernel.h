@@ -68,15 +68,16 @@ struct kernel {
     decode_result (*decode)(const decode_job&);
 };
 
-// Every implementation, in the order of preference from the last (kernels/kernels.def).
-#define ICV_KERNEL(name, cpuinfo_flags) extern const kernel name##_kernel;
-#include "kernels/kernels.def"
-#undef ICV_KERNEL
+// Every implementation this build has, in the order of preference from the last
+// (kernels/kernels.def).
+#define ICV_BUILT_KERNEL(name, cpu_flags) extern const kernel name##_kernel;
+#include "kernels/built_kernels.h"
+#undef ICV_BUILT_KERNEL
 
 inline const kernel* const all_kernels[] = {
-#define ICV_KERNEL(name, cpuinfo_flags) &name##_kernel,
-#include "kernels/kernels.def"
-#undef ICV_KERNEL
+#define ICV_BUILT_KERNEL(name, cpu_flags) &name##_kernel,
+#include "kernels/built_kernels.h"
+#undef ICV_BUILT_KERNEL
 };
 
 // Whether this CPU (and the operating system) runs the implementation.

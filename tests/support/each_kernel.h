@@ -63,7 +63,8 @@ protected:
             ASSERT_EQ(m->loaded().kernels(), kernel_names()) << m->loaded().path();
             const int answer = m->loaded().select_kernel(name.c_str());
             ASSERT_EQ(answer, cpu_runs ? 1 : 0)
-                << "kernel " << name << ": the module's answer disagrees with /proc/cpuinfo";
+                << "kernel " << name
+                << ": the module's answer disagrees with the features the system reports";
             if (cpu_runs) {
                 ASSERT_EQ(m->loaded().kernel_in_use(), name);
             }
