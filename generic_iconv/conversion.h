@@ -93,12 +93,13 @@ size_t incs_to_incs(const iconv_state* st, uint32_t* dst, const uint32_t* src, s
     return static_cast<size_t>(end - dst);
 }
 
-// Writes the held restoration codes as ordinary text; on E2BIG they stay held.
+// Writes the first `count` held restoration codes as ordinary text, as one unit; on E2BIG
+// they stay held. The caller drops them from the window.
 template <class Codecs>
-void write_held_codes(iconv_state* st, char** outbuf, size_t* outbytesleft) {
+void write_held_codes(iconv_state* st, size_t count, char** outbuf, size_t* outbytesleft) {
     uint32_t codes[HELD_CODES_CAPACITY];
-    const size_t count = incs_to_incs<Codecs>(st, codes, st->restore_window, st->restore_count);
-    write_unit<Codecs>(st, codes, count, outbuf, outbytesleft);
+    const size_t code_count = incs_to_incs<Codecs>(st, codes, st->restore_window, count);
+    write_unit<Codecs>(st, codes, code_count, outbuf, outbytesleft);
 }
 
 // --- replacements ------------------------------------------------------------------------
@@ -273,12 +274,19 @@ next_step stage_character(iconv_state* st, const char* pos, size_t src_len, int*
 }
 
 // --- hexadecimal restoration -------------------------------------------------------------
+//
+// A group is a prefix ("IL--" or "NI--", for the bits set) and two hexadecimal digits. It is
+// matched a character at a time, and a character that continues it is consumed at once into
+// restore_window, which holds the group so far from one call to the next: where the calls cut
+// the input changes nothing. A character that breaks the group sends the held codes out as
+// text, up to the next one that may still begin a group; the character is then matched again
+// against what is left, as if that text had been read afresh. Bytes that stand for no
+// character (a mark, a designator, a shift) neither continue a group nor break it.
 
 enum class restoration {
-    byte_written,  // a whole group became one byte; go on with the next character, if any
-    held,          // the input ended inside a group, which is held for the next call
-    end_call,      // the held codes did not fit (E2BIG)
-    give_back,     // no group here: the character goes the ordinary way, without an attempt
+    consumed,   // the character continued a group, or completed it and its byte is written
+    end_call,   // st->_errno says why: E2BIG, or EINVAL for a character cut off inside a group
+    give_back,  // no group here: the character goes the ordinary way
 };
 
 // The restoration prefix that a group beginning with `first` would carry, or null.
@@ -292,6 +300,30 @@ const uint32_t* restoration_prefix(const iconv_state* st, uint32_t first) {
     return prefix;
 }
 
+// Whether `code` continues a group whose first `count` codes are `group`.
+template <class Codecs>
+bool continues_group(const iconv_state* st, const uint32_t* group, size_t count, uint32_t code) {
+    const uint32_t* prefix = restoration_prefix<Codecs>(st, count == 0 ? code : group[0]);
+    if (prefix == nullptr) return false;
+    return count < 4 ? code == prefix[count] : Codecs::hex_digit_value(st, code) != -1;
+}
+
+// How many held codes a broken group leaves as text: all of them up to the first that, with
+// those after it, may still be the beginning of a group.
+template <class Codecs>
+size_t codes_before_next_group(const iconv_state* st) {
+    const uint32_t* const held = st->restore_window;
+    const size_t count = st->restore_count;
+    for (size_t start = 1; start < count; ++start) {
+        size_t matched = 0;
+        while (start + matched < count &&
+               continues_group<Codecs>(st, held + start, matched, held[start + matched]))
+            ++matched;
+        if (start + matched == count) return start;
+    }
+    return count;
+}
+
 template <class Codecs>
 int toDecml(const iconv_state* st, uint32_t high, uint32_t low) {
     const int i0 = Codecs::hex_digit_value(st, high);
@@ -300,64 +332,71 @@ int toDecml(const iconv_state* st, uint32_t high, uint32_t low) {
     return i0 * 16 + i1;
 }
 
-// Matches the held codes and the input against a six-character group (a prefix, two digits).
-// A complete group is written as the byte it stands for, straight into the output, without the
-// target codec. Characters read while matching are kept in restore_window.
+// The byte a complete group stands for goes straight into the output, without the target
+// codec, but only once the target has returned to its initial shift state: the byte then stands
+// outside any shifted text, and the writer goes on from there. False, with E2BIG and nothing
+// written, when the shift return and the byte do not both fit.
 template <class Codecs>
-restoration try_restore(iconv_state* st, const char** inbuf, size_t* inbytesleft,
-                        char** outbuf, size_t* outbytesleft) {
-    const size_t held = st->restore_count;
-    size_t i = held;
-    const char* read_pos = *inbuf;
-    size_t src_len = *inbytesleft;
-    bool mismatch = false;
-    while (i < 6 && src_len > 0) {
+bool write_restored_byte(iconv_state* st, uint32_t high, uint32_t low, char** outbuf,
+                         size_t* outbytesleft) {
+    if (*outbytesleft == 0) {
+        st->_errno = E2BIG;
+        return false;
+    }
+    const int shift = Codecs::reset_shift(st, *outbuf, *outbytesleft - 1);
+    if (st->_errno != 0) return false;
+    *outbuf += shift;
+    *outbytesleft -= static_cast<size_t>(shift);
+    **outbuf = static_cast<char>(toDecml<Codecs>(st, high, low));
+    ++*outbuf;
+    --*outbytesleft;
+    return true;
+}
+
+// Matches the character at *inbuf against the held group; the loop has taken the source's
+// snapshot before it.
+template <class Codecs>
+restoration restore_character(iconv_state* st, const char** inbuf, size_t* inbytesleft,
+                              char** outbuf, size_t* outbytesleft) {
+    const auto consume = [&](int len) {
+        *inbuf += len;
+        *inbytesleft -= static_cast<size_t>(len);
+        return restoration::consumed;
+    };
+    for (;;) {
+        const size_t held = st->restore_count;
         uint32_t inc = INC_NO_CHARACTER;
-        const int len = Codecs::read(st, read_pos, src_len, &inc);
-        st->restore_window[i] = inc;
-        if (st->_errno != 0 || len <= 0) {
-            mismatch = true;
-            break;
+        const int len = Codecs::read(st, *inbuf, *inbytesleft, &inc);
+        // The rest of a character cut off by the end of the input may continue the group: it
+        // is presented again with the next call. Only a one-shot conversion has no next call.
+        if (st->_errno == EINVAL && held != 0 && !st->via_iconvstr) return restoration::end_call;
+        if (st->_errno == 0 && len > 0) {
+            if (inc == INC_NO_CHARACTER) return consume(len);  // as the loop skips it
+            if (continues_group<Codecs>(st, st->restore_window, held, inc)) {
+                if (held + 1 < 6) {
+                    st->restore_window[held] = inc;
+                    st->restore_count = held + 1;
+                } else {
+                    if (!write_restored_byte<Codecs>(st, st->restore_window[4], inc, outbuf,
+                                                     outbytesleft))
+                        return restoration::end_call;
+                    st->restore_count = 0;
+                }
+                st->raw_len = 0;  // as the loop leaves it after each character
+                return consume(len);
+            }
         }
-        const uint32_t* prefix = restoration_prefix<Codecs>(st, st->restore_window[0]);
-        const bool matches = prefix != nullptr && (i < 4 ? inc == prefix[i]
-                                                         : Codecs::hex_digit_value(st, inc) != -1);
-        if (!matches) {
-            mismatch = true;
-            break;
-        }
-        read_pos += len;
-        src_len -= static_cast<size_t>(len);
-        ++i;
-    }
 
-    if (i == 6) {
-        const int byte = toDecml<Codecs>(st, st->restore_window[4], st->restore_window[5]);
-        **outbuf = static_cast<char>(byte);
-        ++*outbuf;
-        --*outbytesleft;
-        *inbuf = read_pos;
-        *inbytesleft = src_len;
-        st->restore_count = 0;
-        return restoration::byte_written;
-    }
-    if (!mismatch) {
-        ICV_ASSERT(src_len == 0);
-        *inbuf = read_pos;
-        *inbytesleft = 0;
-        st->restore_count = i;
-        return restoration::held;
-    }
-
-    st->restore_count = held;  // forget what this attempt read; it was not consumed
-    if (held > 0) {
-        write_held_codes<Codecs>(st, outbuf, outbytesleft);
+        Codecs::restore_source(st);
+        st->_errno = 0;
+        if (held == 0) return restoration::give_back;
+        const size_t text = codes_before_next_group<Codecs>(st);
+        write_held_codes<Codecs>(st, text, outbuf, outbytesleft);
         if (st->_errno == E2BIG) return restoration::end_call;
+        std::memmove(st->restore_window, st->restore_window + text,
+                     (held - text) * sizeof st->restore_window[0]);
+        st->restore_count = held - text;
     }
-    st->restore_count = 0;
-    Codecs::restore_source(st);
-    st->_errno = 0;
-    return restoration::give_back;
 }
 
 // --- the call ----------------------------------------------------------------------------
@@ -384,13 +423,13 @@ void convert_characters(iconv_state* st, const char** inbuf, size_t* inbytesleft
     const bool restoring = st->flags & (CONV_ILLEGAL_RESTORE_HEX | CONV_NON_ID_RESTORE_HEX);
     if (!restoring && st->restore_count != 0) {
         // Codes held when both restoration bits were cleared can no longer become a byte: they
-        // are text, written before the next character as a mismatch writes them. The snapshot
-        // makes the source stand where it stands if they do not fit.
+        // are text, written before the next character as a broken group writes them. The
+        // snapshot makes the source stand where it stands if they do not fit. When they fill
+        // the room exactly, the next character is still read: it may need no room.
         Codecs::save_source(st);
-        write_held_codes<Codecs>(st, outbuf, outbytesleft);
+        write_held_codes<Codecs>(st, st->restore_count, outbuf, outbytesleft);
         if (st->_errno == E2BIG) return;
         st->restore_count = 0;
-        if (*outbytesleft == 0) return;
     }
     for (;;) {
         if constexpr (Codecs::runs::available) {
@@ -400,11 +439,10 @@ void convert_characters(iconv_state* st, const char** inbuf, size_t* inbytesleft
         }
         Codecs::save_source(st);
         if (restoring) {
-            switch (try_restore<Codecs>(st, inbuf, inbytesleft, outbuf, outbytesleft)) {
-                case restoration::byte_written:
+            switch (restore_character<Codecs>(st, inbuf, inbytesleft, outbuf, outbytesleft)) {
+                case restoration::consumed:
                     if (*inbytesleft == 0 || *outbytesleft == 0) return;
                     continue;
-                case restoration::held:
                 case restoration::end_call:
                     return;
                 case restoration::give_back:
@@ -446,7 +484,7 @@ size_t flush(iconv_state* st, char** outbuf, size_t* outbytesleft) {
         // The source is not touched here: a flush that fails leaves the stream as it was, to
         // be flushed again or to go on, and one that succeeds re-initialises the source anyway.
         if (st->restore_count != 0) {
-            write_held_codes<Codecs>(st, outbuf, outbytesleft);
+            write_held_codes<Codecs>(st, st->restore_count, outbuf, outbytesleft);
             if (st->_errno == E2BIG) {
                 errno = E2BIG;
                 return ICONV_FAILURE;

@@ -17,6 +17,8 @@ enum long_only : int {
     help_option,
     usage_option,
     report_option,
+    detect_option,
+    whole_option,
 };
 
 // Every short form is also a long option, so that --help and the usage agree with the parser.
@@ -35,6 +37,8 @@ const struct option long_options[] = {
     {"help", no_argument, nullptr, help_option},
     {"usage", no_argument, nullptr, usage_option},
     {"report", required_argument, nullptr, report_option},
+    {"detect", no_argument, nullptr, detect_option},
+    {"whole", no_argument, nullptr, whole_option},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -65,6 +69,12 @@ std::string apply(int option, std::string_view value, options& o) {
         break;
     case verbose_option:
         o.verbose = true;
+        break;
+    case detect_option:
+        o.what = command::detect;
+        break;
+    case whole_option:
+        o.whole_input = true;
         break;
     case '?':
     case help_option:
@@ -139,14 +149,16 @@ parsed_command_line parse_command_line(int argc, const char* const* argv) {
 std::string usage_text() {
     return "Usage: icvconv -f FROM -t TO [-o OUTFILE] [-s] [-c] [POLICY...] [FILE...]\n"
            "       icvconv -l\n"
+           "       icvconv --detect [--whole] [FILE...]\n"
            "Converts the FILEs (standard input when none is given, or for \"-\") from the\n"
            "codeset FROM to the codeset TO, as one stream, and writes the result to standard\n"
            "output.\n"
            "Codesets: ISO-2022-KR to and from UTF-8, UTF-16, UTF-16LE, UTF-16BE, UCS-2LE,\n"
-           "UCS-2BE, EUC-KR and CP949; names are matched without regard to case, aliases\n"
-           "such as UTF8, EUCKR, UHC and ks_c_5601-1987 included (-l lists them).\n"
+           "UCS-2BE, EUC-KR, CP949 and JOHAB; names are matched without regard to case,\n"
+           "aliases such as UTF8, EUCKR, UHC and ks_c_5601-1987 included (-l lists them).\n"
            "\n"
-           "  -f, --from-code=FROM  codeset of the input\n"
+           "  -f, --from-code=FROM  codeset of the input; auto: the one that detection\n"
+           "                        finds in the FILEs (see --detect)\n"
            "  -t, --to-code=TO      codeset of the output; may end in //IGNORE (drop what\n"
            "                        cannot be converted) and //TRANSLIT (transliterate)\n"
            "  -o, --output=OUTFILE  write to OUTFILE instead of standard output; OUTFILE is\n"
@@ -177,6 +189,12 @@ std::string usage_text() {
            "                        the byte XX\n"
            "\n"
            "  -l, --list            list the conversions that can be loaded\n"
+           "      --detect          print the codeset of each FILE, as \"FILE: CODESET\" or\n"
+           "                        \"FILE: CODESET (confidence N%)\", found from its first\n"
+           "                        64 KiB: ASCII, UTF-8, UTF-16 (with a byte-order mark),\n"
+           "                        UTF-16LE, UTF-16BE, ISO2022-KR, EUC-KR, CP949 or JOHAB;\n"
+           "                        \"unknown\" when no codeset reads it as text\n"
+           "      --whole           detect from all of each input, not its first 64 KiB\n"
            "  -?, --help            print this help\n"
            "      --usage           print a short usage message\n"
            "  -V, --version         print the version\n"
@@ -184,7 +202,7 @@ std::string usage_text() {
            "Characters the target lacks are counted in one warning line. Exit status: 0 on\n"
            "success, 1 when the input holds illegal or incomplete characters that no policy\n"
            "handles or, with --unmappable=stop, a character the target lacks, 2 on any other\n"
-           "trouble.\n"
+           "trouble; with --detect, 1 when a FILE cannot be read or is no text.\n"
            "Long options may be abbreviated while they stay unambiguous (--from=, --to=).\n";
 }
 
@@ -192,7 +210,8 @@ std::string short_usage_text() {
     return "Usage: icvconv [-cslV?] [-f FROM] [-t TO] [-o OUTFILE] [--from-code=FROM]\n"
            "            [--to-code=TO] [--output=OUTFILE] [--silent] [--verbose] [--list]\n"
            "            [--illegal=POLICY] [--unmappable=POLICY] [--restore-hex=KIND]\n"
-           "            [--report=FILE] [--help] [--usage] [--version] [FILE...]\n";
+           "            [--report=FILE] [--detect] [--whole] [--help] [--usage]\n"
+           "            [--version] [FILE...]\n";
 }
 
 }  // namespace icvconv

@@ -9,7 +9,7 @@
 
 namespace icvconv {
 
-enum class command { convert, list, help, usage, version };
+enum class command { convert, list, detect, help, usage, version };
 
 struct options {
     command what = command::convert;
@@ -18,6 +18,7 @@ struct options {
     std::string output_path;          // empty: standard output
     bool silent = false;              // no warnings, no progress line
     bool verbose = false;             // name each input as it is converted
+    bool whole_input = false;         // --whole: detect from all of each input
     std::string report_path;          // --report: "-" for standard error; empty: none
     policy_choice policies;           // for illegal input and unmappable characters
     std::vector<std::string> inputs;  // empty: standard input; "-" also names it

@@ -6,8 +6,10 @@
 #include <new>
 #include <string>
 
+#include "auto_source.h"
 #include "command_line.h"
 #include "convert_command.h"
+#include "detect_command.h"
 #include "diagnostics.h"
 #include "fatal_signals.h"
 #include "list_command.h"
@@ -38,9 +40,13 @@ int run(int argc, char** argv) {
         return print_to_standard_output("icvconv (icv) " ICV_VERSION "\n");
     case icvconv::command::list:
         return icvconv::run_list();
+    case icvconv::command::detect:
+        return icvconv::run_detection(command_line.parsed);
     case icvconv::command::convert:
         break;
     }
+    if (icvconv::is_auto_source(command_line.parsed.from_code))
+        return icvconv::run_auto_conversion(command_line.parsed);
     return icvconv::run_conversion(command_line.parsed);
 }
 

@@ -1,5 +1,5 @@
-// The UTF-8 readers' steps one sequence at a time (kernels/utf8_reader.h), for a block the
-// vectors leave and the last bytes; compiled for the baseline CPU where it is not inlined.
+// The UTF-8 readers' steps one sequence at a time (kernels/utf8_reader.h), for what a vector
+// reader's blocks leave and for the last bytes; compiled for the baseline CPU.
 #ifndef ICV_KERNELS_UTF8_STEPS_H
 #define ICV_KERNELS_UTF8_STEPS_H
 
@@ -56,7 +56,7 @@ inline bool read_utf8_until(utf8_cursor& c, const unsigned char* stop) {
     return true;
 }
 
-// A whole reading one sequence at a time: what a vector reader is where it cannot be built.
+// The whole job one sequence at a time: the reader of a kernel built without its vector code.
 inline utf8_result read_utf8_scalar(const utf8_job& job) {
     utf8_cursor c(job);
     read_utf8_until(c, c.in_end);

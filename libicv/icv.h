@@ -203,6 +203,65 @@ size_t icv_character_width(const char *name);
 int icv_list_names(void (*fn)(const char *canonical, const char *const *aliases, void *context),
                    void *context);
 
+/*
+ * Detection of the codeset of a text, from its bytes alone.
+ *
+ * icv_detect reads data[0, length) once and answers which of these codesets the bytes are in,
+ * by the registry's canonical name: ASCII, UTF-8, UTF-16 (a byte-order mark FF FE or FE FF
+ * first, then UTF-16 in the order it gives), UTF-16LE and UTF-16BE (no mark), ISO2022-KR,
+ * EUC-KR, CP949, JOHAB. Each codeset reads the bytes as its codec does, in the same pass: it
+ * counts the sequences that are no character of it and the characters that text does not hold
+ * (NUL, the C0 controls other than tab, line ends, backspace, ESC and SUB, noncharacters), and
+ * rates how common the characters it decodes are (the 2,350 Hangul syllables of KS X 1001 are
+ * common, the other modern syllables rare; letters, spaces and line ends common, symbols less,
+ * controls and private use seldom). The answer is the codeset whose reading is likeliest:
+ * each character costs by how rare it is, and an illegal sequence or a character that is no
+ * text costs more than any character, so that a valid reading wins unless the other's
+ * characters are far more common, as those of a long text with one stray control character
+ * in it are. Of codesets that read the bytes as the same text, the
+ * narrowest is the answer: ASCII rather than UTF-8, EUC-KR, CP949 or JOHAB for bytes that are
+ * all ASCII; EUC-KR rather than CP949, which reads every EUC-KR text alike, so that CP949 is
+ * the answer only when an extension code (a syllable KS X 1001 lacks) is there.
+ *
+ * It allocates nothing and takes time in proportion to length. To bound it, pass a prefix
+ * (icvconv passes the first 64 KiB). A long text may be passed in blocks: every call but the
+ * last has ICV_DETECT_MORE in flags, reads its block and keeps what it read in
+ * detection->state; the last call (its block may be empty) answers. Set the whole struct to
+ * zero before the first call, as for mbstate_t; the answer sets the state to zero again. The
+ * blocks may be cut anywhere, inside a character too: the answer is that of one call with all
+ * of the bytes.
+ *
+ * The answer, in *detection:
+ *   codeset     the canonical name (a string of the library's own); NULL after a call with
+ *               ICV_DETECT_MORE, and when no codeset reads the bytes as text (below).
+ *   confidence  0 to 100: 100 when no other codeset reads the bytes, as a different text,
+ *               without an error; else the answer's share of the readings, each weighed by how
+ *               common its characters are, less the share of its own characters that are
+ *               errors, and at most 99.
+ *   mark        the bytes of the byte-order mark at the start: 3 for UTF-8, 2 for UTF-16, 0
+ *               when there is none.
+ * The edges: no bytes at all are ASCII, confidence 100. A mark alone is UTF-8 or UTF-16. A
+ * character cut off by the end of the bytes is not held against the codeset, since the bytes
+ * may be a prefix of a longer text: its bytes count as unknown. Bytes that every codeset reads
+ * with errors, and no codeset more plausibly than random bytes (binary data, such as
+ * compressed files or programs), are no text: codeset NULL, confidence 0.
+ *
+ * Returns 0 with an answer, or after a call with ICV_DETECT_MORE; -1 with errno EILSEQ when
+ * the bytes are no text, or EINVAL when detection is null, data is null with length not 0, or
+ * flags has other bits than ICV_DETECT_MORE.
+ */
+#define ICV_DETECT_MORE 0x1
+#define ICV_DETECT_STATE_WORDS 64
+
+struct icv_detection {
+    const char *codeset;
+    int confidence;
+    int mark;
+    unsigned long long state[ICV_DETECT_STATE_WORDS]; /* what the blocks so far made; opaque */
+};
+
+int icv_detect(const void *data, size_t length, int flags, struct icv_detection *detection);
+
 #ifdef __cplusplus
 }
 #endif

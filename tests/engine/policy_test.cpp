@@ -4,8 +4,19 @@
 
 #include <cerrno>
 
+#include "encodings/registry.h"
+#include "generic_iconv/conversion.h"
 #include "tests/support/bytes.h"
 #include "tests/support/module_under_test.h"
+
+// The registry's output bounds (encodings/registry.h), which the framework gives callers,
+// assume what the loop makes of one character: a prefix and two digits per byte of
+// hexadecimal text, at most TRANSLIT_CAPACITY transliterated code points.
+static_assert(icv_registry::most_transliterated_code_points == icv::TRANSLIT_CAPACITY);
+static_assert(icv_registry::hex_text_characters_per_byte ==
+              sizeof GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX / sizeof(uint32_t) + 2);
+static_assert(icv_registry::hex_text_characters_per_byte ==
+              sizeof GENERIC_NON_ID_UCS4_REPLACE_PREFIX / sizeof(uint32_t) + 2);
 
 namespace icv_test {
 namespace {

@@ -24,6 +24,7 @@
 #include "tests/support/scratch_directory.h"
 #include "tests/support/bytes.h"
 #include "tests/support/process_runner.h"
+#include "tests/support/tool_for_other_users.h"
 
 extern char** environ;
 
@@ -54,13 +55,16 @@ protected:
         request.arguments = std::move(arguments);
         return test_support::run_process(request);
     }
-    // The same, as the user nobody (through setpriv).
+    // The same, as the user nobody (through setpriv), with a copy of the program where nobody
+    // cannot reach the build tree.
     static process_result icvconv_as_nobody(std::vector<std::string> arguments) {
+        static const icv_test::tool_for_other_users tool(ICV_BUILD_DIR, {"UCS-2LE%ISO2022-KR.so"});
         process_request request;
         request.program = "/usr/bin/setpriv";
         request.arguments = {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                             icvconv_program};
+                             tool.program().string()};
         request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
+        request.environment = tool.environment();
         return test_support::run_process(request);
     }
     // Everything in the directory but the files named.
@@ -229,7 +233,9 @@ TEST_F(IcvconvOutput, SymbolicLinksStayLinks) {
         for (const auto& [link, names] : row.links) {
             const bool still_a_link = fs::is_symlink(dir_ / link);
             EXPECT_TRUE(still_a_link) << link << " is no longer a link";
-            if (still_a_link) EXPECT_EQ(fs::read_symlink(dir_ / link), names);
+            if (still_a_link) {
+                EXPECT_EQ(fs::read_symlink(dir_ / link), names);
+            }
         }
         std::vector<std::string> expected{"in.ucs2", "sub"};
         for (const auto& link : row.links) expected.push_back(link.first);
@@ -316,7 +322,9 @@ TEST_F(IcvconvOutput, ReportFileNeverTakesTheRunsOwnFiles) {
         const process_result r = test_support::run_process(request);
         EXPECT_EQ(r.exit_status, row.exit_status);
         EXPECT_EQ(r.standard_error, substitute(row.error));
-        if (row.exit_status == 2) EXPECT_EQ(r.standard_output, "");
+        if (row.exit_status == 2) {
+            EXPECT_EQ(r.standard_output, "");
+        }
         std::vector<std::pair<std::string, std::string>> files = {
             {"bad", "caf\xff"}, {"in", cafe}, {"out", "old"}};
         for (auto& [name, content] : files)
