@@ -1,5 +1,5 @@
 // What the parts of the AVX2 kernel share (kernels/avx2_encode.cpp, kernels/avx2_decode.cpp and
-// the UTF-8 reader kernels/utf8_avx2.cpp): the instruction sets their functions are compiled for,
+// the UTF-8 reader kernels/avx2_utf8.cpp): the instruction sets their functions are compiled for,
 // and the way they write a vector's chosen 16-bit lanes packed together without a compress
 // instruction. Included by those files only: everything here runs on a CPU with AVX2.
 #ifndef ICV_KERNELS_AVX2_TARGET_H
