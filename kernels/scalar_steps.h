@@ -427,17 +427,16 @@ bool decode_classified_blocks(decode_cursor& c, Classify classify) {
     return ascii_next;
 }
 
-inline decode_result decode_scalar(const decode_job& job);
-
 // The characters that begin in the next `bytes` bytes, as decode_scalar_until takes them: most
-// of them by the scalar kernel's whole conversion, whose loop has the registers to itself (in a
-// vector kernel's loop, the scalar steps came out slower than that), the last ones, which may
-// reach past those bytes, and the end of the run by the steps themselves.
+// of them by the scalar kernel's whole conversion (called through the kernel, so that no copy of
+// it is inlined here), whose loop has the registers to itself (in a vector kernel's loop, the
+// scalar steps came out slower than that); the last ones, which may reach past those bytes, and
+// the end of the run by the steps themselves.
 inline bool decode_stretch(decode_cursor& c, size_t bytes, const unsigned char* start) {
     const unsigned char* const limit = stretch_end(c.in, c.in_end, bytes);
     const decode_job stretch = {c.in, static_cast<size_t>(limit - c.in), c.out,
                                 static_cast<size_t>(c.out_end - c.out), c.mode};
-    const decode_result r = decode_scalar(stretch);
+    const decode_result r = scalar_kernel.decode(stretch);
     if (r.consumed != 0)
         c.advance(start, c.in + r.consumed, r.shifted_out, r.written, r.previous,
                   r.previous_shifted_out);

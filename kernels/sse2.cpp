@@ -32,12 +32,13 @@ constexpr size_t scalar_stretch = 32;
 // still converted 2% slower than with the scalar kernel).
 constexpr size_t longest_scalar_stretch = 8192;
 
-// A stretch of `units` by the scalar kernel's own conversion, which is quicker than its steps
-// inlined into the loop below; true when all of them are converted.
+// A stretch of `units` by the scalar kernel's own conversion (called through the kernel, so that
+// no copy of it is inlined here), which is quicker than its steps inlined into the loop below;
+// true when all of them are converted.
 bool encode_stretch(encode_cursor& c, size_t units) {
     const encode_job stretch = {c.in, units, c.out, static_cast<size_t>(c.out_end - c.out),
                                 c.shift, c.designated, c.question_marks};
-    const encode_result r = encode_scalar(stretch);
+    const encode_result r = scalar_kernel.encode(stretch);
     c.in += 2 * r.units;
     c.out += r.written;
     if (r.units != 0) c.shift_before_last = r.shifted_out_before;
