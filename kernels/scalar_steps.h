@@ -447,11 +447,11 @@ inline bool decode_stretch(decode_cursor& c, size_t bytes, const unsigned char* 
 // from the cursor, which it moves over what it converted; `start` is where the conversion
 // began) and mixed blocks with `classify`, in turn; stretches of `scalar_stretch` bytes go to
 // the scalar steps where neither takes the input, twice as long each time neither did (up to
-// 1024 bytes), so that text they do not take costs what it costs in the scalar steps.
+// 8192 bytes), so that text they do not take costs what it costs in the scalar steps.
 template <class TakeAscii, class Classify>
 decode_result decode_ascii_and_blocks(const decode_job& job, size_t scalar_stretch,
                                       TakeAscii take_ascii, Classify classify) {
-    constexpr size_t longest_stretch = 1024;
+    constexpr size_t longest_stretch = 8192;
     decode_cursor c(job);
     size_t stretch = scalar_stretch;
     for (;;) {

@@ -1,9 +1,9 @@
 // The SSE2 kernel: ASCII eight code units at a time (UCS-2LE to ISO-2022-KR) and sixteen plain
 // bytes at a time (back). SSE2 has no byte shuffle: from UCS-2LE, Korean text, which shifts
-// every few characters, goes one character at a time as the scalar kernel does it, in
-// stretches that grow while they meet no ASCII block, so that it costs what it costs there;
-// back, the masks of a block's shift and plain bytes tell where its characters are
-// (kernels/scalar_steps.h), and they are written one by one without a branch on their kinds.
+// every few characters, goes through the scalar kernel's own conversion, in stretches that grow
+// while they meet no ASCII block, so that it costs what it costs there; back, the masks of a
+// block's shift and plain bytes tell where its characters are (kernels/scalar_steps.h), and
+// they are written one by one without a branch on their kinds.
 #include "kernels/cpu_features.h"
 #include "kernels/kernel.h"
 #include "kernels/scalar_steps.h"
