@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -554,6 +555,20 @@ TEST_P(dispatch_equivalence, korean_then_ascii_at_every_place) {
     }
 }
 
+// `text` in one call with each room, on two descriptors, the module's own loop against the
+// general one.
+void in_one_call(const module_under_test& m, const pair_side& side, const std::string& text,
+                 std::initializer_list<size_t> rooms, const std::string& where) {
+    for (size_t room : rooms) {
+        descriptor fast(m);
+        descriptor slow(m);
+        const call_trace a = call(m, own_pair, fast.cd(), &text, room, side);
+        const call_trace b = call(m, general, slow.cd(), &text, room, side);
+        expect_same(a, b, where + ", room " + std::to_string(room));
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
 // Korean text without a space, long enough for blocks of double-byte characters only, after
 // ASCII of every length up to a block and past it, then something that ends the run (or the
 // input): the run may end right after such a block, where the writer's snapshot must still
@@ -579,39 +594,23 @@ TEST_P(dispatch_equivalence, korean_without_spaces_then_an_end) {
             }
             const std::string where = std::to_string(ascii) + " and " + std::to_string(n);
             for (const std::string& ending : unit_endings) {
-                const std::string text = ucs2le(korean) + ending + ucs2le(u"bcd");
-                for (size_t room : {4096, 63, 64, 65, 95, 96, 97}) {
-                    descriptor fast(forward_with_kernel_selection());
-                    descriptor slow(forward_with_kernel_selection());
-                    const call_trace a = call(forward_with_kernel_selection(), own_pair, fast.cd(),
-                                              &text, room, ucs2le_source);
-                    const call_trace b = call(forward_with_kernel_selection(), general, slow.cd(),
-                                              &text, room, ucs2le_source);
-                    expect_same(a, b, "UCS-2LE, " + where + ", " + hex(ending) + ", room " +
-                                          std::to_string(room));
-                    if (HasFatalFailure()) return;
-                }
+                in_one_call(forward_with_kernel_selection(), ucs2le_source,
+                            ucs2le(korean) + ending + ucs2le(u"bcd"),
+                            {4096, 63, 64, 65, 95, 96, 97}, "UCS-2LE, " + where + ", " + hex(ending));
+                if (HasFatalFailure()) return;
             }
             for (const std::string& ending : byte_endings) {
-                const std::string text = pairs + ending + "bcd";
-                for (size_t room : {4096, 63, 64, 65, 127, 128, 129}) {
-                    descriptor fast(reverse_with_kernel_selection());
-                    descriptor slow(reverse_with_kernel_selection());
-                    const call_trace a = call(reverse_with_kernel_selection(), own_pair, fast.cd(),
-                                              &text, room, iso2022kr_source);
-                    const call_trace b = call(reverse_with_kernel_selection(), general, slow.cd(),
-                                              &text, room, iso2022kr_source);
-                    expect_same(a, b, "ISO-2022-KR, " + where + ", " + hex(ending) + ", room " +
-                                          std::to_string(room));
-                    if (HasFatalFailure()) return;
-                }
+                in_one_call(reverse_with_kernel_selection(), iso2022kr_source,
+                            pairs + ending + "bcd", {4096, 63, 64, 65, 127, 128, 129},
+                            "ISO-2022-KR, " + where + ", " + hex(ending));
+                if (HasFatalFailure()) return;
             }
         }
     }
 }
 
 // UTF-8 to ISO-2022-KR goes through the kernel's UTF-8 reader and its encode where the kernel
-// has a reader (AVX-512, AVX2), through the module's own loop with the others.
+// has a reader (AVX-512, AVX2, NEON), through the module's own loop with the others.
 TEST_P(dispatch_equivalence, utf8_to_iso2022kr) {
     for (uint32_t seed = 700; seed <= 730; ++seed) {
         run_twins(utf8_with_kernel_selection(), utf8_source, seed, 50);
