@@ -596,7 +596,8 @@ TEST_P(dispatch_equivalence, korean_without_spaces_then_an_end) {
             for (const std::string& ending : unit_endings) {
                 in_one_call(forward_with_kernel_selection(), ucs2le_source,
                             ucs2le(korean) + ending + ucs2le(u"bcd"),
-                            {4096, 63, 64, 65, 95, 96, 97}, "UCS-2LE, " + where + ", " + hex(ending));
+                            {4096, 63, 64, 65, 95, 96, 97},
+                            "UCS-2LE, " + where + ", " + hex(ending));
                 if (HasFatalFailure()) return;
             }
             for (const std::string& ending : byte_endings) {
