@@ -164,6 +164,65 @@ void stage_default_replacement(const iconv_state* st, staging& out) {
     out.count = count;
 }
 
+// --- escapes by code point --------------------------------------------------------------
+//
+// A character the target lacks as text of its code points, in ASCII, which every target has:
+// C's \uXXXX, or \UXXXXXXXX above U+FFFF (C, C++, Python); Java's \uXXXX, above U+FFFF the
+// two of its surrogate pair (Java, JavaScript, JSON); XML's &#xXXXX;. Digits are upper case,
+// at least four, as many as the code point needs.
+
+// The longest escape of one code point: a surrogate pair in Java's form, \uD83D\uDE00.
+inline constexpr size_t LONGEST_ESCAPE = 12;
+static_assert(UCS4_CAPACITY * LONGEST_ESCAPE <= STAGING_CAPACITY,
+              "the escapes of a character's code points fit the staging");
+// The output bounds the framework gives callers allow TRANSLIT_CAPACITY code points of output
+// for one character: the escape of a character of one or two code points stays within them.
+static_assert(2 * LONGEST_ESCAPE <= TRANSLIT_CAPACITY);
+
+template <class Codecs>
+void stage_text(const iconv_state* st, const char* text, staging& out) {
+    for (; *text != '\0'; ++text)
+        out.codes[out.count++] = text_code<Codecs>(st, static_cast<unsigned char>(*text));
+}
+
+// `value` in hexadecimal, with at least `digits` digits.
+template <class Codecs>
+void stage_hex_digits(const iconv_state* st, uint32_t value, int digits, staging& out) {
+    static constexpr char hex_digits[] = "0123456789ABCDEF";
+    while (digits < 8 && (value >> (4 * digits)) != 0) ++digits;
+    for (int i = digits - 1; i >= 0; --i)
+        out.codes[out.count++] = text_code<Codecs>(st, static_cast<unsigned char>(
+                                                            hex_digits[(value >> (4 * i)) & 0xF]));
+}
+
+// Adds the escape of code point `cp` in the form the first escape bit set names.
+template <class Codecs>
+void stage_escape(const iconv_state* st, uint32_t cp, staging& out) {
+    const uint32_t flags = st->flags;
+    if (flags & CONV_NON_ID_ESCAPE_C) {
+        stage_text<Codecs>(st, cp > 0xFFFF ? "\\U" : "\\u", out);
+        stage_hex_digits<Codecs>(st, cp, cp > 0xFFFF ? 8 : 4, out);
+    } else if (flags & CONV_NON_ID_ESCAPE_JAVA) {
+        if (cp > 0xFFFF) {
+            stage_text<Codecs>(st, "\\u", out);
+            stage_hex_digits<Codecs>(st, 0xD800 + ((cp - 0x10000) >> 10), 4, out);
+            cp = 0xDC00 + ((cp - 0x10000) & 0x3FF);
+        }
+        stage_text<Codecs>(st, "\\u", out);
+        stage_hex_digits<Codecs>(st, cp, 4, out);
+    } else {
+        stage_text<Codecs>(st, "&#x", out);
+        stage_hex_digits<Codecs>(st, cp, 4, out);
+        stage_text<Codecs>(st, ";", out);
+    }
+}
+
+template <class Codecs>
+void stage_escapes(const iconv_state* st, const uint32_t* ucs4, size_t ucs4_len, staging& out) {
+    out.count = 0;
+    for (size_t i = 0; i < ucs4_len / sizeof(uint32_t); ++i) stage_escape<Codecs>(st, ucs4[i], out);
+}
+
 // Offers an unmappable character to the transliteration library. True when its result, every
 // code point of it representable, is in the staging. The engine announces its buffer's capacity
 // in bytes through *result_len and takes a length that is not whole code points or exceeds the
@@ -213,7 +272,9 @@ bool illegal_input(iconv_state* st, const char* pos, int byte_len, staging& out)
     return true;
 }
 
-// A valid character the target lacks. It is counted whatever the policy does with it.
+// A valid character the target lacks. It is counted whatever the policy does with it: the
+// first of discard and hexadecimal text that is set decides; else the transliteration library's
+// proposal when that is on and it has one; else the escape, when one is set; else "?".
 template <class Codecs>
 void non_identical(iconv_state* st, const char* pos, int byte_len, const uint32_t* ucs4,
                    size_t ucs4_len, staging& out) {
@@ -226,7 +287,10 @@ void non_identical(iconv_state* st, const char* pos, int byte_len, const uint32_
                                         out);
     } else if (!((flags & CONV_NON_ID_TRANSLITERATE) &&
                  transliterate<Codecs>(st, ucs4, ucs4_len, out))) {
-        stage_default_replacement<Codecs>(st, out);
+        if (flags & CONV_NON_ID_ESCAPES)
+            stage_escapes<Codecs>(st, ucs4, ucs4_len, out);
+        else
+            stage_default_replacement<Codecs>(st, out);
     }
 }
 

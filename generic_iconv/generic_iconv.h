@@ -28,6 +28,11 @@ inline constexpr uint32_t CONV_NON_ID_DISCARD = ICV_MODULE_NON_ID_DISCARD;
 inline constexpr uint32_t CONV_NON_ID_REPLACE_HEX = ICV_MODULE_NON_ID_REPLACE_HEX;
 inline constexpr uint32_t CONV_NON_ID_RESTORE_HEX = ICV_MODULE_NON_ID_RESTORE_HEX;
 inline constexpr uint32_t CONV_NON_ID_TRANSLITERATE = ICV_MODULE_NON_ID_TRANSLITERATE;
+inline constexpr uint32_t CONV_NON_ID_ESCAPE_C = ICV_MODULE_NON_ID_ESCAPE_C;
+inline constexpr uint32_t CONV_NON_ID_ESCAPE_JAVA = ICV_MODULE_NON_ID_ESCAPE_JAVA;
+inline constexpr uint32_t CONV_NON_ID_ESCAPE_XML = ICV_MODULE_NON_ID_ESCAPE_XML;
+inline constexpr uint32_t CONV_NON_ID_ESCAPES =
+    CONV_NON_ID_ESCAPE_C | CONV_NON_ID_ESCAPE_JAVA | CONV_NON_ID_ESCAPE_XML;
 
 // Internal codes the engine reserves on the source side.
 inline constexpr uint32_t INC_NUL = 0;
@@ -110,6 +115,15 @@ struct iconv_state {
     unsigned char raw_bytes[24];     // bytes hexadecimal text shows for the current character
     size_t raw_len;                  // valid bytes in raw_bytes; 0 means no record
 };
+
+// Whether a character the target lacks becomes the target's replacement characters ("?") under
+// the state's flags: nothing is to be dropped, written as text, or offered to a library. Only
+// then may a fast path write the replacement itself.
+inline bool non_id_becomes_replacement(const iconv_state* st) {
+    const uint32_t flags = st->flags;
+    return (flags & (CONV_NON_ID_DISCARD | CONV_NON_ID_REPLACE_HEX | CONV_NON_ID_ESCAPES)) == 0 &&
+           !((flags & CONV_NON_ID_TRANSLITERATE) && st->translit_func != nullptr);
+}
 
 extern "C" {
 

@@ -97,7 +97,12 @@ int icv_close(icv_t cd);
 #define ICV_GET_RESERVED 7      /* *arg = 0 */
 
 /* The behaviour word. Without flags, illegal input fails with EILSEQ and a character the
- * target lacks becomes "?". The first two are the attributes of icv_str. */
+ * target lacks becomes "?". The first two are the attributes of icv_str. Illegal input: the
+ * first of ICV_ILLEGAL_DISCARD, ICV_STR_REPLACE_INVALID and ICV_ILLEGAL_REPLACE_HEX set
+ * decides. A character the target lacks: the first of ICV_NON_ID_DISCARD and
+ * ICV_NON_ID_REPLACE_HEX set decides; else the transliteration library's proposal, when
+ * ICV_NON_ID_TRANSLITERATE is set and it has one; else an escape, when one is set; else "?".
+ * Whatever becomes of it, it counts in the result of icv(). */
 #define ICV_STR_IGNORE_NULL 0x0001          /* icv_str: skip NUL instead of stopping at it */
 #define ICV_STR_REPLACE_INVALID 0x0002      /* illegal input becomes "?" */
 #define ICV_ILLEGAL_DISCARD 0x0100          /* illegal input is dropped */
@@ -107,6 +112,11 @@ int icv_close(icv_t cd);
 #define ICV_NON_ID_REPLACE_HEX 0x1000       /* ... become "NI--XX" per input byte */
 #define ICV_NON_ID_RESTORE_HEX 0x2000       /* "NI--XX" in the input becomes byte XX */
 #define ICV_NON_ID_TRANSLITERATE 0x4000     /* ... are offered to the transliteration library */
+/* ... are written as an escape of their code points, in place of "?" (after transliteration,
+ * when that is on and has no proposal); of the three, the first set decides: */
+#define ICV_NON_ID_ESCAPE_C 0x8000          /* \uXXXX, above U+FFFF \UXXXXXXXX (C, Python) */
+#define ICV_NON_ID_ESCAPE_JAVA 0x10000      /* \uXXXX, above U+FFFF its surrogate pair (Java) */
+#define ICV_NON_ID_ESCAPE_XML 0x20000       /* &#xXXXX; (XML, HTML) */
 
 /*
  * Passes a control request to the descriptor's module. 0, or -1 with errno ENOTSUP (unknown

@@ -22,6 +22,9 @@ static_assert(ICV_NON_ID_DISCARD == ICV_MODULE_NON_ID_DISCARD);
 static_assert(ICV_NON_ID_REPLACE_HEX == ICV_MODULE_NON_ID_REPLACE_HEX);
 static_assert(ICV_NON_ID_RESTORE_HEX == ICV_MODULE_NON_ID_RESTORE_HEX);
 static_assert(ICV_NON_ID_TRANSLITERATE == ICV_MODULE_NON_ID_TRANSLITERATE);
+static_assert(ICV_NON_ID_ESCAPE_C == ICV_MODULE_NON_ID_ESCAPE_C);
+static_assert(ICV_NON_ID_ESCAPE_JAVA == ICV_MODULE_NON_ID_ESCAPE_JAVA);
+static_assert(ICV_NON_ID_ESCAPE_XML == ICV_MODULE_NON_ID_ESCAPE_XML);
 
 int icv_ctl(icv_t cd, int request, void* arg) {
     if (!libicv::is_usable_descriptor(cd)) {

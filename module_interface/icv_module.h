@@ -30,6 +30,11 @@ extern "C" {
 #define ICV_MODULE_NON_ID_REPLACE_HEX 0x1000u        /* unmappable -> "NI--XX" text */
 #define ICV_MODULE_NON_ID_RESTORE_HEX 0x2000u        /* "NI--XX" text in input -> byte */
 #define ICV_MODULE_NON_ID_TRANSLITERATE 0x4000u      /* unmappable -> transliteration */
+/* An unmappable character written as an escape of its code points, in place of "?" (after a
+ * transliteration when that is on and has none); the first of the three set decides. */
+#define ICV_MODULE_NON_ID_ESCAPE_C 0x8000u           /* \uXXXX, above U+FFFF \UXXXXXXXX */
+#define ICV_MODULE_NON_ID_ESCAPE_JAVA 0x10000u       /* \uXXXX, above U+FFFF a surrogate pair */
+#define ICV_MODULE_NON_ID_ESCAPE_XML 0x20000u        /* &#xXXXX; */
 
 /* --- control requests of the control entry; *arg is written by queries, read by settings -- */
 #define ICV_MODULE_CTL_GET_BEHAVIOR 1       /* *arg = the whole flags word */
