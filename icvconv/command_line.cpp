@@ -83,10 +83,10 @@ std::string apply(int option, std::string_view value, options& o) {
             return "invalid --illegal '" + std::string(value) + "' (stop, discard, replace or hex)";
         break;
     case unmappable_option:
-        o.policies.unmappable = parse_unmappable_policy(value);
-        if (!o.policies.unmappable)
+        if (!parse_unmappable_policy(value, &o.policies))
             return "invalid --unmappable '" + std::string(value) +
-                   "' (replace, discard, hex, translit or stop)";
+                   "' (replace, discard, hex, escape=c, escape=java, escape=xml, translit or "
+                   "stop)";
         break;
     case restore_hex_option:
         if (!parse_restore_hex(value, &o.policies))
@@ -168,10 +168,14 @@ std::string usage_text() {
            "                        (write \"?\"), hex (write \"IL--XX\" for each byte)\n"
            "      --unmappable=POLICY  characters the target lacks: replace (the default:\n"
            "                        write \"?\"), discard, hex (write \"NI--XX\" for each input\n"
-           "                        byte), translit (the transliteration library's proposal,\n"
-           "                        else \"?\"; a warning names the library's path when it\n"
-           "                        cannot be loaded), stop (stop before the first, exit\n"
-           "                        status 1; with -o no file is replaced)\n"
+           "                        byte), escape=FORM (write the code point: escape=c gives\n"
+           "                        \\uXXXX, \\UXXXXXXXX above U+FFFF, as C and Python write it;\n"
+           "                        escape=java \\uXXXX, a surrogate pair above U+FFFF, as Java\n"
+           "                        and JSON do; escape=xml &#xXXXX;), translit (the\n"
+           "                        transliteration library's proposal, else \"?\"; a warning\n"
+           "                        names the library's path when it cannot be loaded), stop\n"
+           "                        (stop before the first, exit status 1; with -o no file is\n"
+           "                        replaced)\n"
            "      --restore-hex=KIND  turn \"IL--XX\" (illegal), \"NI--XX\" (unmappable) or\n"
            "                        both kinds of hexadecimal text in the input back into\n"
            "                        the byte XX\n"

@@ -357,8 +357,7 @@ int run_conversion(const options& opts) {
             : character_width > 0  ? converter.non_identical_bytes() / character_width
                                    : watchers.counter->characters();
         report_warning(unmappable_warning(count, counted_in_characters,
-                                          without_suffixes(opts.to_code),
-                                          unmappable_policy_of(flags)));
+                                          without_suffixes(opts.to_code), flags));
     }
     return status;
 }

@@ -36,10 +36,11 @@ void report_line(std::string_view line);
 // The text of an errno value.
 std::string error_text(int error_number);
 
-// "3 characters could not be represented in ISO-2022-KR and were replaced by "?"".
-// `count` is in characters when `counted_in_characters`, in input bytes otherwise.
+// "3 characters could not be represented in ISO-2022-KR and were replaced by "?"", as the
+// behaviour word `flags` makes of them. `count` is in characters when
+// `counted_in_characters`, in input bytes otherwise.
 std::string unmappable_warning(std::uint64_t count, bool counted_in_characters,
-                               std::string_view target, unmappable_policy policy);
+                               std::string_view target, int flags);
 
 }  // namespace icvconv
 

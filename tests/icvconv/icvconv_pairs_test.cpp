@@ -79,6 +79,10 @@ const option_row option_rows[] = {
     {{"--illegal=hex"}, ICV_ILLEGAL_REPLACE_HEX},
     {{"--illegal=hex", "--unmappable=discard"}, ICV_ILLEGAL_REPLACE_HEX | ICV_NON_ID_DISCARD},
     {{"--illegal=hex", "--unmappable=hex"}, ICV_ILLEGAL_REPLACE_HEX | ICV_NON_ID_REPLACE_HEX},
+    {{"--illegal=hex", "--unmappable=escape=c"}, ICV_ILLEGAL_REPLACE_HEX | ICV_NON_ID_ESCAPE_C},
+    {{"--illegal=discard", "--unmappable=escape=java"},
+     ICV_ILLEGAL_DISCARD | ICV_NON_ID_ESCAPE_JAVA},
+    {{"--illegal=replace", "--unmappable=escape=xml"}, ICV_STR_REPLACE_INVALID | ICV_NON_ID_ESCAPE_XML},
     {{"-c", "--restore-hex=illegal"},
      ICV_ILLEGAL_DISCARD | ICV_NON_ID_DISCARD | ICV_ILLEGAL_RESTORE_HEX},
     {{"-c", "--restore-hex=both"},
@@ -134,24 +138,34 @@ TEST(icvconv_bounds, hexadecimal_text_of_large_inputs_is_whole_and_counted) {
         const char* from;
         const char* to;
         std::vector<std::string> options;
+        int flags;  // what the options ask of the library
         std::string unit;
         const char* warning;  // "" when nothing is counted
     } rows[] = {
-        {"UTF-16LE", "ISO-2022-KR", {"--unmappable=hex"}, bytes("E9 00"),
+        {"UTF-16LE", "ISO-2022-KR", {"--unmappable=hex"}, ICV_NON_ID_REPLACE_HEX, bytes("E9 00"),
          "icvconv: warning: 200000 characters could not be represented in ISO-2022-KR and "
          "were written as hexadecimal text\n"},
-        {"UTF-8", "ISO-2022-KR", {"-s", "--unmappable=hex"}, bytes("C3 A9"), ""},
-        {"UTF-8", "ISO-2022-KR", {"--illegal=hex"}, bytes("FF FE"), ""},
-        {"ISO-2022-KR", "UTF-16", {"--illegal=hex"}, bytes("FF 80"), ""},
+        {"UTF-8", "ISO-2022-KR", {"-s", "--unmappable=hex"}, ICV_NON_ID_REPLACE_HEX,
+         bytes("C3 A9"), ""},
+        {"UTF-8", "ISO-2022-KR", {"--illegal=hex"}, ICV_ILLEGAL_REPLACE_HEX, bytes("FF FE"), ""},
+        {"ISO-2022-KR", "UTF-16", {"--illegal=hex"}, ICV_ILLEGAL_REPLACE_HEX, bytes("FF 80"), ""},
+        // Escapes: eight bytes for two, twelve for four.
+        {"UTF-16LE", "ISO-2022-KR", {"--unmappable=escape=xml"}, ICV_NON_ID_ESCAPE_XML,
+         bytes("E9 00"),
+         "icvconv: warning: 200000 characters could not be represented in ISO-2022-KR and "
+         "were written in the form &#xXXXX;\n"},
+        {"UTF-8", "ISO-2022-KR", {"--unmappable=escape=java"}, ICV_NON_ID_ESCAPE_JAVA,
+         bytes("F0 9F 98 80"),
+         "icvconv: warning: 200000 characters could not be represented in ISO-2022-KR and "
+         "were written in the form \\uXXXX\n"},
     };
     for (const auto& row : rows) {
         std::string input;
         for (int i = 0; i < 200000; ++i) input += row.unit;
         std::vector<std::string> arguments = {"-f", row.from, "-t", row.to};
         arguments.insert(arguments.end(), row.options.begin(), row.options.end());
-        const int flags = row.options.back() == "--illegal=hex" ? ICV_ILLEGAL_REPLACE_HEX
-                                                                : ICV_NON_ID_REPLACE_HEX;
-        const icv_test::whole_conversion want = library_result(row.to, row.from, flags, input);
+        const icv_test::whole_conversion want =
+            library_result(row.to, row.from, row.flags, input);
         const process_result got = run_icvconv(arguments, input, 65536);
         EXPECT_EQ(got.exit_status, 0) << row.from << " " << got.standard_error;
         EXPECT_EQ(got.standard_output.size(), want.output.size()) << row.from << " to " << row.to;

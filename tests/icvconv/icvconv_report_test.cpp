@@ -112,6 +112,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "-:1:2: byte 2: illegal bytes 3D D8 dropped\n"
                    "-:1:3: byte 4: bytes E9 00 dropped\n",
                    "aa"},
+        // An escape is text written for the character, as hexadecimal text is.
+        report_row{"Utf8EscapedAsInC", "UTF-8", "ISO-2022-KR",
+                   "a\xc3\xa9\xf0\x9f\x98\x80", {"--unmappable=escape=c"},
+                   "-:1:2: byte 1: bytes C3 A9 written as \"\\u00E9\"\n"
+                   "-:1:3: byte 3: bytes F0 9F 98 80 written as \"\\U0001F600\"\n",
+                   "a\\u00E9\\U0001F600"},
+        report_row{"Utf16LeEscapedAsInJava", "UTF-16LE", "ISO-2022-KR",
+                   bytes("3D D8 00 DE 0A 00 E9 00"), {"--unmappable=escape=java"},
+                   "-:1:1: byte 0: bytes 3D D8 00 DE written as \"\\uD83D\\uDE00\"\n"
+                   "-:2:1: byte 6: bytes E9 00 written as \"\\u00E9\"\n",
+                   "\\uD83D\\uDE00\n\\u00E9"},
         report_row{"Ucs2LeSurrogate", "UCS-2LE", "ISO-2022-KR", bytes("00 D8 62 00"),
                    {"--illegal=hex"}, "-:1:1: byte 0: illegal bytes 00 D8 written as \"IL--00IL--D8\"\n",
                    "IL--00IL--D8b"},

@@ -90,6 +90,11 @@ std::string unmappable_warning(size_t characters, std::string_view target = "ISO
 
 std::string error_line(const std::string& message) { return "icvconv: " + message + "\n"; }
 
+// What the tool says after a bad option, and the values --unmappable takes.
+#define HINT "Try 'icvconv --help' for more information.\n"
+#define UNMAPPABLE_VALUES \
+    "(replace, discard, hex, escape=c, escape=java, escape=xml, translit or stop)"
+
 class IcvconvTest : public ::testing::Test {
 protected:
     std::string write_file(const std::string& name, const std::string& bytes) const {
@@ -385,7 +390,6 @@ TEST_P(Trouble, ExitsWithStatusTwoAndSaysWhy) {
 }
 
 #define CONVERT "-f", "UCS-2LE", "-t", "ISO-2022-KR"
-#define HINT "Try 'icvconv --help' for more information.\n"
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Trouble,
@@ -436,8 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "icvconv: option '--ver' is ambiguous; possibilities: '--version' "
                      "'--verbose'\n" HINT},
         trouble_case{"AbbreviationWithABadValue", {CONVERT, "--unm=stopp", "{in}"},
-                     "icvconv: invalid --unmappable 'stopp' (replace, discard, hex, translit "
-                     "or stop)\n" HINT},
+                     "icvconv: invalid --unmappable 'stopp' " UNMAPPABLE_VALUES "\n" HINT},
         trouble_case{"ValueForAnAbbreviatedFlag", {CONVERT, "--sil=1", "{in}"},
                      "icvconv: option '--silent' doesn't allow an argument\n" HINT},
         trouble_case{"UnknownOptionAfterQuestionMark", {"-?", "--frobnicate"},
@@ -445,7 +448,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<trouble_case>& info) { return info.param.name; });
 
 #undef CONVERT
-#undef HINT
 
 TEST_F(IcvconvTest, AReaderThatGoesAwayIsAnOutputError) {
     const std::string in = write_file("in.ucs2", mixed_text(1000, false));
@@ -644,6 +646,17 @@ INSTANTIATE_TEST_SUITE_P(
                            "A?B" + tail, 0, warning("left out")},
         policy_option_case{"UnmappableReplacedNamed", {"--illegal=discard", "--unmappable=replace"},
                            "AB?" + tail, 0, replaced},
+        policy_option_case{"UnmappableEscapedAsInC", {"--illegal=discard", "--unmappable=escape=c"},
+                           "AB\\u00E9" + tail, 0, warning("written in the form \\uXXXX")},
+        policy_option_case{"UnmappableEscapedAsInJava",
+                           {"--illegal=discard", "--unmappable=escape=java"}, "AB\\u00E9" + tail,
+                           0, warning("written in the form \\uXXXX")},
+        policy_option_case{"UnmappableEscapedAsInXml",
+                           {"--illegal=replace", "--unmappable=escape=xml"}, "A?B&#x00E9;" + tail,
+                           0, warning("written in the form &#xXXXX;")},
+        policy_option_case{"EscapeOverridesTheTranslitSuffix",
+                           {"-t", "ISO-2022-KR//TRANSLIT", "-c", "--unmappable=escape=xml"},
+                           "AB&#x00E9;" + tail, 0, warning("written in the form &#xXXXX;")},
         policy_option_case{"LaterOptionWins", {"-c", "--unmappable=hex"}, "ABNI--E9NI--00" + tail,
                            0, warning("written as hexadecimal text")},
         policy_option_case{"OptionOverridesSuffix",
@@ -659,8 +672,11 @@ INSTANTIATE_TEST_SUITE_P(
                            "icvconv: invalid --illegal 'skip' (stop, discard, replace or hex)\n"
                            "Try 'icvconv --help' for more information.\n"},
         policy_option_case{"BadUnmappableValue", {"--unmappable="}, "", 2,
-                           "icvconv: invalid --unmappable '' (replace, discard, hex, translit "
-                           "or stop)\nTry 'icvconv --help' for more information.\n"},
+                           "icvconv: invalid --unmappable '' " UNMAPPABLE_VALUES "\n" HINT},
+        policy_option_case{"BadEscapeForm", {"--unmappable=escape=html"}, "", 2,
+                           "icvconv: invalid --unmappable 'escape=html' " UNMAPPABLE_VALUES "\n" HINT},
+        policy_option_case{"EscapeWithoutAForm", {"--unmappable=escape"}, "", 2,
+                           "icvconv: invalid --unmappable 'escape' " UNMAPPABLE_VALUES "\n" HINT},
         policy_option_case{"BadRestoreValue", {"--restore-hex=all"}, "", 2,
                            "icvconv: invalid --restore-hex 'all' (illegal, unmappable or both)\n"
                            "Try 'icvconv --help' for more information.\n"}),
@@ -1387,5 +1403,8 @@ TEST_F(IcvconvTest, AModuleThatCannotBeLoadedIsNamedWithTheLoadersReason) {
                   broken + ": invalid ELF header\n");
     EXPECT_EQ(result.standard_output, "");
 }
+
+#undef HINT
+#undef UNMAPPABLE_VALUES
 
 }  // namespace
