@@ -95,6 +95,10 @@ int icv_close(icv_t cd);
 #define ICV_SET_DISCARD 5       /* *arg != 0: set both discard flags; 0: clear them */
 #define ICV_SET_TRANSLITERATE 6 /* *arg != 0: transliteration on; 0: off */
 #define ICV_GET_RESERVED 7      /* *arg = 0 */
+#define ICV_NEW_INPUT 8         /* the input that follows begins a stream of its own, read from
+                                   its start as a fresh stream is (a mark at its start is a mark,
+                                   no shift state carries over), while the output goes on as one
+                                   stream; *arg is not read */
 
 /* The behaviour word. Without flags, illegal input fails with EILSEQ and a character the
  * target lacks becomes "?". The first two are the attributes of icv_str. Illegal input: the
@@ -117,6 +121,10 @@ int icv_close(icv_t cd);
 #define ICV_NON_ID_ESCAPE_C 0x8000          /* \uXXXX, above U+FFFF \UXXXXXXXX (C, Python) */
 #define ICV_NON_ID_ESCAPE_JAVA 0x10000      /* \uXXXX, above U+FFFF its surrogate pair (Java) */
 #define ICV_NON_ID_ESCAPE_XML 0x20000       /* &#xXXXX; (XML, HTML) */
+/* The byte-order mark U+FEFF before the output's first character, where the target has U+FEFF
+ * and does not write a mark of its own (UTF-16 always writes one): */
+#define ICV_MARK_KEEP 0x40000               /* when the input began with a mark */
+#define ICV_MARK_ADD 0x80000                /* always */
 
 /*
  * Passes a control request to the descriptor's module. 0, or -1 with errno ENOTSUP (unknown

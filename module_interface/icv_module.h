@@ -35,6 +35,10 @@ extern "C" {
 #define ICV_MODULE_NON_ID_ESCAPE_C 0x8000u           /* \uXXXX, above U+FFFF \UXXXXXXXX */
 #define ICV_MODULE_NON_ID_ESCAPE_JAVA 0x10000u       /* \uXXXX, above U+FFFF a surrogate pair */
 #define ICV_MODULE_NON_ID_ESCAPE_XML 0x20000u        /* &#xXXXX; */
+/* The byte-order mark, U+FEFF, before the output stream's first character, where the target
+ * has U+FEFF and does not begin its streams with a mark of its own: */
+#define ICV_MODULE_MARK_KEEP 0x40000u                /* when the input began with one */
+#define ICV_MODULE_MARK_ADD 0x80000u                 /* always */
 
 /* --- control requests of the control entry; *arg is written by queries, read by settings -- */
 #define ICV_MODULE_CTL_GET_BEHAVIOR 1       /* *arg = the whole flags word */
@@ -44,6 +48,8 @@ extern "C" {
 #define ICV_MODULE_CTL_SET_DISCARD 5        /* both discard bits set (*arg != 0) or cleared */
 #define ICV_MODULE_CTL_SET_TRANSLITERATE 6  /* transliteration bit set or cleared */
 #define ICV_MODULE_CTL_GET_RESERVED 7       /* *arg = the reserved field, always 0 */
+#define ICV_MODULE_CTL_NEW_INPUT 8          /* the input that follows is a stream of its own;
+                                               the output goes on; *arg is not read */
 
 /* --- the entry points --------------------------------------------------------------------- */
 

@@ -173,7 +173,7 @@ TEST(flags, bits_outside_the_defined_set_change_nothing) {
                                   CONV_ILLEGAL_REPLACE_HEX | CONV_ILLEGAL_RESTORE_HEX |
                                   CONV_NON_ID_DISCARD | CONV_NON_ID_REPLACE_HEX |
                                   CONV_NON_ID_RESTORE_HEX | CONV_NON_ID_TRANSLITERATE |
-                                  CONV_NON_ID_ESCAPES;
+                                  CONV_NON_ID_ESCAPES | CONV_MARK_KEEP | CONV_MARK_ADD;
     const uint32_t undefined_bits = ~defined_bits;
     descriptor other(m, static_cast<int>(undefined_bits));
     const call_record got = other.convert(in);
