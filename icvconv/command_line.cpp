@@ -17,6 +17,7 @@ enum long_only : int {
     help_option,
     usage_option,
     report_option,
+    mark_option,
 };
 
 // Every short form is also a long option, so that --help and the usage agree with the parser.
@@ -35,6 +36,7 @@ const struct option long_options[] = {
     {"help", no_argument, nullptr, help_option},
     {"usage", no_argument, nullptr, usage_option},
     {"report", required_argument, nullptr, report_option},
+    {"mark", required_argument, nullptr, mark_option},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -88,19 +90,22 @@ std::string apply(int option, std::string_view value, options& o) {
                    "' (replace, discard, hex, escape=c, escape=java, escape=xml, translit or "
                    "stop)";
         break;
+    case mark_option:
+        if (value == "drop")
+            o.mark = mark_choice::drop;
+        else if (value == "keep")
+            o.mark = mark_choice::keep;
+        else if (value == "add")
+            o.mark = mark_choice::add;
+        else
+            return "invalid --mark '" + std::string(value) + "' (drop, keep or add)";
+        break;
     case restore_hex_option:
         if (!parse_restore_hex(value, &o.policies))
             return "invalid --restore-hex '" + std::string(value) +
                    "' (illegal, unmappable or both)";
         break;
     }
-    return {};
-}
-
-std::string missing_codeset(const options& o) {
-    if (o.what != command::convert) return {};
-    if (o.from_code.empty()) return "no source codeset given (use -f FROM)";
-    if (o.to_code.empty()) return "no target codeset given (use -t TO)";
     return {};
 }
 
@@ -131,17 +136,17 @@ parsed_command_line parse_command_line(int argc, const char* const* argv) {
         if (!result.error.empty()) return result;
     }
     for (int i = optind; i < count; ++i) result.parsed.inputs.emplace_back(arguments[i]);
-    result.error = missing_codeset(result.parsed);
-    result.ok = result.error.empty();
+    result.ok = true;
     return result;
 }
 
 std::string usage_text() {
-    return "Usage: icvconv -f FROM -t TO [-o OUTFILE] [-s] [-c] [POLICY...] [FILE...]\n"
+    return "Usage: icvconv [-f FROM] [-t TO] [-o OUTFILE] [-s] [-c] [POLICY...] [FILE...]\n"
            "       icvconv -l\n"
            "Converts the FILEs (standard input when none is given, or for \"-\") from the\n"
-           "codeset FROM to the codeset TO, as one stream, and writes the result to standard\n"
-           "output.\n"
+           "codeset FROM to the codeset TO and writes the result to standard output, as one\n"
+           "stream; each FILE is read as a stream of its own. FROM and TO default to the\n"
+           "codeset of the locale (LC_ALL, LC_CTYPE, LANG).\n"
            "Codesets: ISO-2022-KR to and from UTF-8, UTF-16, UTF-16LE, UTF-16BE, UCS-2LE,\n"
            "UCS-2BE, EUC-KR and CP949; names are matched without regard to case, aliases\n"
            "such as UTF8, EUCKR, UHC and ks_c_5601-1987 included (-l lists them).\n"
@@ -158,7 +163,10 @@ std::string usage_text() {
            "      --report=FILE     write to FILE (- for standard error) one line for each\n"
            "                        character that did not come out as itself: input,\n"
            "                        line:column, byte offset, the character and what became\n"
-           "                        of it\n"
+           "                        of it\n"           "      --mark=WHAT       the byte-order mark, where TO takes one: drop (the\n"
+           "                        default: the mark a FILE begins with is dropped), keep\n"
+           "                        (the output begins with one when the first FILE does),\n"
+           "                        add (the output begins with one)\n"
            "\n"
            "What to do with trouble in the text (the last option for each kind wins):\n"
            "  -c                    drop what cannot be converted, illegal input and\n"
@@ -186,9 +194,10 @@ std::string usage_text() {
            "  -V, --version         print the version\n"
            "\n"
            "Characters the target lacks are counted in one warning line. Exit status: 0 on\n"
-           "success, 1 when the input holds illegal or incomplete characters that no policy\n"
-           "handles or, with --unmappable=stop, a character the target lacks, 2 on any other\n"
-           "trouble.\n"
+           "success, 1 when a FILE cannot be read (the others are converted) or the input\n"
+           "holds illegal or incomplete characters that no policy handles or, with\n"
+           "--unmappable=stop, a character the target lacks, 2 on any other trouble. When\n"
+           "the reader of the output goes away, icvconv ends quietly by SIGPIPE.\n"
            "Long options may be abbreviated while they stay unambiguous (--from=, --to=).\n";
 }
 
@@ -196,7 +205,8 @@ std::string short_usage_text() {
     return "Usage: icvconv [-cslV?] [-f FROM] [-t TO] [-o OUTFILE] [--from-code=FROM]\n"
            "            [--to-code=TO] [--output=OUTFILE] [--silent] [--verbose] [--list]\n"
            "            [--illegal=POLICY] [--unmappable=POLICY] [--restore-hex=KIND]\n"
-           "            [--report=FILE] [--help] [--usage] [--version] [FILE...]\n";
+           "            [--report=FILE] [--mark=WHAT] [--help] [--usage] [--version]\n"
+           "            [FILE...]\n";
 }
 
 }  // namespace icvconv

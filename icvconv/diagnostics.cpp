@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fatal_signals.h"
+
 namespace icvconv {
 namespace {
 
@@ -66,6 +68,12 @@ void report_note(std::string_view message) { write_line(prefixed(": ", message))
 void report_line(std::string_view line) { write_line(std::string(line)); }
 
 std::string error_text(int error_number) { return std::strerror(error_number); }
+
+int report_write_failure(const std::string& name, int error) {
+    if (error == EPIPE && started_with_default_sigpipe()) return exit_closed_pipe;
+    report_error("cannot write to " + name + ": " + error_text(error));
+    return exit_trouble;
+}
 
 std::string unmappable_warning(std::uint64_t count, bool counted_in_characters,
                                std::string_view target, int flags) {

@@ -208,26 +208,30 @@ INSTANTIATE_TEST_SUITE_P(
                    icv_test::ucs2le(u"\uAC00\uAC00a?\n\uAC00?")}),
     [](const ::testing::TestParamInfo<report_row>& info) { return info.param.name; });
 
-// The second input of a run goes on in the stream the first began: its lines count from 1,
-// its mark is a character, and its byte order is the one the first input's mark gave.
+// Each input of a run is a stream of its own: its lines count from 1, its mark is a mark and
+// gives it its byte order, whatever the input before it had.
 TEST(ReportedPlacesAcrossInputs, CountEachInputFromItsStart) {
     const icv_test::scratch_directory scratch("icvconv_report");
     const std::string first = (scratch.path() / "first").string();
     const std::string second = (scratch.path() / "second").string();
+    const std::string third = (scratch.path() / "third").string();
     std::ofstream(first, std::ios::binary) << bytes("FF FE 41 00 E9 00 0A 00 E9 00");
     std::ofstream(second, std::ios::binary) << bytes("FF FE E9 00 0A 00 41 00 E9 00");
+    std::ofstream(third, std::ios::binary) << bytes("00 E9 00 0A 00 41 00 E9");
     process_request request;
     request.program = icvconv_program;
-    request.arguments = {"-s", "-f", "UTF-16", "-t", "ISO-2022-KR", "--report=-", first, second};
+    request.arguments = {"-s",  "-f",  "UTF-16", "-t", "ISO-2022-KR", "--report=-",
+                         first, second, third};
     const process_result result = test_support::run_process(request);
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.standard_error,
               first + ":1:2: byte 4: bytes E9 00 replaced by \"?\"\n" +
               first + ":2:1: byte 8: bytes E9 00 replaced by \"?\"\n" +
-              second + ":1:1: byte 0: bytes FF FE replaced by \"?\"\n" +
-              second + ":1:2: byte 2: bytes E9 00 replaced by \"?\"\n" +
-              second + ":2:2: byte 8: bytes E9 00 replaced by \"?\"\n");
-    EXPECT_EQ(icv_test::hex(result.standard_output), icv_test::hex("A?\n???\nA?"));
+              second + ":1:1: byte 2: bytes E9 00 replaced by \"?\"\n" +
+              second + ":2:2: byte 8: bytes E9 00 replaced by \"?\"\n" +
+              third + ":1:1: byte 0: bytes 00 E9 replaced by \"?\"\n" +
+              third + ":2:2: byte 6: bytes 00 E9 replaced by \"?\"\n");
+    EXPECT_EQ(icv_test::hex(result.standard_output), icv_test::hex("A?\n??\nA??\nA?"));
 }
 
 }  // namespace

@@ -265,9 +265,9 @@ INSTANTIATE_TEST_SUITE_P(
                       small_writes_case{"ThreeBytesUnknownSource", 3, false}),
     [](const ::testing::TestParamInfo<small_writes_case>& info) { return info.param.name; });
 
-TEST_F(IcvconvTest, ConversionStateContinuesAcrossFiles) {
-    // The first input leaves the output shifted out; the second goes on in Hangul. One stream:
-    // one designation, no shift back between the files.
+TEST_F(IcvconvTest, OutputStateContinuesAcrossFiles) {
+    // The first input leaves the output shifted out; the second goes on in Hangul. The output
+    // is one stream: one designation, no shift back between the files.
     const std::string first = ucs2le(u"A\uAC00");
     const std::string second = ucs2le(u"\uB098B");
     const std::string expected = reference_conversion(first + second).output;
@@ -352,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct trouble_case {
     const char* name;
-    std::vector<std::string> arguments;  // "{in}", "{dir}" and "{missing}" stand for paths
+    std::vector<std::string> arguments;  // "{in}" and "{dir}" stand for paths
     const char* expected_error;          // with the same placeholders
 };
 
@@ -369,10 +369,8 @@ TEST_P(Trouble, ExitsWithStatusTwoAndSaysWhy) {
         for (const auto& [placeholder, value] :
              {std::pair<std::string, std::string>{"{in}", in},
               {"{dir}", directory},
-              {"{missing}", scratch_path("missing.ucs2")},
               {"{ENOENT}", std::strerror(ENOENT)},
-              {"{ENOSPC}", std::strerror(ENOSPC)},
-              {"{EISDIR}", std::strerror(EISDIR)}}) {
+              {"{ENOSPC}", std::strerror(ENOSPC)}}) {
             for (size_t at; (at = text.find(placeholder)) != std::string::npos;)
                 text.replace(at, placeholder.size(), value);
         }
@@ -394,15 +392,6 @@ TEST_P(Trouble, ExitsWithStatusTwoAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Trouble,
     ::testing::Values(
-        trouble_case{"MissingFile",
-                     {CONVERT, "{missing}"},
-                     "icvconv: cannot open {missing}: {ENOENT}\n"},
-        trouble_case{"MissingFileAfterAGoodOne",
-                     {CONVERT, "-o", "{dir}/out", "{in}", "{missing}"},
-                     "icvconv: cannot open {missing}: {ENOENT}\n"},
-        trouble_case{"DirectoryAsInput",
-                     {CONVERT, "{dir}"},
-                     "icvconv: cannot read {dir}: {EISDIR}\n"},
         trouble_case{"UnknownConversion",
                      {"-f", "UCS-2LE", "-t", "KLINGON", "{in}"},
                      "icvconv: conversion from UCS-2LE to KLINGON is not supported\n"
@@ -422,10 +411,6 @@ INSTANTIATE_TEST_SUITE_P(
         trouble_case{"OutputIsAnInputAndNotARegularFile",
                      {CONVERT, "-o", "/dev/stdin"},
                      "icvconv: output file /dev/stdin is also an input\n"},
-        trouble_case{"NoSource", {"-t", "ISO-2022-KR", "{in}"},
-                     "icvconv: no source codeset given (use -f FROM)\n" HINT},
-        trouble_case{"NoTarget", {"-f", "UCS-2LE", "{in}"},
-                     "icvconv: no target codeset given (use -t TO)\n" HINT},
         trouble_case{"UnknownShortOption", {CONVERT, "-x", "{in}"},
                      "icvconv: invalid option -- 'x'\n" HINT},
         trouble_case{"UnknownLongOption", {CONVERT, "--frobnicate", "{in}"},
@@ -448,19 +433,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<trouble_case>& info) { return info.param.name; });
 
 #undef CONVERT
-
-TEST_F(IcvconvTest, AReaderThatGoesAwayIsAnOutputError) {
-    const std::string in = write_file("in.ucs2", mixed_text(1000, false));
-    process_request request;
-    request.program = icvconv_program;
-    request.arguments = {"-f", "UCS-2LE", "-t", "ISO-2022-KR", in};
-    request.stdout_to_closed_pipe = true;
-    const process_result result = run_process(request);
-    EXPECT_EQ(result.signal, 0) << "killed by a signal instead of reporting the error";
-    EXPECT_EQ(result.exit_status, 2);
-    EXPECT_EQ(result.standard_error,
-              error_line(std::string("cannot write to standard output: ") + std::strerror(EPIPE)));
-}
 
 // ------------------------------------------------------------------------------------------
 
@@ -561,14 +533,14 @@ TEST_F(IcvconvTest, HelpAndVersionGoToStandardOutput) {
         std::string output_start;
     };
     const case_row rows[] = {
-        {{"--help"}, "Usage: icvconv -f FROM -t TO [-o OUTFILE] [-s] [-c] [POLICY...] [FILE...]\n"},
+        {{"--help"}, "Usage: icvconv [-f FROM] [-t TO] [-o OUTFILE] [-s] [-c] [POLICY...] [FILE...]\n"},
         {{"--help", "-f", "UCS-2LE"}, "Usage: icvconv"},
         {{"--version"}, "icvconv (icv) "},
         {{"-V"}, "icvconv (icv) "},
-        {{"-?"}, "Usage: icvconv -f FROM -t TO [-o OUTFILE] [-s] [-c] [POLICY...] [FILE...]\n"},
-        {{"--verbose", "-s?"}, "Usage: icvconv -f FROM -t TO"},
-        {{"--verbose", "-?s"}, "Usage: icvconv -f FROM -t TO"},
-        {{"--he"}, "Usage: icvconv -f FROM -t TO"},
+        {{"-?"}, "Usage: icvconv [-f FROM] [-t TO] [-o OUTFILE] [-s] [-c] [POLICY...] [FILE...]\n"},
+        {{"--verbose", "-s?"}, "Usage: icvconv [-f FROM] [-t TO]"},
+        {{"--verbose", "-?s"}, "Usage: icvconv [-f FROM] [-t TO]"},
+        {{"--he"}, "Usage: icvconv [-f FROM] [-t TO]"},
         {{"--usage"}, "Usage: icvconv [-cslV?] [-f FROM] [-t TO] [-o OUTFILE] [--from-code=FROM]\n"},
         {{"--us", "-f", "UCS-2LE"}, "Usage: icvconv [-cslV?]"},
     };
