@@ -4,7 +4,8 @@
  * they take, and icv_module_bind, the one way to find the entry points in a loaded module.
  *
  * Everything that loads a module goes through this header: the framework (libicv), the
- * tests, the fuzzers, the benchmark and the transliteration coverage report. The module side
+ * benchmark, and through module_interface/loaded_module.h the tests, the fuzzers and the
+ * transliteration coverage report. The module side
  * (generic_iconv/iconv_common_impl.h) checks at compile time that its definitions have these
  * types, and the engine takes its flag and request values from here, so the two sides cannot
  * drift apart. It is C, so that a module or a framework written in C can use it too.
@@ -85,6 +86,18 @@ typedef size_t (*icv_module_generic_iconv_fn)(struct iconv_state *st, const char
 #define ICV_MODULE_GENERIC_ICONV_SYMBOL "_generic_iconv"
 typedef void (*icv_module_generic_close_fn)(struct iconv_state *st);
 #define ICV_MODULE_GENERIC_CLOSE_SYMBOL "_generic_iconv_close"
+
+/* The entries of the copies of a module built with kernel selection (for tests and the
+ * benchmark, never installed), which icv_module_bind leaves alone: which run kernels the module
+ * has, and which one it uses. */
+/* Puts the named kernel in use: 1; 0 when this CPU cannot run it; -1 for an unknown name. A
+ * null name changes nothing and answers 1. When in_use is not null, *in_use is the name of the
+ * kernel in use afterwards. */
+typedef int (*icv_module_select_kernel_fn)(const char *name, const char **in_use);
+#define ICV_MODULE_SELECT_KERNEL_SYMBOL "_icv_select_kernel"
+/* The names of the kernels, from the plainest to the best, ended by a null pointer. */
+typedef const char *const *(*icv_module_kernels_fn)(void);
+#define ICV_MODULE_KERNELS_SYMBOL "_icv_kernels"
 
 /* The entry points of one loaded module; an entry the module lacks is null. */
 struct icv_module_entries {

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/build_paths.h"
 #include "tests/support/bytes.h"
+#include "tests/support/codecs.h"
 #include "tests/support/module_under_test.h"
 
 namespace icv_test {
@@ -18,25 +21,16 @@ constexpr int keep = CONV_MARK_KEEP;
 constexpr int add = CONV_MARK_ADD;
 constexpr int new_input_request = ICV_MODULE_CTL_NEW_INPUT;
 
-// The descriptor of a codec, from the module that pairs it with ISO-2022-KR.
-const encoding_desc& codec(const std::string& name) {
-    static const std::map<std::string, std::pair<const char*, const char*>> modules = {
-        {"UTF-8", {"ISO2022-KR%UTF-8.so", "utf8_desc"}},
-        {"UTF-16", {"ISO2022-KR%UTF-16.so", "utf16_desc"}},
-        {"UTF-16LE", {"ISO2022-KR%UTF-16LE.so", "utf16le_desc"}},
-        {"UTF-16BE", {"ISO2022-KR%UTF-16BE.so", "utf16be_desc"}},
-        {"UCS-2BE", {"ISO2022-KR%UCS-2BE.so", "ucs2be_desc"}},
-        {"EUC-KR", {"ISO2022-KR%EUC-KR.so", "euckr_desc"}},
-    };
+// The descriptor of a codec of the registry, from a module of the build that has it.
+const encoding_desc& codec(const std::string& canonical) {
     static std::map<std::string, std::unique_ptr<module_under_test>> loaded;
-    if (name == "UCS-2LE") return *ucs2le_to_iso2022kr().ucs2le;
-    if (name == "ISO-2022-KR") return *ucs2le_to_iso2022kr().iso2022kr;
-    std::unique_ptr<module_under_test>& m = loaded[name];
-    if (!m) {
-        const auto& [file, symbol] = modules.at(name);
-        m = std::make_unique<module_under_test>(ICV_BUILD_DIR "/modules/" + std::string(file),
-                                                symbol);
+    std::unique_ptr<module_under_test>& m = loaded[canonical];
+    for (const pair& p : pairs) {
+        if (m || (p.from != canonical && p.to != canonical)) continue;
+        m = std::make_unique<module_under_test>(module_path(p.from, p.to),
+                                                codec_named(canonical).descriptor().c_str());
     }
+    if (!m) throw std::invalid_argument("no module of the build has " + canonical);
     return *m->partner;
 }
 
@@ -107,11 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
         mark_row{"utf16_keeps_its_own_once", "UTF-8", "UTF-16", keep, "EF BB BF 41",
                  "FF FE 41 00"},
         // A target without U+FEFF takes no mark; a designator is no mark to keep.
-        mark_row{"none_in_iso2022kr", "UTF-8", "ISO-2022-KR", add, "41", "41"},
+        mark_row{"none_in_iso2022kr", "UTF-8", "ISO2022-KR", add, "41", "41"},
         mark_row{"none_kept_in_euckr", "UTF-16LE", "EUC-KR", keep, "FF FE 41 00", "41"},
-        mark_row{"designator_is_no_mark", "ISO-2022-KR", "UTF-8", keep, "1B 24 29 43 41", "41"},
+        mark_row{"designator_is_no_mark", "ISO2022-KR", "UTF-8", keep, "1B 24 29 43 41", "41"},
         // The mark goes with the first character, after bytes that stand for none.
-        mark_row{"added_before_the_first_character", "ISO-2022-KR", "UTF-8", add,
+        mark_row{"added_before_the_first_character", "ISO2022-KR", "UTF-8", add,
                  "1B 24 29 43 0E 30 21 0F", "EF BB BF EA B0 80"},
         mark_row{"nothing_for_an_empty_input", "UTF-8", "UTF-16LE", add, "", ""},
         // Before text that restoration holds or gives back.
@@ -180,12 +174,12 @@ INSTANTIATE_TEST_SUITE_P(
         input_row{"each_input_its_byte_order", "UTF-16", "UTF-8", 0,
                   {"FF FE 41 00", "00 42", "FF FE 43 00"}, "41 42 43"},
         // No shift state carries over into the next input.
-        input_row{"shift_state_ends_with_its_input", "ISO-2022-KR", "UTF-8", 0,
+        input_row{"shift_state_ends_with_its_input", "ISO2022-KR", "UTF-8", 0,
                   {"1B 24 29 43 0E 30 21", "30 21"}, "EA B0 80 30 21"},
         // The output is one stream: one designator, one mark.
-        input_row{"one_designation_for_the_output", "UCS-2LE", "ISO-2022-KR", 0,
+        input_row{"one_designation_for_the_output", "UCS-2LE", "ISO2022-KR", 0,
                   {"00 AC", "01 AC"}, "1B 24 29 43 0E 30 21 30 22 0F"},
-        input_row{"one_utf16_mark_for_the_output", "ISO-2022-KR", "UTF-16", 0, {"41", "42"},
+        input_row{"one_utf16_mark_for_the_output", "ISO2022-KR", "UTF-16", 0, {"41", "42"},
                   "FF FE 41 00 42 00"},
         // Only the first input's mark is kept: the others' stand inside the output.
         input_row{"only_the_first_mark_kept", "UTF-16LE", "UTF-8", keep,
@@ -193,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         input_row{"a_mark_after_an_empty_input_is_the_first", "UTF-16LE", "UTF-8", keep,
                   {"", "FF FE 42 00"}, "EF BB BF 42"},
         // Hexadecimal text cut off by the end of its input is text.
-        input_row{"no_restoration_across_inputs", "UCS-2LE", "ISO-2022-KR",
+        input_row{"no_restoration_across_inputs", "UCS-2LE", "ISO2022-KR",
                   CONV_NON_ID_RESTORE_HEX,
                   {"4E 00 49 00 2D 00 2D 00", "34 00 31 00 4E 00 49 00 2D 00 2D 00 34 00 31 00"},
                   "4E 49 2D 2D 34 31 41"}),

@@ -8,12 +8,18 @@
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "encodings/registry.h"
 #include "icv.h"
 #include "tests/support/bytes.h"
+#include "tests/support/codec_samples.h"
+#include "tests/support/codecs.h"
 #include "tests/support/process_runner.h"
 
 namespace icv_test {
@@ -23,93 +29,64 @@ constexpr size_t failed = static_cast<size_t>(-1);
 
 // --- the texts -------------------------------------------------------------------------------
 
-// A source codec paired with ISO-2022-KR: how it writes characters, and bytes of its own that
-// are no character, begin one that the input cuts off, or stand for none.
+// The texts of a source codec paired with ISO-2022-KR, from its samples
+// (tests/codec_samples.def): its ASCII, its "가", and bytes of its own that are no character,
+// begin one that the input cuts off, or stand for none.
 struct source_codec {
-    const char* name;
-    std::string (*encode)(std::u32string_view text);
-    std::string illegal;
-    std::string cut_off;
+    std::string name;
+    codec_sample sample;
     std::string mark;  // a byte-order mark where the codec takes one, at least at the start
-    char32_t lacking;  // a character ISO-2022-KR lacks, 0 when the codec has none
 };
 
-void put_unit16(std::string& out, char32_t unit, bool little_endian) {
-    const char low = static_cast<char>(unit & 0xFF);
-    const char high = static_cast<char>((unit >> 8) & 0xFF);
-    out += little_endian ? low : high;
-    out += little_endian ? high : low;
+// The bytes of every 16-bit unit the other way round.
+std::string units_swapped(std::string text) {
+    for (size_t i = 0; i + 1 < text.size(); i += 2) std::swap(text[i], text[i + 1]);
+    return text;
 }
-
-template <bool LittleEndian>
-std::string utf16_of(std::u32string_view text) {
-    std::string out;
-    for (char32_t c : text) {
-        if (c >= 0x10000) {
-            put_unit16(out, 0xD800 + ((c - 0x10000) >> 10), LittleEndian);
-            put_unit16(out, 0xDC00 + ((c - 0x10000) & 0x3FF), LittleEndian);
-        } else {
-            put_unit16(out, c, LittleEndian);
-        }
-    }
-    return out;
-}
-
-std::string utf8_text(std::u32string_view text) {
-    std::string out;
-    for (char32_t c : text) out += utf8_of(c);
-    return out;
-}
-
-// EUC-KR and CP949 texts hold ASCII and these syllables.
-std::string double_byte_of(std::u32string_view text) {
-    std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c == U'가') {
-            out += bytes("B0 A1");
-        } else if (c == U'나') {
-            out += bytes("B3 AA");
-        } else if (c == U'갂') {  // CP949 only: a modern syllable KS X 1001 lacks
-            out += bytes("81 41");
-        } else {
-            throw std::invalid_argument("no double-byte code in the test's table");
-        }
-    }
-    return out;
-}
-
-const source_codec source_codecs[] = {
-    {"UTF-8", utf8_text, bytes("E2 82") + "b", bytes("EA B0"), bytes("EF BB BF"), U'é'},
-    {"UTF-16", utf16_of<false>, bytes("DC 00"), bytes("AC"), bytes("FE FF"), U'é'},
-    {"UTF-16LE", utf16_of<true>, bytes("00 DC"), bytes("3D D8 00"), bytes("FF FE"), U'é'},
-    {"UTF-16BE", utf16_of<false>, bytes("DC 00"), bytes("D8 3D"), bytes("FE FF"), U'é'},
-    {"UCS-2LE", utf16_of<true>, bytes("00 D8"), bytes("00"), bytes("FF FE"), U'é'},
-    {"UCS-2BE", utf16_of<false>, bytes("D8 00"), bytes("AC"), bytes("FE FF"), U'é'},
-    {"EUC-KR", double_byte_of, bytes("FF"), bytes("B0"), "", 0},
-    {"CP949", double_byte_of, bytes("FF"), bytes("B0"), "", U'갂'},
-};
 
 // Texts in one source codec: characters, marks, illegal bytes, cut-off ends and hexadecimal
-// groups, with the false starts and partial groups that a split may cut.
-std::vector<std::string> texts_in(const source_codec& c) {
-    const auto e = c.encode;
+// groups, with the false starts and partial groups that a split may cut. A codec that writes a
+// mark first reads its texts after it.
+std::vector<std::string> texts_in(const source_codec& source) {
+    const codec_sample& c = source.sample;
+    const auto e = [&c](std::string_view ascii) { return c.ascii(ascii); };
+    std::vector<std::string> cut_offs = {c.ga.substr(0, c.ga.size() - 1)};
+    for (size_t size = 1; size < c.astral.size(); ++size) cut_offs.push_back(c.astral.substr(0, size));
     std::vector<std::string> texts = {
-        e(U"abc가") + c.illegal + e(U"나d"),
-        e(U"xIL--41y가NI--e9z"),
-        e(U"IIL--41NIL--42NI-NNI--43"),
-        e(U"IL-") + c.illegal + e(U"-41"),
-        e(U"가IL--4") + c.cut_off,
-        e(U"a가IL") + c.cut_off,
-        c.mark + e(U"aIL--41") + c.mark + e(U"b"),
+        e("abc") + c.ga + c.illegal + c.ga + e("d"),
+        e("xIL--41y") + c.ga + e("NI--e9z"),
+        e("IIL--41NIL--42NI-NNI--43"),
+        e("IL-") + c.illegal + e("-41"),
     };
-    if (c.lacking != 0) {
-        const std::u32string lacking(1, c.lacking);
-        texts.push_back(e(U"a") + e(lacking) + e(U"가NI--") + e(lacking) + e(U"IL--4") +
-                        e(lacking));
+    for (const std::string& cut_off : cut_offs) {
+        texts.push_back(c.ga + e("IL--4") + cut_off);
+        texts.push_back(e("a") + c.ga + e("IL") + cut_off);
     }
+    texts.push_back(source.mark + e("aIL--41") + source.mark + e("b"));
+    if (!c.lacking.empty())
+        texts.push_back(e("a") + c.lacking + c.ga + e("NI--") + c.lacking + e("IL--4") +
+                        c.lacking);
+    for (std::string& text : texts) text = c.mark + text;
     return texts;
+}
+
+// Every codec of the build's pairs to ISO-2022-KR. One whose 16-bit units are big-endian
+// without a mark is also read so.
+std::vector<source_codec> source_codecs() {
+    std::vector<source_codec> sources;
+    for (const pair& p : pairs_to("ISO2022-KR")) {
+        const codec_sample& sample = sample_of(p.from);
+        sources.push_back({std::string(p.from), sample, sample.dropped_mark});
+        if (codec_named(p.from).characters == icv_registry::character_rule::utf16_marked) {
+            codec_sample unmarked = sample;
+            for (std::string* text : {&unmarked.a, &unmarked.ga, &unmarked.illegal,
+                                      &unmarked.lacking, &unmarked.astral})
+                *text = units_swapped(*text);
+            unmarked.mark = "";
+            sources.push_back({std::string(p.from), unmarked, units_swapped(sample.dropped_mark)});
+        }
+    }
+    return sources;
 }
 
 // ISO-2022-KR texts: designators and shifts before refused or cut-off bytes, designators while
@@ -125,9 +102,6 @@ const std::string iso2022kr_texts[] = {
     "NI--e9" + bytes("1B 24 29 43 0E 33 2A 0F") + "IL--" + bytes("0E 0F") + "41",
     bytes("41 0E 2F 21 30 21 0F 0E 2F") + "IL",
 };
-
-const char* const iso2022kr_partners[] = {"UTF-8",   "UTF-16",  "UTF-16LE", "UTF-16BE",
-                                          "UCS-2LE", "UCS-2BE", "EUC-KR",   "CP949"};
 
 constexpr int policies[] = {
     0,
@@ -230,50 +204,40 @@ void expect_every_split_as_whole(const char* to, const char* from, const std::st
     }
 }
 
-// Every pair module of the build is one of the pairs above: a codec that gains its modules
-// needs its texts here.
+// Every pair module of the build is one of the pairs of registry/pairs.def, which the tests
+// below take.
 TEST(whole_against_split, covers_every_pair_module_of_the_build) {
-    const auto listed = [](std::string_view name, const auto& names) {
-        for (const auto& n : names)
-            if (name == std::string_view(n)) return true;
-        return false;
-    };
-    std::vector<std::string> sources;
-    for (const source_codec& c : source_codecs) sources.push_back(c.name);
-    size_t pairs = 0;
+    size_t modules = 0;
     for (const auto& entry : std::filesystem::directory_iterator(ICV_BUILD_DIR "/modules")) {
         const std::string file = entry.path().filename().string();
         const size_t percent = file.find('%');
         if (percent == std::string::npos || entry.path().extension() != ".so") continue;
         const std::string from = file.substr(0, percent);
         const std::string to = file.substr(percent + 1, file.size() - percent - 4);
-        ++pairs;
-        if (from == "ISO2022-KR")
-            EXPECT_TRUE(listed(to, iso2022kr_partners)) << file;
-        else
-            EXPECT_TRUE(to == "ISO2022-KR" && listed(from, sources)) << file;
+        ++modules;
+        EXPECT_TRUE(has_pair(from, to) && (from == "ISO2022-KR" || to == "ISO2022-KR")) << file;
     }
-    EXPECT_EQ(pairs, std::size(source_codecs) + std::size(iso2022kr_partners));
+    EXPECT_EQ(modules, std::size(pairs));
 }
 
 TEST(whole_against_split, every_source_to_iso2022kr) {
-    for (const source_codec& c : source_codecs)
+    for (const source_codec& c : source_codecs())
         for (const std::string& text : texts_in(c))
-            expect_every_split_as_whole("ISO-2022-KR", c.name, text);
+            expect_every_split_as_whole("ISO-2022-KR", c.name.c_str(), text);
 }
 
 TEST(whole_against_split, iso2022kr_to_every_target) {
-    for (const char* to : iso2022kr_partners)
+    for (const pair& p : pairs_from("ISO2022-KR"))
         for (const std::string& text : iso2022kr_texts)
-            expect_every_split_as_whole(to, "ISO-2022-KR", text);
+            expect_every_split_as_whole(std::string(p.to).c_str(), "ISO-2022-KR", text);
 }
 
 // --- what the splits must agree on ------------------------------------------------------------
 
 struct stated_case {
-    const char* name;
-    const char* from;
-    const char* to;
+    std::string name;
+    std::string from;
+    std::string to;
     int flags;
     std::string input;
     std::string output;  // the calls' and the end of the stream's
@@ -283,15 +247,18 @@ struct stated_case {
 
 void PrintTo(const stated_case& c, std::ostream* os) { *os << c.name; }
 
-const stated_case stated_cases[] = {
-    // The designator and the shift before a refused byte are consumed: the error stands at the
-    // byte, in every target.
-    {"refused_byte_after_designator_and_shift_to_utf8", "ISO-2022-KR", "UTF-8", 0,
-     bytes("61 62 63 1B 24 29 43 0E 80 30 21 0F"), "abc", stop::illegal, 8},
-    {"refused_byte_after_designator_and_shift_to_ucs2le", "ISO-2022-KR", "UCS-2LE", 0,
-     bytes("61 62 63 1B 24 29 43 0E 80 30 21 0F"), bytes("61 00 62 00 63 00"), stop::illegal, 8},
-    {"refused_byte_after_designator_and_shift_to_cp949", "ISO-2022-KR", "CP949", 0,
-     bytes("61 62 63 1B 24 29 43 0E 80 30 21 0F"), "abc", stop::illegal, 8},
+std::vector<stated_case> stated_cases() {
+  std::vector<stated_case> cases;
+  // The designator and the shift before a refused byte are consumed: the error stands at the
+  // byte, in every target.
+  for (const pair& p : pairs_from("ISO2022-KR")) {
+    const codec_sample& to = sample_of(p.to);
+    cases.push_back({"refused_byte_after_designator_and_shift_to_" + std::string(p.to_prefix),
+                     "ISO-2022-KR", std::string(p.to), 0,
+                     bytes("61 62 63 1B 24 29 43 0E 80 30 21 0F"), to.mark + to.ascii("abc"),
+                     stop::illegal, 8});
+  }
+  const stated_case stated[] = {
     {"pair_without_character_after_shift", "ISO-2022-KR", "UTF-8", 0,
      bytes("61 0E 2F 21 0F"), "a", stop::illegal, 2},
     {"cut_off_pair_after_designator_and_shift", "ISO-2022-KR", "UTF-16", 0,
@@ -307,29 +274,33 @@ const stated_case stated_cases[] = {
     // A false start gives way to the group after it, wherever the calls cut them.
     {"false_starts_before_groups", "UTF-16LE", "ISO-2022-KR",
      ICV_ILLEGAL_RESTORE_HEX | ICV_NON_ID_RESTORE_HEX,
-     utf16_of<true>(U"IIL--41NIL--42NNI--43"), "IANBNC", stop::end, 0},
+     sample_of("UTF-16LE").ascii("IIL--41NIL--42NNI--43"), "IANBNC", stop::end, 0},
     // A call that ends inside a character holds the group, which the rest may complete; at the
     // end of the input the group is text.
     {"group_cut_inside_a_character", "UTF-16LE", "ISO-2022-KR", ICV_ILLEGAL_RESTORE_HEX,
-     utf16_of<true>(U"IL--41"), "A", stop::end, 0},
+     sample_of("UTF-16LE").ascii("IL--41"), "A", stop::end, 0},
     {"group_cut_off_by_the_end", "UTF-8", "ISO-2022-KR", ICV_ILLEGAL_RESTORE_HEX,
      "IL--4" + bytes("EA B0"), "IL--4", stop::incomplete, 5},
-};
+  };
+  cases.insert(cases.end(), std::begin(stated), std::end(stated));
+  return cases;
+}
 
 class stated : public ::testing::TestWithParam<stated_case> {};
 
 TEST_P(stated, whole_and_every_split_give_the_stated_conversion) {
     const stated_case& c = GetParam();
     for (size_t split = 0; split <= c.input.size(); ++split) {
-        const stream s = convert_in_calls(c.to, c.from, c.flags, c.input, {split, c.input.size()});
+        const stream s = convert_in_calls(c.to.c_str(), c.from.c_str(), c.flags, c.input,
+                                          {split, c.input.size()});
         EXPECT_EQ(hex(s.output), hex(c.output)) << "split at " << split;
         EXPECT_EQ(s.how, c.how) << "split at " << split;
         EXPECT_EQ(s.stopped_at, c.stopped_at) << "split at " << split;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, stated, ::testing::ValuesIn(stated_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(cases, stated, ::testing::ValuesIn(stated_cases()),
+                         [](const auto& info) { return info.param.name; });
 
 // --- the tool ----------------------------------------------------------------------------------
 
@@ -373,16 +344,18 @@ void expect_every_feed_as_whole(const char* from, const char* to, const std::str
 }
 
 TEST(tool_fed_in_pieces, every_source_to_iso2022kr) {
-    for (const source_codec& c : source_codecs) {
+    for (const source_codec& c : source_codecs()) {
         const std::vector<std::string> texts = texts_in(c);
-        for (size_t i : {2, 3, 5}) expect_every_feed_as_whole(c.name, "ISO-2022-KR", texts[i]);
+        for (size_t i : {2, 3, 5})
+            expect_every_feed_as_whole(c.name.c_str(), "ISO-2022-KR", texts[i]);
     }
 }
 
 TEST(tool_fed_in_pieces, iso2022kr_to_every_target) {
-    for (const char* to : iso2022kr_partners)
+    for (const pair& p : pairs_from("ISO2022-KR"))
         for (size_t i : {0, 1, 4, 6})
-            expect_every_feed_as_whole("ISO-2022-KR", to, iso2022kr_texts[i]);
+            expect_every_feed_as_whole("ISO-2022-KR", std::string(p.to).c_str(),
+                                       iso2022kr_texts[i]);
 }
 
 // The faults of the rows above, as the tool shows them, fed whole and a byte at a time.

@@ -1,14 +1,13 @@
-// Conversion through a module's _icv_iconv, in one direction per build of this file
-// (ICV_FUZZ_SOURCE_IS_UCS2: UCS-2LE to ISO-2022-KR; otherwise ISO-2022-KR to UCS-2LE, or, with
-// ICV_FUZZ_REVERSE_MODULE, ISO-2022-KR to the target codec of that module:
-// ICV_FUZZ_RETURN_MODULE is the module of the way back, ICV_FUZZ_TARGET_STATE what private
-// data the target codec has, icv_test::partner_state).
+// Conversion through a module's _icv_iconv, for one pair per build of this file: ICV_FUZZ_FROM
+// to ICV_FUZZ_TO, ISO-2022-KR on one side. ICV_FUZZ_PARTNER_STATE is what private data the
+// other codec has (icv_test::partner_state); with ICV_FUZZ_UCS2_MODEL that codec is UCS-2LE,
+// whose text the checks below read unit by unit. Without it only ISO-2022-KR to the other
+// codec is fuzzed here (tests/fuzz/pair_module_fuzzer.cpp takes the other way).
 //
 // The fuzzer's bytes: the flags word (2 bytes), the length of the schedule (1 byte, mod 32),
 // the schedule (split steps and output rooms of successive calls), then the text.
 //
-// All of it is done once with every run kernel this CPU runs (once, for a module that selects
-// no kernel). Every call passes the checks of
+// All of it is done once with every run kernel this CPU runs. Every call passes the checks of
 // checked_call. Every call is also made on a twin descriptor
 // through _generic_iconv and must do the same and leave the same state. The chunked conversion
 // is made again with interludes between the calls (flushes with little room, flag changes, as
@@ -17,7 +16,7 @@
 // conversion must equal one call over the whole text: the same bytes, the same ending, the same
 // error at the same offset, the same count. Without the restoration bits, which let raw bytes
 // through, the output must be well formed in its encoding and read back to what it was made
-// from.
+// from, through the module of the way back.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,35 +32,25 @@ using namespace icv_fuzz;
 constexpr uint32_t restoration_bits = 0x0400 | 0x2000;
 constexpr uint32_t illegal_policy_bits = 0x0002 | 0x0100 | 0x0200;
 
-#ifdef ICV_FUZZ_SOURCE_IS_UCS2
-constexpr bool ucs2_source = true;
-constexpr bool ucs2_target = false;
-const module& forward() { return ucs2le_to_iso2022kr(); }
-const module& backward() { return iso2022kr_to_ucs2le(); }
-#elif defined(ICV_FUZZ_REVERSE_MODULE)
-constexpr bool ucs2_source = false;
-constexpr bool ucs2_target = false;
-const module& forward() {
-    static const module m(ICV_FUZZ_REVERSE_MODULE, false);  // the build's module, no kernels
-    return m;
-}
-const module& backward() {
-    static const module m(ICV_FUZZ_RETURN_MODULE, false);
-    return m;
-}
+constexpr std::string_view from_codec = ICV_FUZZ_FROM;
+constexpr std::string_view to_codec = ICV_FUZZ_TO;
+constexpr bool iso2022kr_source = from_codec == "ISO2022-KR";
+#ifdef ICV_FUZZ_UCS2_MODEL
+constexpr bool ucs2_source = !iso2022kr_source;
+constexpr bool ucs2_target = iso2022kr_source;
 #else
 constexpr bool ucs2_source = false;
-constexpr bool ucs2_target = true;
-const module& forward() { return iso2022kr_to_ucs2le(); }
-const module& backward() { return ucs2le_to_iso2022kr(); }
+constexpr bool ucs2_target = false;
+static_assert(iso2022kr_source, "a source other than UCS-2LE has pair_module_fuzzer.cpp");
 #endif
-#ifndef ICV_FUZZ_TARGET_STATE
-#define ICV_FUZZ_TARGET_STATE unicode_word
-#endif
+static_assert(iso2022kr_source || to_codec == "ISO2022-KR", "a pair with ISO-2022-KR");
+
+const module& forward() { return module_of(from_codec, to_codec); }
+const module& backward() { return module_of(to_codec, from_codec); }
 
 std::string state_of(void* cd) {
-    return icv_test::visible_state(static_cast<const iconv_state*>(cd), ucs2_source,
-                                   icv_test::partner_state::ICV_FUZZ_TARGET_STATE);
+    return icv_test::visible_state(static_cast<const iconv_state*>(cd), !iso2022kr_source,
+                                   icv_test::partner_state::ICV_FUZZ_PARTNER_STATE);
 }
 
 stream_result convert_fresh(const module& m, uint32_t flags, std::string_view text) {
@@ -144,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text = reader.rest();
     const module& m = forward();
 
-    for (const char* kernel : kernel_names) {
+    for (const std::string& kernel : m.kernels()) {
         if (!m.use_kernel(kernel)) continue;
         const stream_result whole = convert_fresh(m, flags, text);
 

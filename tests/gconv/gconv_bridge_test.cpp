@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/build_paths.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/whole_conversion.h"
 #include "icv.h"
@@ -49,7 +50,8 @@ const bool gconv_path_set = setenv("GCONV_PATH", ICV_GCONV_DIR, 1) == 0;
 // The framework's expected results come from the module built against this build's
 // transliteration library, the library the build-tree bridge uses: whether one is installed
 // on the machine changes neither.
-const bool module_path_set = setenv("ICV_MODULE_PATH", ICV_TEST_MODULE_WITH_TRANSLIT_DIR, 1) == 0;
+const bool module_path_set =
+    setenv("ICV_MODULE_PATH", icv_test::variant_directory(icv_test::with_translit).c_str(), 1) == 0;
 
 const std::string designator = bytes("1B 24 29 43");  // ESC $ ) C
 

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "encodings/registry.h"
 #include "tests/support/bytes.h"
+#include "tests/support/codec_samples.h"
+#include "tests/support/codecs.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/scratch_directory.h"
 
@@ -22,9 +25,9 @@ using test_support::process_result;
 const std::string icvconv_program = ICV_BUILD_DIR "/bin/icvconv";
 
 struct report_row {
-    const char* name;
-    const char* source;
-    const char* target;
+    std::string name;
+    std::string source;
+    std::string target;
     std::string input;
     std::vector<std::string> options;  // --report=- is added
     std::string report;                // the lines on standard error ("-:" is the input)
@@ -83,18 +86,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "-:1:3: byte 2: illegal bytes F0 9F 98 written as \"IL--F0IL--9FIL--98\"\n"
                    "-:1:5: byte 6: illegal bytes 80 written as \"IL--80\"\n",
                    "IL--C3(IL--F0IL--9FIL--98xIL--80y"},
-        // A lead byte before ASCII is illegal alone; before a byte that is no trail, both are.
-        report_row{"EucKrLeadAloneOrWithItsByte", "EUC-KR", "ISO-2022-KR",
-                   "\xb0\x41\xb0\xff\xb0\xa1", {"--illegal=hex"},
-                   "-:1:1: byte 0: illegal bytes B0 written as \"IL--B0\"\n"
-                   "-:1:3: byte 2: illegal bytes B0 FF written as \"IL--B0IL--FF\"\n",
-                   "IL--B0AIL--B0IL--FF" + designator + bytes("0E 30 21 0F")},
-        report_row{"Cp949LeadAloneOrWithItsByte", "CP949", "ISO-2022-KR", "\x81\x20\x81\xff\x81\x41",
-                   {"--illegal=hex"},
-                   "-:1:1: byte 0: illegal bytes 81 written as \"IL--81\"\n"
-                   "-:1:3: byte 2: illegal bytes 81 FF written as \"IL--81IL--FF\"\n"
-                   "-:1:4: byte 4: bytes 81 41 replaced by \"?\"\n",
-                   "IL--81 IL--81IL--FF?"},
         report_row{"Utf16LeUnpairedSurrogates", "UTF-16LE", "ISO-2022-KR",
                    bytes("3D D8 62 00 00 DC 63 00"), {"--illegal=hex"},
                    "-:1:1: byte 0: illegal bytes 3D D8 written as \"IL--3DIL--D8\"\n"
@@ -196,10 +187,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "-:1:3: byte 4: illegal bytes FF replaced by \"?\"\n"
                    "-:2:2: byte 8: illegal bytes FF replaced by \"?\"\n",
                    designator + bytes("0E 30 21 30 21 0F") + "?\n" + bytes("0E 30 21 0F") + "?"},
-        report_row{"Cp949", "CP949", "ISO-2022-KR", "\xb0\xa1\x8c\x63\n\x8c\x63", {},
-                   "-:1:2: byte 2: bytes 8C 63 replaced by \"?\"\n"
-                   "-:2:1: byte 5: bytes 8C 63 replaced by \"?\"\n",
-                   designator + bytes("0E 30 21 0F") + "?\n?"},
         report_row{"Iso2022Kr", "ISO-2022-KR", "UCS-2LE",
                    designator + "\x0e\x30\x21\x30\x21\x0f" "a\x80\n\x0e\x30\x21\x0f\x80",
                    {"--illegal=replace"},
@@ -207,6 +194,42 @@ INSTANTIATE_TEST_SUITE_P(
                    "-:2:2: byte 17: illegal bytes 80 replaced by \"?\"\n",
                    icv_test::ucs2le(u"\uAC00\uAC00a?\n\uAC00?")}),
     [](const ::testing::TestParamInfo<report_row>& info) { return info.param.name; });
+
+// Every double-byte source, with its samples (tests/codec_samples.def): a lead byte before a
+// space is illegal alone, before a byte that is no trail both are; a character ISO-2022-KR
+// lacks, where the source has one, is named by its bytes, at its place on each line.
+std::vector<report_row> double_byte_rows() {
+    std::vector<report_row> rows;
+    const std::string ga = icv_test::sample_of("ISO2022-KR").ga;  // shifted out and back in
+    for (const icv_test::pair& p : icv_test::pairs_to("ISO2022-KR")) {
+        if (icv_test::codec_named(p.from).characters != icv_registry::character_rule::double_byte)
+            continue;
+        const icv_test::codec_sample& c = icv_test::sample_of(p.from);
+        const std::string name = icv_test::case_name(p.from);
+        const std::string lead = c.ga.substr(0, 1);
+        const std::string il = "IL--" + icv_test::hex(lead);
+        rows.push_back({name + "LeadAloneOrWithItsByte", c.canonical, "ISO-2022-KR",
+                        lead + " " + lead + "\xff" + c.ga, {"--illegal=hex"},
+                        "-:1:1: byte 0: illegal bytes " + icv_test::hex(lead) + " written as \"" +
+                            il + "\"\n-:1:3: byte 2: illegal bytes " + icv_test::hex(lead) +
+                            " FF written as \"" + il + "IL--FF\"\n",
+                        il + " " + il + "IL--FF" + designator + ga});
+        if (c.lacking.empty()) continue;
+        const std::string lost = "bytes " + icv_test::hex(c.lacking) + " replaced by \"?\"\n";
+        rows.push_back({name + "LackingOnEachLine", c.canonical, "ISO-2022-KR",
+                        c.ga + c.lacking + "\n" + c.lacking, {},
+                        "-:1:2: byte " + std::to_string(c.ga.size()) + ": " + lost + "-:2:1: byte " +
+                            std::to_string(c.ga.size() + c.lacking.size() + 1) + ": " + lost,
+                        designator + ga + "?\n?"});
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(BytesFromEveryDoubleByteSource, ReportLines,
+                         ::testing::ValuesIn(double_byte_rows()),
+                         [](const ::testing::TestParamInfo<report_row>& info) {
+                             return info.param.name;
+                         });
 
 // Each input of a run is a stream of its own: its lines count from 1, its mark is a mark and
 // gives it its byte order, whatever the input before it had.

@@ -19,12 +19,15 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/scratch_directory.h"
-#include "tests/support/whole_conversion.h"
-#include "tests/support/bytes.h"
+#include "encodings/registry.h"
 #include "icv.h"
+#include "tests/support/build_paths.h"
+#include "tests/support/bytes.h"
+#include "tests/support/codecs.h"
 #include "tests/support/mixed_text.h"
 #include "tests/support/process_runner.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/whole_conversion.h"
 
 namespace {
 
@@ -109,7 +112,8 @@ protected:
     std::vector<std::pair<std::string, std::string>> test_pair_environment() const {
         const fs::path directory = scratch_ / "modules";
         fs::create_directories(directory);
-        fs::copy_file(ICV_UCS2LE_ISO2022KR_MODULE, directory / "TEST-FROM%TEST-TO.so",
+        fs::copy_file(icv_test::module_path("UCS-2LE", "ISO2022-KR"),
+                      directory / "TEST-FROM%TEST-TO.so",
                       fs::copy_options::overwrite_existing);
         return {{"ICV_MODULE_PATH", directory.string()}};
     }
@@ -509,22 +513,23 @@ TEST_F(IcvconvTest, ListsTheLoadableConversionsSorted) {
     EXPECT_EQ(std::count(pairs.begin(), pairs.end(), "UCS-2LE -> ISO2022-KR"), 1);
     EXPECT_EQ(std::count(pairs.begin(), pairs.end(), "ISO2022-KR -> UCS-2LE"), 1);
     EXPECT_EQ(std::count(pairs.begin(), pairs.end(), "TEST-FROM -> TEST-TO"), 1);
-    for (const char* codec :
-         {"UTF-8", "UTF-16", "UTF-16LE", "UTF-16BE", "UCS-2BE", "EUC-KR", "CP949"}) {
-        EXPECT_EQ(std::count(pairs.begin(), pairs.end(), std::string(codec) + " -> ISO2022-KR"),
-                  1);
-        EXPECT_EQ(std::count(pairs.begin(), pairs.end(), "ISO2022-KR -> " + std::string(codec)),
-                  1);
+    for (const icv_test::pair& p : icv_test::pairs) {
+        const std::string listed = std::string(p.from) + " -> " + std::string(p.to);
+        EXPECT_EQ(std::count(pairs.begin(), pairs.end(), listed), 1) << listed;
     }
-    ASSERT_EQ(names.size(), 9u);
+    // Every entry of the registry, in its order, with its aliases.
+    ASSERT_EQ(names.size(), std::size(icv_registry::encodings));
     EXPECT_EQ(names[0],
               "ISO2022-KR: ISO-2022-KR, ISO2022KR, csISO2022KR, iso2022_kr, ISO_2022_KR, "
               "ibm-25546");
     EXPECT_EQ(names[1], "UCS-2LE: UCS2LE, UCS_2LE, UNICODELITTLE");
-    EXPECT_TRUE(names[3].starts_with("UTF-8: UTF8, utf_8,")) << names[3];
-    EXPECT_TRUE(names[7].starts_with("EUC-KR: EUCKR, EUC_KR, csEUCKR,")) << names[7];
-    EXPECT_TRUE(names[8].starts_with("CP949: UHC, MSCP949, ms949, windows-949,")) << names[8];
-    EXPECT_NE(names[8].find("ks_c_5601-1987"), std::string::npos);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const icv_registry::encoding_entry& e = icv_registry::encodings[i];
+        std::string line = std::string(e.canonical) + ":";
+        for (const char* alias : e.aliases)
+            if (alias != nullptr) line += std::string(line.back() == ':' ? " " : ", ") + alias;
+        EXPECT_EQ(names[i], line);
+    }
 }
 
 TEST_F(IcvconvTest, HelpAndVersionGoToStandardOutput) {
@@ -793,9 +798,9 @@ TEST_F(IcvconvTest, TransliterationWithoutTheLibraryIsSaidOnce) {
                (characters == 1 ? "was" : "were") + " transliterated or replaced by \"?\"\n";
     };
     const std::string modules_without_entry =
-        fs::path(ICV_TEST_MODULE_WITH_LIBRARY_WITHOUT_ENTRY).parent_path().string();
+        icv_test::variant_directory("with_library_without_entry");
     const std::string modules_with_library =
-        fs::path(ICV_TEST_MODULE_WITH_TRANSLIT).parent_path().string();
+        icv_test::variant_directory(icv_test::with_translit);
     struct case_row {
         const char* name;
         std::vector<std::string> arguments;
@@ -885,7 +890,7 @@ TEST_P(Report, NamesEveryCharacterThatDidNotComeOutAsItself) {
     request.arguments.push_back(in);
     if (c.with_library)
         request.environment = {
-            {"ICV_MODULE_PATH", fs::path(ICV_TEST_MODULE_WITH_TRANSLIT).parent_path().string()}};
+            {"ICV_MODULE_PATH", icv_test::variant_directory(icv_test::with_translit)}};
     const process_result result = run_process(request);
     EXPECT_EQ(result.exit_status, c.exit_status);
     EXPECT_EQ(result.standard_error, substitute(c.expected_error));

@@ -1,5 +1,6 @@
-// The run kernels a module may use, and which of them this CPU runs, told from the flags the
-// kernel reports in /proc/cpuinfo (not from the module's own detection, which is under test).
+// Which run kernels this CPU runs, told from the flags the operating system reports in
+// /proc/cpuinfo and those kernels/kernels.def names for each kernel (not from the module's own
+// detection, which is under test).
 #ifndef ICV_TESTS_SUPPORT_CPU_KERNELS_H
 #define ICV_TESTS_SUPPORT_CPU_KERNELS_H
 
@@ -7,14 +8,9 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace icv_test {
-
-inline const std::vector<std::string>& kernel_names() {
-    static const std::vector<std::string> names = {"scalar", "sse2", "avx2", "avx512"};
-    return names;
-}
 
 inline const std::set<std::string>& cpu_flags() {
     static const std::set<std::string> flags = [] {
@@ -32,19 +28,30 @@ inline const std::set<std::string>& cpu_flags() {
     return flags;
 }
 
-// A build without SIMD (ICV_NO_SIMD) runs the scalar kernel only, whatever the CPU.
-inline bool cpu_runs_kernel(const std::string& name) {
-    auto has = [](const char* flag) { return cpu_flags().count(flag) != 0; };
-    if (name == "scalar") return true;
+struct kernel_flags {
+    std::string_view name;
+    std::string_view cpuinfo_flags;  // separated by spaces
+};
+
+inline constexpr kernel_flags kernels_flags[] = {
+#define ICV_KERNEL(name, cpuinfo_flags) {#name, cpuinfo_flags},
+#include "kernels/kernels.def"
+#undef ICV_KERNEL
+};
+
+// A build without SIMD (ICV_NO_SIMD) runs the scalar kernel only, whatever the CPU; a kernel
+// kernels.def does not list runs nowhere.
+inline bool cpu_runs_kernel(std::string_view name) {
 #ifdef ICV_NO_SIMD
-    return false;
+    return name == "scalar";
 #endif
-    if (name == "sse2") return has("sse2");
-    if (name == "avx2") return has("avx2");
-    if (name == "avx512")
-        return has("avx512f") && has("avx512bw") && has("avx512vl") && has("avx512vbmi") &&
-               has("avx512_vbmi2") && has("avx512_bitalg") && has("bmi1") && has("bmi2") &&
-               has("popcnt");
+    for (const kernel_flags& k : kernels_flags) {
+        if (k.name != name) continue;
+        std::istringstream words{std::string(k.cpuinfo_flags)};
+        for (std::string flag; words >> flag;)
+            if (cpu_flags().count(flag) == 0) return false;
+        return true;
+    }
     return false;
 }
 
