@@ -11,8 +11,8 @@
 namespace icvconv {
 
 inline constexpr int exit_success = 0;
-inline constexpr int exit_bad_input = 1;  // illegal or incomplete characters in the input
-inline constexpr int exit_trouble = 2;    // usage, unsupported conversion, files, memory
+inline constexpr int exit_bad_input = 1;  // illegal or incomplete characters, an unreadable input
+inline constexpr int exit_trouble = 2;    // usage, unsupported conversion, output, memory
 // No exit status: the reader of the output went away, and the process is to end by SIGPIPE
 // (fatal_signals.h) once everything is cleaned up.
 inline constexpr int exit_closed_pipe = -1;
