@@ -56,9 +56,9 @@ using transliterate_fn = int (*)(uint32_t* result, size_t* result_len, const uin
 
 // How the engine reaches one encoding. Slots 2, 4, 6, 10, 11 and 15 are used only on the source
 // descriptor; 0, 1, 12, 13 and 14 only on the target; 7, 8, 9 and 16 on both (16 on the source
-// to ask whether it has U+FEFF). Optional slots
-// may be null and are tested before every call. Operations report failures by storing E2BIG,
-// EINVAL or EILSEQ in st->_errno, never in errno (init_udata, which has no state, sets errno).
+// to ask whether it has U+FEFF). Optional slots may be null and are tested before every call.
+// Operations report failures by storing E2BIG, EINVAL or EILSEQ in st->_errno, never in errno
+// (init_udata, which has no state, sets errno).
 struct encoding_desc {
     // Replacement characters for a character that cannot be converted; each value is both a
     // UCS-4 value and an internal code of this encoding.

@@ -182,10 +182,10 @@ size_t icv_code_unit(const char *name);
 /*
  * The most bytes of output that one byte of input can become converting `fromcode` to
  * `tocode` (which may carry "//" suffixes), under any behaviour flags; sequences written once
- * per stream or carried over from an earlier call (designators, the shift back at the end,
- * hexadecimal text of bytes read before) come on top: leave ICV_OUTPUT_RESERVE bytes more,
- * and still handle E2BIG. For a pair the registry does not describe, the largest bound of
- * the pairs it does. 0 with errno EINVAL for a refused name.
+ * per stream or carried over from an earlier call (designators, a byte-order mark, the shift
+ * back at the end, hexadecimal text of bytes read before) come on top: leave
+ * ICV_OUTPUT_RESERVE bytes more, and still handle E2BIG. For a pair the registry does not
+ * describe, the largest bound of the pairs it does. 0 with errno EINVAL for a refused name.
  */
 size_t icv_output_bound(const char *tocode, const char *fromcode);
 #define ICV_OUTPUT_RESERVE 64
