@@ -12,8 +12,8 @@
 namespace icv_test {
 namespace {
 
-// Escapes through the framework, for pairs whose source reaches beyond U+FFFF: one code point
-// each in the C and XML forms, its surrogate pair in Java's.
+// One code point each in the C and XML forms, its surrogate pair in Java's; of several forms
+// asked for, the first decides.
 TEST(escapes_through_the_framework, name_each_code_point_in_the_form_asked_for) {
     const struct {
         const char* from;
