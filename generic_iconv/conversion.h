@@ -4,9 +4,11 @@
 // One call with input runs the per-character loop: snapshot the source codec, try hexadecimal
 // restoration when it is enabled, read one character, classify it (illegal, NUL, no character,
 // convertible, unmappable), put what it becomes into the staging, write the staging as one unit
-// and consume the character. A call without input is the flush: it writes held restoration codes
+// and consume the character; at the start of the output stream a byte-order mark goes first
+// when one is asked for. A call without input is the flush: it writes held restoration codes
 // and the shift return, then starts a fresh stream (both codecs re-initialised, no raw-byte
-// record). A flush whose output does not fit leaves the codecs as they were.
+// record). A flush whose output does not fit leaves the codecs as they were. Between the two,
+// a new input (begin_new_input) starts the source afresh and leaves the target as it is.
 //
 // Invariant on every return: the caller's pointers and counts stand after the last character
 // converted completely; a character's output is written whole or not at all.
@@ -164,6 +166,65 @@ void stage_default_replacement(const iconv_state* st, staging& out) {
     out.count = count;
 }
 
+// --- escapes by code point --------------------------------------------------------------
+//
+// A character the target lacks as text of its code points, in ASCII, which every target has:
+// C's \uXXXX, or \UXXXXXXXX above U+FFFF (C, C++, Python); Java's \uXXXX, above U+FFFF the
+// two of its surrogate pair (Java, JavaScript, JSON); XML's &#xXXXX;. Digits are upper case,
+// at least four, as many as the code point needs.
+
+// The longest escape of one code point: a surrogate pair in Java's form, \uD83D\uDE00.
+inline constexpr size_t LONGEST_ESCAPE = 12;
+static_assert(UCS4_CAPACITY * LONGEST_ESCAPE <= STAGING_CAPACITY,
+              "the escapes of a character's code points fit the staging");
+// The output bounds the framework gives callers allow TRANSLIT_CAPACITY code points of output
+// for one character: the escape of a character of one or two code points stays within them.
+static_assert(2 * LONGEST_ESCAPE <= TRANSLIT_CAPACITY);
+
+template <class Codecs>
+void stage_text(const iconv_state* st, const char* text, staging& out) {
+    for (; *text != '\0'; ++text)
+        out.codes[out.count++] = text_code<Codecs>(st, static_cast<unsigned char>(*text));
+}
+
+// `value` in hexadecimal, with at least `digits` digits.
+template <class Codecs>
+void stage_hex_digits(const iconv_state* st, uint32_t value, int digits, staging& out) {
+    static constexpr char hex_digits[] = "0123456789ABCDEF";
+    while (digits < 8 && (value >> (4 * digits)) != 0) ++digits;
+    for (int i = digits - 1; i >= 0; --i)
+        out.codes[out.count++] = text_code<Codecs>(st, static_cast<unsigned char>(
+                                                            hex_digits[(value >> (4 * i)) & 0xF]));
+}
+
+// Adds the escape of code point `cp` in the form the first escape bit set names.
+template <class Codecs>
+void stage_escape(const iconv_state* st, uint32_t cp, staging& out) {
+    const uint32_t flags = st->flags;
+    if (flags & CONV_NON_ID_ESCAPE_C) {
+        stage_text<Codecs>(st, cp > 0xFFFF ? "\\U" : "\\u", out);
+        stage_hex_digits<Codecs>(st, cp, cp > 0xFFFF ? 8 : 4, out);
+    } else if (flags & CONV_NON_ID_ESCAPE_JAVA) {
+        if (cp > 0xFFFF) {
+            stage_text<Codecs>(st, "\\u", out);
+            stage_hex_digits<Codecs>(st, 0xD800 + ((cp - 0x10000) >> 10), 4, out);
+            cp = 0xDC00 + ((cp - 0x10000) & 0x3FF);
+        }
+        stage_text<Codecs>(st, "\\u", out);
+        stage_hex_digits<Codecs>(st, cp, 4, out);
+    } else {
+        stage_text<Codecs>(st, "&#x", out);
+        stage_hex_digits<Codecs>(st, cp, 4, out);
+        stage_text<Codecs>(st, ";", out);
+    }
+}
+
+template <class Codecs>
+void stage_escapes(const iconv_state* st, const uint32_t* ucs4, size_t ucs4_len, staging& out) {
+    out.count = 0;
+    for (size_t i = 0; i < ucs4_len / sizeof(uint32_t); ++i) stage_escape<Codecs>(st, ucs4[i], out);
+}
+
 // Offers an unmappable character to the transliteration library. True when its result, every
 // code point of it representable, is in the staging. The engine announces its buffer's capacity
 // in bytes through *result_len and takes a length that is not whole code points or exceeds the
@@ -213,7 +274,9 @@ bool illegal_input(iconv_state* st, const char* pos, int byte_len, staging& out)
     return true;
 }
 
-// A valid character the target lacks. It is counted whatever the policy does with it.
+// A valid character the target lacks. It is counted whatever the policy does with it: the
+// first of discard and hexadecimal text that is set decides; else the transliteration library's
+// proposal when that is on and it has one; else the escape, when one is set; else "?".
 template <class Codecs>
 void non_identical(iconv_state* st, const char* pos, int byte_len, const uint32_t* ucs4,
                    size_t ucs4_len, staging& out) {
@@ -226,7 +289,10 @@ void non_identical(iconv_state* st, const char* pos, int byte_len, const uint32_
                                         out);
     } else if (!((flags & CONV_NON_ID_TRANSLITERATE) &&
                  transliterate<Codecs>(st, ucs4, ucs4_len, out))) {
-        stage_default_replacement<Codecs>(st, out);
+        if (flags & CONV_NON_ID_ESCAPES)
+            stage_escapes<Codecs>(st, ucs4, ucs4_len, out);
+        else
+            stage_default_replacement<Codecs>(st, out);
     }
 }
 
@@ -399,6 +465,78 @@ restoration restore_character(iconv_state* st, const char** inbuf, size_t* inbyt
     }
 }
 
+// --- the byte-order mark -----------------------------------------------------------------
+//
+// Under CONV_MARK_ADD the output stream begins with U+FEFF; under CONV_MARK_KEEP it does when the
+// input begins with a mark: bytes that stand for no character at its start, in a source that
+// has U+FEFF (a designator is no mark: ISO-2022-KR lacks U+FEFF). The mark is written only where
+// the target takes one: it has U+FEFF, and it does not begin its streams with a mark of its own
+// (as UTF-16 does, whatever the flags). Once the output has bytes, or its mark is decided,
+// st->output_begun says so until the end of the stream.
+
+// The target's code for the mark, when it takes one. A target that begins its streams with a
+// mark of its own writes U+FEFF there in more bytes than after it.
+template <class Codecs>
+bool target_takes_mark(iconv_state* st, uint32_t* mark) {
+    const uint32_t feff = UCS4_BYTE_ORDER_MARK;
+    if (Codecs::ucs4_to_inc(st, mark, &feff, sizeof feff) != sizeof(uint32_t)) return false;
+    char scratch[32];
+    Codecs::save_target(st);
+    const int first = Codecs::write(st, *mark, scratch, sizeof scratch / 2);
+    const int after = first > 0 ? Codecs::write(st, *mark, scratch + first, sizeof scratch / 2) : 0;
+    Codecs::restore_target(st);
+    st->_errno = 0;
+    return first > 0 && first == after;
+}
+
+// Before anything of the output stream, with a mark asked for: writes the mark when it is due,
+// as a unit of its own, and under KEEP consumes the input's mark with it. False when the call
+// ends (E2BIG in st->_errno). The mark stays undecided while the input's first character is cut
+// off by the end of the input.
+template <class Codecs>
+bool mark_the_output_start(iconv_state* st, const char** inbuf, size_t* inbytesleft,
+                           char** outbuf, size_t* outbytesleft) {
+    Codecs::save_source(st);
+    int input_mark = 0;  // its bytes, under KEEP
+    if (!(st->flags & CONV_MARK_ADD)) {
+        uint32_t inc = INC_NO_CHARACTER;
+        const int len = Codecs::read(st, *inbuf, *inbytesleft, &inc);
+        const int error = st->_errno;
+        st->_errno = 0;
+        const bool is_mark = error == 0 && inc == INC_NO_CHARACTER &&
+                             Codecs::source_has(st, UCS4_BYTE_ORDER_MARK);
+        if (!is_mark) {
+            Codecs::restore_source(st);  // the loop reads it
+            if (error != EINVAL) st->output_begun = 1;
+            return true;
+        }
+        input_mark = len;
+    }
+    uint32_t mark = 0;
+    if (target_takes_mark<Codecs>(st, &mark)) {
+        write_unit<Codecs>(st, &mark, 1, outbuf, outbytesleft);
+        if (st->_errno == E2BIG) return false;
+    }
+    *inbuf += input_mark;
+    *inbytesleft -= static_cast<size_t>(input_mark);
+    st->output_begun = 1;
+    return true;
+}
+
+// --- a new input on the same output --------------------------------------------------------
+
+// The input that follows is a stream of its own (the control request NEW_INPUT): the source
+// starts afresh, as at a stream's start, with no record of the old input's bytes; codes held by
+// restoration, a group cut off by the end of the old input, become text written before the new
+// input's first character. The target goes on as one stream.
+template <class Codecs>
+void begin_new_input(iconv_state* st) {
+    Codecs::init_source(st);
+    std::memset(st->raw_bytes, 0, sizeof st->raw_bytes);
+    st->raw_len = 0;
+    if (st->restore_count != 0) st->held_codes_are_text = 1;
+}
+
 // --- the call ----------------------------------------------------------------------------
 
 template <class Codecs>
@@ -421,17 +559,26 @@ template <class Codecs>
 void convert_characters(iconv_state* st, const char** inbuf, size_t* inbytesleft,
                         char** outbuf, size_t* outbytesleft) {
     const bool restoring = st->flags & (CONV_ILLEGAL_RESTORE_HEX | CONV_NON_ID_RESTORE_HEX);
-    if (!restoring && st->restore_count != 0) {
-        // Codes held when both restoration bits were cleared can no longer become a byte: they
-        // are text, written before the next character as a broken group writes them. The
-        // snapshot makes the source stand where it stands if they do not fit. When they fill
-        // the room exactly, the next character is still read: it may need no room.
+    if ((!restoring || st->held_codes_are_text) && st->restore_count != 0) {
+        // Codes held when both restoration bits were cleared, or from an earlier input, can no
+        // longer become a byte: they are text, written before the next character as a broken
+        // group writes them. The snapshot makes the source stand where it stands if they do not
+        // fit. When they fill the room exactly, the next character is still read: it may need
+        // no room.
         Codecs::save_source(st);
         write_held_codes<Codecs>(st, st->restore_count, outbuf, outbytesleft);
         if (st->_errno == E2BIG) return;
         st->restore_count = 0;
+        st->held_codes_are_text = 0;
     }
+    char* const call_output = *outbuf;
     for (;;) {
+        if ((st->flags & (CONV_MARK_KEEP | CONV_MARK_ADD)) && !st->output_begun &&
+            *outbuf == call_output) {
+            if (!mark_the_output_start<Codecs>(st, inbuf, inbytesleft, outbuf, outbytesleft))
+                return;
+            if (*inbytesleft == 0 || *outbytesleft == 0) return;
+        }
         if constexpr (Codecs::runs::available) {
             if (!restoring &&
                 Codecs::runs::convert_run(st, inbuf, inbytesleft, outbuf, outbytesleft))
@@ -490,6 +637,7 @@ size_t flush(iconv_state* st, char** outbuf, size_t* outbytesleft) {
                 return ICONV_FAILURE;
             }
             st->restore_count = 0;
+            st->held_codes_are_text = 0;
         }
         const int written = Codecs::reset_shift(st, *outbuf, *outbytesleft);
         if (st->_errno == E2BIG) {
@@ -505,6 +653,7 @@ size_t flush(iconv_state* st, char** outbuf, size_t* outbytesleft) {
     // A fresh stream: no context of the old one's bytes shows in hexadecimal text.
     std::memset(st->raw_bytes, 0, sizeof st->raw_bytes);
     st->raw_len = 0;
+    st->output_begun = 0;
     Codecs::init_source(st);
     Codecs::init_target(st);
     return 0;
@@ -522,8 +671,11 @@ size_t convert(iconv_state* st, const char** inbuf, size_t* inbytesleft, char** 
     st->non_id_count = 0;
     st->_errno = 0;
     errno = 0;
-    if (*inbytesleft != 0 && *outbytesleft != 0)
+    if (*inbytesleft != 0 && *outbytesleft != 0) {
+        char* const output = *outbuf;
         convert_characters<Codecs>(st, inbuf, inbytesleft, outbuf, outbytesleft);
+        if (*outbuf != output) st->output_begun = 1;
+    }
     return end_of_call<Codecs>(st, *inbytesleft, *outbytesleft);
 }
 

@@ -4,6 +4,12 @@
 
 namespace icvconv {
 
+void character_counter::input_begins() {
+    int unused = 0;
+    icv_ctl(counter_, ICV_NEW_INPUT, &unused);
+    primed_ = false;
+}
+
 void character_counter::counted(char* input, std::size_t length, std::uint64_t,
                                 std::string_view stream_start) {
     if (!primed_) {

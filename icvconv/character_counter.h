@@ -19,6 +19,7 @@ public:
     // `unit`: the size of which every source character is a whole multiple.
     character_counter(icv_t counter, std::size_t unit) : counter_(counter), unit_(unit) {}
 
+    void input_begins() override;
     void counted(char* input, std::size_t length, std::uint64_t bytes,
                  std::string_view stream_start) override;
 
@@ -28,7 +29,7 @@ public:
 private:
     icv_t counter_;
     std::size_t unit_;
-    bool primed_ = false;  // the descriptor has read the stream's start
+    bool primed_ = false;  // the descriptor has read the input's start
     std::uint64_t characters_ = 0;
 };
 

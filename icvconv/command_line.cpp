@@ -19,6 +19,7 @@ enum long_only : int {
     report_option,
     detect_option,
     whole_option,
+    mark_option,
 };
 
 // Every short form is also a long option, so that --help and the usage agree with the parser.
@@ -39,6 +40,7 @@ const struct option long_options[] = {
     {"report", required_argument, nullptr, report_option},
     {"detect", no_argument, nullptr, detect_option},
     {"whole", no_argument, nullptr, whole_option},
+    {"mark", required_argument, nullptr, mark_option},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -93,10 +95,20 @@ std::string apply(int option, std::string_view value, options& o) {
             return "invalid --illegal '" + std::string(value) + "' (stop, discard, replace or hex)";
         break;
     case unmappable_option:
-        o.policies.unmappable = parse_unmappable_policy(value);
-        if (!o.policies.unmappable)
+        if (!parse_unmappable_policy(value, &o.policies))
             return "invalid --unmappable '" + std::string(value) +
-                   "' (replace, discard, hex, translit or stop)";
+                   "' (replace, discard, hex, escape=c, escape=java, escape=xml, translit or "
+                   "stop)";
+        break;
+    case mark_option:
+        if (value == "drop")
+            o.mark = mark_choice::drop;
+        else if (value == "keep")
+            o.mark = mark_choice::keep;
+        else if (value == "add")
+            o.mark = mark_choice::add;
+        else
+            return "invalid --mark '" + std::string(value) + "' (drop, keep or add)";
         break;
     case restore_hex_option:
         if (!parse_restore_hex(value, &o.policies))
@@ -104,13 +116,6 @@ std::string apply(int option, std::string_view value, options& o) {
                    "' (illegal, unmappable or both)";
         break;
     }
-    return {};
-}
-
-std::string missing_codeset(const options& o) {
-    if (o.what != command::convert) return {};
-    if (o.from_code.empty()) return "no source codeset given (use -f FROM)";
-    if (o.to_code.empty()) return "no target codeset given (use -t TO)";
     return {};
 }
 
@@ -141,18 +146,18 @@ parsed_command_line parse_command_line(int argc, const char* const* argv) {
         if (!result.error.empty()) return result;
     }
     for (int i = optind; i < count; ++i) result.parsed.inputs.emplace_back(arguments[i]);
-    result.error = missing_codeset(result.parsed);
-    result.ok = result.error.empty();
+    result.ok = true;
     return result;
 }
 
 std::string usage_text() {
-    return "Usage: icvconv -f FROM -t TO [-o OUTFILE] [-s] [-c] [POLICY...] [FILE...]\n"
+    return "Usage: icvconv [-f FROM] [-t TO] [-o OUTFILE] [-s] [-c] [POLICY...] [FILE...]\n"
            "       icvconv -l\n"
            "       icvconv --detect [--whole] [FILE...]\n"
            "Converts the FILEs (standard input when none is given, or for \"-\") from the\n"
-           "codeset FROM to the codeset TO, as one stream, and writes the result to standard\n"
-           "output.\n"
+           "codeset FROM to the codeset TO and writes the result to standard output, as one\n"
+           "stream; each FILE is read as a stream of its own. FROM and TO default to the\n"
+           "codeset of the locale (LC_ALL, LC_CTYPE, LANG).\n"
            "Codesets: ISO-2022-KR to and from UTF-8, UTF-16, UTF-16LE, UTF-16BE, UCS-2LE,\n"
            "UCS-2BE, EUC-KR, CP949 and JOHAB; names are matched without regard to case,\n"
            "aliases such as UTF8, EUCKR, UHC and ks_c_5601-1987 included (-l lists them).\n"
@@ -171,6 +176,10 @@ std::string usage_text() {
            "                        character that did not come out as itself: input,\n"
            "                        line:column, byte offset, the character and what became\n"
            "                        of it\n"
+           "      --mark=WHAT       the byte-order mark, where TO takes one: drop (the\n"
+           "                        default: the mark a FILE begins with is dropped), keep\n"
+           "                        (the output begins with one when the first FILE does),\n"
+           "                        add (the output begins with one)\n"
            "\n"
            "What to do with trouble in the text (the last option for each kind wins):\n"
            "  -c                    drop what cannot be converted, illegal input and\n"
@@ -180,10 +189,14 @@ std::string usage_text() {
            "                        (write \"?\"), hex (write \"IL--XX\" for each byte)\n"
            "      --unmappable=POLICY  characters the target lacks: replace (the default:\n"
            "                        write \"?\"), discard, hex (write \"NI--XX\" for each input\n"
-           "                        byte), translit (the transliteration library's proposal,\n"
-           "                        else \"?\"; a warning names the library's path when it\n"
-           "                        cannot be loaded), stop (stop before the first, exit\n"
-           "                        status 1; with -o no file is replaced)\n"
+           "                        byte), escape=FORM (write the code point: escape=c gives\n"
+           "                        \\uXXXX, \\UXXXXXXXX above U+FFFF, as C and Python write it;\n"
+           "                        escape=java \\uXXXX, a surrogate pair above U+FFFF, as Java\n"
+           "                        and JSON do; escape=xml &#xXXXX;), translit (the\n"
+           "                        transliteration library's proposal, else \"?\"; a warning\n"
+           "                        names the library's path when it cannot be loaded), stop\n"
+           "                        (stop before the first, exit status 1; with -o no file is\n"
+           "                        replaced)\n"
            "      --restore-hex=KIND  turn \"IL--XX\" (illegal), \"NI--XX\" (unmappable) or\n"
            "                        both kinds of hexadecimal text in the input back into\n"
            "                        the byte XX\n"
@@ -200,9 +213,11 @@ std::string usage_text() {
            "  -V, --version         print the version\n"
            "\n"
            "Characters the target lacks are counted in one warning line. Exit status: 0 on\n"
-           "success, 1 when the input holds illegal or incomplete characters that no policy\n"
-           "handles or, with --unmappable=stop, a character the target lacks, 2 on any other\n"
-           "trouble; with --detect, 1 when a FILE cannot be read or is no text.\n"
+           "success, 1 when a FILE cannot be read (the others are converted) or the input\n"
+           "holds illegal or incomplete characters that no policy handles or, with\n"
+           "--unmappable=stop, a character the target lacks, 2 on any other trouble; with\n"
+           "--detect, 1 when a FILE cannot be read or is no text. When the reader of the\n"
+           "output goes away, icvconv ends quietly by SIGPIPE.\n"
            "Long options may be abbreviated while they stay unambiguous (--from=, --to=).\n";
 }
 
@@ -210,8 +225,8 @@ std::string short_usage_text() {
     return "Usage: icvconv [-cslV?] [-f FROM] [-t TO] [-o OUTFILE] [--from-code=FROM]\n"
            "            [--to-code=TO] [--output=OUTFILE] [--silent] [--verbose] [--list]\n"
            "            [--illegal=POLICY] [--unmappable=POLICY] [--restore-hex=KIND]\n"
-           "            [--report=FILE] [--detect] [--whole] [--help] [--usage]\n"
-           "            [--version] [FILE...]\n";
+           "            [--report=FILE] [--mark=WHAT] [--detect] [--whole] [--help]\n"
+           "            [--usage] [--version] [FILE...]\n";
 }
 
 }  // namespace icvconv

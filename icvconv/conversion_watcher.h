@@ -49,6 +49,10 @@ class conversion_watcher {
 public:
     virtual ~conversion_watcher() = default;
 
+    // A new input begins, a stream of its own on the same output (ICV_NEW_INPUT): a watcher
+    // with a descriptor that reads along starts it afresh too.
+    virtual void input_begins() {}
+
     // A block begins; the calls on it follow.
     virtual void block_begins(const input_block&) {}
 

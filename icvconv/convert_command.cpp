@@ -65,12 +65,33 @@ void explain_unsupported(const options& opts) {
             message += "; did you mean " + *meant + "?";
         report_error(message);
     }
+    if (opts.from_the_locale || opts.to_the_locale)
+        report_note((opts.from_the_locale ? opts.from_code : opts.to_code) +
+                    " is the codeset of the locale, which " +
+                    (opts.from_the_locale && opts.to_the_locale ? "-f and -t stand"
+                     : opts.from_the_locale                     ? "-f stands"
+                                                                : "-t stands") +
+                    " for when left out");
     report_list_hint();
 }
 
-// Opens the conversion of the command line with its policies applied; *flags is the resulting
-// behaviour word. no_conversion, after saying why, when that fails.
-icv_t open_with_policies(const options& opts, int* flags) {
+// What --mark asks of the descriptor that writes the output.
+int mark_bits(mark_choice mark) {
+    switch (mark) {
+    case mark_choice::keep:
+        return ICV_MARK_KEEP;
+    case mark_choice::add:
+        return ICV_MARK_ADD;
+    case mark_choice::drop:
+        break;
+    }
+    return 0;
+}
+
+// Opens the conversion of the command line with its policies applied, and, for the descriptor
+// that `writes_the_output`, its mark; *flags is the resulting behaviour word. no_conversion,
+// after saying why, when that fails.
+icv_t open_with_policies(const options& opts, int* flags, bool writes_the_output) {
     const icv_t cd = icv_open(opts.to_code.c_str(), opts.from_code.c_str());
     if (cd == no_conversion) {
         const std::string pair = "from " + opts.from_code + " to " + opts.to_code;
@@ -91,6 +112,7 @@ icv_t open_with_policies(const options& opts, int* flags) {
         return no_conversion;
     }
     *flags = apply_policies(*flags, opts.policies);
+    if (writes_the_output) *flags |= mark_bits(opts.mark);
     if (icv_ctl(cd, ICV_SET_BEHAVIOR, flags) != 0) {
         report_error("cannot set the conversion's behaviour: " + error_text(errno));
         icv_close(cd);
@@ -172,7 +194,7 @@ bool watch_the_conversion(const options& opts, int flags, const message_context&
                           run_watchers* watchers) {
     const auto open_another = [&](std::optional<open_conversion>* conversion) {
         int ignored = 0;
-        conversion->emplace(open_with_policies(opts, &ignored));
+        conversion->emplace(open_with_policies(opts, &ignored, false));
         return (*conversion)->get() != no_conversion;
     };
     if (opts.policies.unmappable == unmappable_policy::stop) {
@@ -237,10 +259,9 @@ int report_outcome(const conversion_outcome& outcome, const std::string& input,
         return exit_bad_input;
     case status::read_failed:
         report_error("cannot read " + input + ": " + error_text(outcome.error_number));
-        return exit_trouble;
+        return exit_bad_input;
     case status::write_failed:
-        report_error("cannot write to " + output.name() + ": " + error_text(outcome.error_number));
-        return exit_trouble;
+        return report_write_failure(output.name(), outcome.error_number);
     case status::conversion_failed:
         report_error("cannot convert " + input + ": " + error_text(outcome.error_number));
         return exit_trouble;
@@ -248,18 +269,21 @@ int report_outcome(const conversion_outcome& outcome, const std::string& input,
     return exit_trouble;
 }
 
-// Converts the inputs in order into one stream, up to the first problem; returns the exit
-// status so far.
+// Converts the inputs in order, each a stream of its own, into one output stream, up to the
+// first problem in the text or the output; returns the exit status so far. An input that
+// cannot be opened or read is reported, and the run goes on with the next, as iconv(1)'s does.
 int convert_inputs(stream_converter& converter, const std::vector<std::string>& inputs,
                    const output_file& output, const options& opts,
                    const message_context& context, loss_report* report, bool* output_failed) {
     progress_line progress(!opts.silent);
+    int status = exit_success;
     for (const std::string& argument : inputs) {
         if (opts.verbose) report_note(display_name(argument) + ":");
         input_file input;
         if (!input.open(argument)) {
             report_error("cannot open " + display_name(argument) + ": " + error_text(errno));
-            return exit_trouble;
+            status = exit_bad_input;
+            continue;
         }
         struct stat file_status;
         const bool sized = fstat(input.fd(), &file_status) == 0 && S_ISREG(file_status.st_mode);
@@ -269,17 +293,21 @@ int convert_inputs(stream_converter& converter, const std::vector<std::string>& 
         const conversion_outcome outcome = converter.convert(input.fd(), progress);
         progress.clear();
         *output_failed = outcome.what == conversion_outcome::status::write_failed;
-        const int status = report_outcome(outcome, display_name(argument), output, context);
-        if (status != exit_success) return status;
+        const int input_status = report_outcome(outcome, display_name(argument), output, context);
+        if (outcome.what == conversion_outcome::status::read_failed) {
+            status = input_status;
+            continue;
+        }
+        if (input_status != exit_success) return input_status;
     }
-    return exit_success;
+    return status;
 }
 
 }  // namespace
 
 int run_conversion(const options& opts) {
     int flags = 0;
-    open_conversion conversion(open_with_policies(opts, &flags));
+    open_conversion conversion(open_with_policies(opts, &flags, true));
     const icv_t cd = conversion.get();
     if (cd == no_conversion) return exit_trouble;
     if (unmappable_policy_of(flags) == unmappable_policy::transliterate && !opts.silent)
@@ -326,11 +354,13 @@ int run_conversion(const options& opts) {
     loss_report* const report = watchers.report ? &*watchers.report : nullptr;
     bool output_failed = false;
     int status = convert_inputs(converter, inputs, output, opts, context, report, &output_failed);
+    if (status == exit_closed_pipe) return status;  // quietly: nobody reads on
 
     // Even after a failure, what was written ends in the initial shift state.
     if (!output_failed) {
         const conversion_outcome ending = converter.finish();
         const int finished = report_outcome(ending, display_name(inputs.back()), output, context);
+        if (finished == exit_closed_pipe) return finished;
         if (finished != exit_success) status = finished;
     }
     // The file of -o takes its place only when everything went well.
@@ -357,8 +387,7 @@ int run_conversion(const options& opts) {
             : character_width > 0  ? converter.non_identical_bytes() / character_width
                                    : watchers.counter->characters();
         report_warning(unmappable_warning(count, counted_in_characters,
-                                          without_suffixes(opts.to_code),
-                                          unmappable_policy_of(flags)));
+                                          without_suffixes(opts.to_code), flags));
     }
     return status;
 }

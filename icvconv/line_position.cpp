@@ -68,6 +68,8 @@ line_position::line_position(icv_t walker, std::size_t unit, std::string_view ta
 
 void line_position::restart() {
     input_started_ = false;
+    line_feed_.clear();  // in the new input's byte order
+    stream_start_.clear();
     counted_ = 0;
     lines_ = 0;
     line_start_ = 0;

@@ -27,6 +27,7 @@ public:
     loss_probe(icv_t probe, std::string source, std::size_t character_unit,
                std::size_t output_bound);
 
+    void input_begins() override { ahead_.begin_new_input(); }
     void block_begins(const input_block& block) override;
     std::size_t call_size(std::size_t position, std::size_t remaining,
                           std::size_t offered) override;

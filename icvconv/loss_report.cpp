@@ -55,12 +55,13 @@ std::string loss_report::fate(std::string_view output, bool illegal_input, bool 
     const bool readable = decoder_.decode(output, &text);
     if (!readable) return "written as bytes " + hex_bytes(output);
     if (text.empty()) return "dropped";
-    const bool hex = illegal_input
-                         ? illegal_policy_of(settings_.flags) == illegal_policy::hex
-                         : unmappable_policy_of(settings_.flags) == unmappable_policy::hex;
-    if (hex) return "written as " + quoted(text);
-    if (!illegal_input &&
-        unmappable_policy_of(settings_.flags) == unmappable_policy::transliterate && text != "?")
+    const unmappable_policy unmappable = unmappable_policy_of(settings_.flags);
+    const bool as_text = illegal_input
+                             ? illegal_policy_of(settings_.flags) == illegal_policy::hex
+                             : unmappable == unmappable_policy::hex ||
+                                   unmappable == unmappable_policy::escape;
+    if (as_text) return "written as " + quoted(text);
+    if (!illegal_input && unmappable == unmappable_policy::transliterate && text != "?")
         return "transliterated to " + quoted(text);
     return "replaced by " + quoted(text);
 }

@@ -40,6 +40,8 @@ stream_converter::stream_converter(icv_t cd, output_file* output, std::string so
       output_buffer_(new char[output_capacity]) {}
 
 conversion_outcome stream_converter::convert(int fd, progress_line& progress) {
+    if (converted_an_input_) begin_new_input();
+    converted_an_input_ = true;
     if (!input_) input_.reset(new char[input_capacity]);
     input_block block;
     block.bytes = input_.get();
@@ -71,6 +73,15 @@ conversion_outcome stream_converter::convert(int fd, progress_line& progress) {
         if (carried == input_capacity)  // no character is anywhere near this long
             return failure(status::illegal_input, 0, block.offset);
     }
+}
+
+void stream_converter::begin_new_input() {
+    int unused = 0;
+    icv_ctl(cd_, ICV_NEW_INPUT, &unused);  // a module without the request reads on as one stream
+    source_stream_ = 0;
+    stream_start_.clear();
+    stream_begun_ = false;
+    for (conversion_watcher* watcher : watchers_) watcher->input_begins();
 }
 
 conversion_outcome stream_converter::convert_watched_block(const input_block& block,

@@ -1,7 +1,8 @@
 // The streaming conversion: input read in fixed blocks, converted into a fixed output buffer
 // that is written out as it fills, so memory stays constant whatever the size of the input.
-// One converter serves all inputs of a run: the conversion state goes on from one input to
-// the next, and finish() ends the stream once.
+// One converter serves all inputs of a run. Each input is a stream of its own, read from its
+// start as a fresh stream is (a mark at its start is a mark, no shift state carries over:
+// ICV_NEW_INPUT), while the output goes on as one stream, which finish() ends once.
 //
 // The converter is a plain loop: read a block, size a call, call, write out. What else a run
 // asks for (stopping at the first loss, counting characters, the report) watches the loop
@@ -39,9 +40,13 @@ public:
     // Watchers hear of the blocks and calls in the order they were added.
     void watch(conversion_watcher* watcher) { watchers_.push_back(watcher); }
 
-    // Converts everything readable from `fd` and writes it out. Stops at the first problem.
-    // `progress` hears how far the conversion of this input got after each block.
+    // Converts everything readable from `fd`, the next input, and writes it out. Stops at the
+    // first problem. `progress` hears how far the conversion of this input got after each block.
     conversion_outcome convert(int fd, progress_line& progress);
+
+    // What follows is a new input, a stream of its own on the same output; the watchers hear
+    // of it. convert() does this for each input after the first.
+    void begin_new_input();
 
     // Ends the stream: writes what returns the output to its initial shift state and writes
     // out everything still buffered. Call it after a failed convert too, so that what was
@@ -97,9 +102,11 @@ private:
     output_file* output_;  // null: the output is thrown away
     std::vector<conversion_watcher*> watchers_;
     std::string source_;
+    bool converted_an_input_ = false;
+    // Of the current input's stream:
     unsigned source_stream_ = 0;  // icv_whole_characters' record of the stream's start
     std::string stream_start_;    // the stream's first whole characters
-    bool stream_begun_ = false;   // some input of the stream has been converted
+    bool stream_begun_ = false;   // some of the input has been converted
     std::size_t character_unit_;
     std::size_t output_bound_ = 1;
     std::unique_ptr<char[]> input_;  // made by the first convert()

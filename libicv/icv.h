@@ -95,9 +95,18 @@ int icv_close(icv_t cd);
 #define ICV_SET_DISCARD 5       /* *arg != 0: set both discard flags; 0: clear them */
 #define ICV_SET_TRANSLITERATE 6 /* *arg != 0: transliteration on; 0: off */
 #define ICV_GET_RESERVED 7      /* *arg = 0 */
+#define ICV_NEW_INPUT 8         /* the input that follows begins a stream of its own, read from
+                                   its start as a fresh stream is (a mark at its start is a mark,
+                                   no shift state carries over), while the output goes on as one
+                                   stream; *arg is not read */
 
 /* The behaviour word. Without flags, illegal input fails with EILSEQ and a character the
- * target lacks becomes "?". The first two are the attributes of icv_str. */
+ * target lacks becomes "?". The first two are the attributes of icv_str. Illegal input: the
+ * first of ICV_ILLEGAL_DISCARD, ICV_STR_REPLACE_INVALID and ICV_ILLEGAL_REPLACE_HEX set
+ * decides. A character the target lacks: the first of ICV_NON_ID_DISCARD and
+ * ICV_NON_ID_REPLACE_HEX set decides; else the transliteration library's proposal, when
+ * ICV_NON_ID_TRANSLITERATE is set and it has one; else an escape, when one is set; else "?".
+ * Whatever becomes of it, it counts in the result of icv(). */
 #define ICV_STR_IGNORE_NULL 0x0001          /* icv_str: skip NUL instead of stopping at it */
 #define ICV_STR_REPLACE_INVALID 0x0002      /* illegal input becomes "?" */
 #define ICV_ILLEGAL_DISCARD 0x0100          /* illegal input is dropped */
@@ -107,6 +116,15 @@ int icv_close(icv_t cd);
 #define ICV_NON_ID_REPLACE_HEX 0x1000       /* ... become "NI--XX" per input byte */
 #define ICV_NON_ID_RESTORE_HEX 0x2000       /* "NI--XX" in the input becomes byte XX */
 #define ICV_NON_ID_TRANSLITERATE 0x4000     /* ... are offered to the transliteration library */
+/* ... are written as an escape of their code points, in place of "?" (after transliteration,
+ * when that is on and has no proposal); of the three, the first set decides: */
+#define ICV_NON_ID_ESCAPE_C 0x8000          /* \uXXXX, above U+FFFF \UXXXXXXXX (C, Python) */
+#define ICV_NON_ID_ESCAPE_JAVA 0x10000      /* \uXXXX, above U+FFFF its surrogate pair (Java) */
+#define ICV_NON_ID_ESCAPE_XML 0x20000       /* &#xXXXX; (XML, HTML) */
+/* The byte-order mark U+FEFF before the output's first character, where the target has U+FEFF
+ * and does not write a mark of its own (UTF-16 always writes one): */
+#define ICV_MARK_KEEP 0x40000               /* when the input began with a mark */
+#define ICV_MARK_ADD 0x80000                /* always */
 
 /*
  * Passes a control request to the descriptor's module. 0, or -1 with errno ENOTSUP (unknown
@@ -164,10 +182,10 @@ size_t icv_code_unit(const char *name);
 /*
  * The most bytes of output that one byte of input can become converting `fromcode` to
  * `tocode` (which may carry "//" suffixes), under any behaviour flags; sequences written once
- * per stream or carried over from an earlier call (designators, the shift back at the end,
- * hexadecimal text of bytes read before) come on top: leave ICV_OUTPUT_RESERVE bytes more,
- * and still handle E2BIG. For a pair the registry does not describe, the largest bound of
- * the pairs it does. 0 with errno EINVAL for a refused name.
+ * per stream or carried over from an earlier call (designators, a byte-order mark, the shift
+ * back at the end, hexadecimal text of bytes read before) come on top: leave
+ * ICV_OUTPUT_RESERVE bytes more, and still handle E2BIG. For a pair the registry does not
+ * describe, the largest bound of the pairs it does. 0 with errno EINVAL for a refused name.
  */
 size_t icv_output_bound(const char *tocode, const char *fromcode);
 #define ICV_OUTPUT_RESERVE 64

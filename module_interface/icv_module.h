@@ -31,6 +31,15 @@ extern "C" {
 #define ICV_MODULE_NON_ID_REPLACE_HEX 0x1000u        /* unmappable -> "NI--XX" text */
 #define ICV_MODULE_NON_ID_RESTORE_HEX 0x2000u        /* "NI--XX" text in input -> byte */
 #define ICV_MODULE_NON_ID_TRANSLITERATE 0x4000u      /* unmappable -> transliteration */
+/* An unmappable character written as an escape of its code points, in place of "?" (after a
+ * transliteration when that is on and has none); the first of the three set decides. */
+#define ICV_MODULE_NON_ID_ESCAPE_C 0x8000u           /* \uXXXX, above U+FFFF \UXXXXXXXX */
+#define ICV_MODULE_NON_ID_ESCAPE_JAVA 0x10000u       /* \uXXXX, above U+FFFF a surrogate pair */
+#define ICV_MODULE_NON_ID_ESCAPE_XML 0x20000u        /* &#xXXXX; */
+/* The byte-order mark, U+FEFF, before the output stream's first character, where the target
+ * has U+FEFF and does not begin its streams with a mark of its own: */
+#define ICV_MODULE_MARK_KEEP 0x40000u                /* when the input began with one */
+#define ICV_MODULE_MARK_ADD 0x80000u                 /* always */
 
 /* --- control requests of the control entry; *arg is written by queries, read by settings -- */
 #define ICV_MODULE_CTL_GET_BEHAVIOR 1       /* *arg = the whole flags word */
@@ -40,6 +49,8 @@ extern "C" {
 #define ICV_MODULE_CTL_SET_DISCARD 5        /* both discard bits set (*arg != 0) or cleared */
 #define ICV_MODULE_CTL_SET_TRANSLITERATE 6  /* transliteration bit set or cleared */
 #define ICV_MODULE_CTL_GET_RESERVED 7       /* *arg = the reserved field, always 0 */
+#define ICV_MODULE_CTL_NEW_INPUT 8          /* the input that follows is a stream of its own;
+                                               the output goes on; *arg is not read */
 
 /* --- the entry points --------------------------------------------------------------------- */
 

@@ -172,7 +172,12 @@ TEST(flags, bits_outside_the_defined_set_change_nothing) {
     descriptor plain(m);
     const call_record want = plain.convert(in);
     ASSERT_EQ(want.error, EILSEQ);
-    const uint32_t undefined_bits = 0xFFFF80FC;
+    const uint32_t defined_bits = STR_IGNORE_NULL | STR_REPLACE_INVALID | CONV_ILLEGAL_DISCARD |
+                                  CONV_ILLEGAL_REPLACE_HEX | CONV_ILLEGAL_RESTORE_HEX |
+                                  CONV_NON_ID_DISCARD | CONV_NON_ID_REPLACE_HEX |
+                                  CONV_NON_ID_RESTORE_HEX | CONV_NON_ID_TRANSLITERATE |
+                                  CONV_NON_ID_ESCAPES | CONV_MARK_KEEP | CONV_MARK_ADD;
+    const uint32_t undefined_bits = ~defined_bits;
     descriptor other(m, static_cast<int>(undefined_bits));
     const call_record got = other.convert(in);
     EXPECT_EQ(hex(got.output), hex(want.output));

@@ -113,6 +113,8 @@ constexpr int policies[] = {
     ICV_ILLEGAL_REPLACE_HEX | ICV_ILLEGAL_RESTORE_HEX,
     ICV_ILLEGAL_REPLACE_HEX | ICV_NON_ID_REPLACE_HEX | ICV_ILLEGAL_RESTORE_HEX |
         ICV_NON_ID_RESTORE_HEX,
+    ICV_STR_REPLACE_INVALID | ICV_NON_ID_ESCAPE_JAVA | ICV_MARK_ADD,
+    ICV_ILLEGAL_REPLACE_HEX | ICV_NON_ID_ESCAPE_XML | ICV_MARK_KEEP | ICV_NON_ID_RESTORE_HEX,
 };
 
 // --- a conversion in calls -------------------------------------------------------------------

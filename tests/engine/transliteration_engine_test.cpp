@@ -104,6 +104,27 @@ TEST_F(scripted, discard_and_hex_come_first) {
     EXPECT_EQ(script_->calls, 0);
 }
 
+// An escape takes the place of "?": where the library has an answer, the answer is written.
+TEST_F(scripted, escape_is_written_where_the_library_has_no_answer) {
+    const struct {
+        const char* name;
+        std::u32string codes;
+        int result;
+        std::string expected;
+    } cases[] = {
+        {"answer", U"e", 1, "e"},
+        {"no_answer", U"e", 0, "&#x00E9;"},
+        {"unrepresentable_answer", U"A\u00E9", 1, "&#x00E9;"},
+    };
+    for (const auto& c : cases) {
+        descriptor d(scripted_module(), translit | CONV_NON_ID_ESCAPE_XML);
+        answer(c.codes, c.result);
+        const call_record r = d.convert(e_acute);
+        EXPECT_EQ(r.output, c.expected) << c.name;
+        EXPECT_EQ(r.result, 2u) << c.name;
+    }
+}
+
 TEST_F(scripted, illegal_input_is_never_offered) {
     answer(U"e");
     descriptor d(scripted_module(), translit);
@@ -133,12 +154,14 @@ TEST_F(scripted, answer_that_does_not_fit_is_asked_for_again) {
     EXPECT_EQ(script_->calls, 2);
 }
 
-TEST(transliteration_without_library, falls_back_to_question_mark) {
+TEST(transliteration_without_library, falls_back_to_question_mark_or_the_escape) {
     const module_under_test m(variant_path("without_library", "UCS-2LE", "ISO2022-KR"));
     descriptor d(m, translit);
     const call_record r = d.convert(e_acute);
     EXPECT_EQ(r.output, "?");
     EXPECT_EQ(r.result, 2u);
+    descriptor escaping(m, translit | CONV_NON_ID_ESCAPE_C);
+    EXPECT_EQ(escaping.convert(e_acute).output, "\\u00E9");
 }
 
 }  // namespace

@@ -890,7 +890,7 @@ TEST(ControlRequests, FailAsTheHeaderSays) {
     icv_t cd = icv_open("ISO-2022-KR", "UCS-2LE");
     ASSERT_NE(cd, failed_open);
     int value = 0;
-    for (const int unknown_request : {0, 8, -1, 1000}) {
+    for (const int unknown_request : {0, 9, -1, 1000}) {
         SCOPED_TRACE(unknown_request);
         errno = 0;
         EXPECT_EQ(icv_ctl(cd, unknown_request, &value), -1);

@@ -126,7 +126,7 @@ TEST_F(IcvconvOutput, FailedConversionLeavesTheFileAsItWas) {
     }
     const process_result missing = icvconv(
         {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "-o", kept, (dir_ / "no-such-file").string()});
-    EXPECT_EQ(missing.exit_status, 2);
+    EXPECT_EQ(missing.exit_status, 1);
     EXPECT_EQ(read(kept), "old contents");
     EXPECT_EQ(others({"bad.ucs2", "cut.ucs2", "lacking.ucs2", "kept.txt"}),
               std::vector<std::string>{});

@@ -101,6 +101,10 @@ const option_row option_rows[] = {
     {{"--illegal=hex"}, ICV_ILLEGAL_REPLACE_HEX},
     {{"--illegal=hex", "--unmappable=discard"}, ICV_ILLEGAL_REPLACE_HEX | ICV_NON_ID_DISCARD},
     {{"--illegal=hex", "--unmappable=hex"}, ICV_ILLEGAL_REPLACE_HEX | ICV_NON_ID_REPLACE_HEX},
+    {{"--illegal=hex", "--unmappable=escape=c"}, ICV_ILLEGAL_REPLACE_HEX | ICV_NON_ID_ESCAPE_C},
+    {{"--illegal=discard", "--unmappable=escape=java"},
+     ICV_ILLEGAL_DISCARD | ICV_NON_ID_ESCAPE_JAVA},
+    {{"--illegal=replace", "--unmappable=escape=xml"}, ICV_STR_REPLACE_INVALID | ICV_NON_ID_ESCAPE_XML},
     {{"-c", "--restore-hex=illegal"},
      ICV_ILLEGAL_DISCARD | ICV_NON_ID_DISCARD | ICV_ILLEGAL_RESTORE_HEX},
     {{"-c", "--restore-hex=both"},
@@ -153,26 +157,39 @@ TEST(icvconv_bounds, hexadecimal_text_of_large_inputs_is_whole_and_counted) {
         std::string from;
         std::string to;
         std::vector<std::string> options;
-        std::string start;  // once, before the units
+        int flags;            // what the options ask of the library
+        std::string start;    // once, before the units
         std::string unit;
         std::string warning;  // "" when nothing is counted
     };
     std::vector<row> rows;
+    const auto counted = [](const std::string& to, const char* outcome) {
+        return "icvconv: warning: 200000 characters could not be represented in " + to +
+               " and were " + outcome + "\n";
+    };
     for (const icv_test::pair& p : icv_test::pairs) {
         const std::string from(p.from), to(p.to);
         if (p.to == "ISO2022-KR") {
             const icv_test::codec_sample& c = icv_test::sample_of(p.from);
             if (!c.lacking.empty()) {
-                const std::string counted = "icvconv: warning: 200000 characters could not be "
-                                            "represented in " + to +
-                                            " and were written as hexadecimal text\n";
-                rows.push_back({from, to, {"--unmappable=hex"}, c.mark, c.lacking, counted});
-                rows.push_back({from, to, {"-s", "--unmappable=hex"}, c.mark, c.lacking, ""});
+                rows.push_back({from, to, {"--unmappable=hex"}, ICV_NON_ID_REPLACE_HEX, c.mark,
+                                c.lacking, counted(to, "written as hexadecimal text")});
+                rows.push_back({from, to, {"-s", "--unmappable=hex"}, ICV_NON_ID_REPLACE_HEX,
+                                c.mark, c.lacking, ""});
+                // Escapes: "&#x00E9;" and the like, eight characters for one.
+                rows.push_back({from, to, {"--unmappable=escape=xml"}, ICV_NON_ID_ESCAPE_XML,
+                                c.mark, c.lacking, counted(to, "written in the form &#xXXXX;")});
             }
+            // Twelve characters for a character above U+FFFF, as a surrogate pair.
+            if (!c.astral.empty())
+                rows.push_back({from, to, {"--unmappable=escape=java"}, ICV_NON_ID_ESCAPE_JAVA,
+                                c.mark, c.astral, counted(to, "written in the form \\uXXXX")});
             // Illegal input followed by "B", so that none is cut off by the end of the input.
-            rows.push_back({from, to, {"--illegal=hex"}, c.mark, c.illegal + c.b, ""});
+            rows.push_back({from, to, {"--illegal=hex"}, ICV_ILLEGAL_REPLACE_HEX, c.mark,
+                            c.illegal + c.b, ""});
         } else {
-            rows.push_back({from, to, {"--illegal=hex"}, "", bytes("FF 80"), ""});
+            rows.push_back({from, to, {"--illegal=hex"}, ICV_ILLEGAL_REPLACE_HEX, "",
+                            bytes("FF 80"), ""});
         }
     }
     for (const row& r : rows) {
@@ -180,10 +197,8 @@ TEST(icvconv_bounds, hexadecimal_text_of_large_inputs_is_whole_and_counted) {
         for (int i = 0; i < 200000; ++i) input += r.unit;
         std::vector<std::string> arguments = {"-f", r.from, "-t", r.to};
         arguments.insert(arguments.end(), r.options.begin(), r.options.end());
-        const int flags = r.options.back() == "--illegal=hex" ? ICV_ILLEGAL_REPLACE_HEX
-                                                              : ICV_NON_ID_REPLACE_HEX;
         const icv_test::whole_conversion want =
-            library_result(r.to.c_str(), r.from.c_str(), flags, input);
+            library_result(r.to.c_str(), r.from.c_str(), r.flags, input);
         const process_result got = run_icvconv(arguments, input, 65536);
         const std::string where = r.from + " to " + r.to + " " + r.options.back();
         EXPECT_EQ(got.exit_status, 0) << where << " " << got.standard_error;

@@ -103,6 +103,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "-:1:2: byte 2: illegal bytes 3D D8 dropped\n"
                    "-:1:3: byte 4: bytes E9 00 dropped\n",
                    "aa"},
+        // An escape is text written for the character, as hexadecimal text is.
+        report_row{"Utf8EscapedAsInC", "UTF-8", "ISO-2022-KR",
+                   "a\xc3\xa9\xf0\x9f\x98\x80", {"--unmappable=escape=c"},
+                   "-:1:2: byte 1: bytes C3 A9 written as \"\\u00E9\"\n"
+                   "-:1:3: byte 3: bytes F0 9F 98 80 written as \"\\U0001F600\"\n",
+                   "a\\u00E9\\U0001F600"},
+        report_row{"Utf16LeEscapedAsInJava", "UTF-16LE", "ISO-2022-KR",
+                   bytes("3D D8 00 DE 0A 00 E9 00"), {"--unmappable=escape=java"},
+                   "-:1:1: byte 0: bytes 3D D8 00 DE written as \"\\uD83D\\uDE00\"\n"
+                   "-:2:1: byte 6: bytes E9 00 written as \"\\u00E9\"\n",
+                   "\\uD83D\\uDE00\n\\u00E9"},
         report_row{"Ucs2LeSurrogate", "UCS-2LE", "ISO-2022-KR", bytes("00 D8 62 00"),
                    {"--illegal=hex"}, "-:1:1: byte 0: illegal bytes 00 D8 written as \"IL--00IL--D8\"\n",
                    "IL--00IL--D8b"},
@@ -220,26 +231,30 @@ INSTANTIATE_TEST_SUITE_P(BytesFromEveryDoubleByteSource, ReportLines,
                              return info.param.name;
                          });
 
-// The second input of a run goes on in the stream the first began: its lines count from 1,
-// its mark is a character, and its byte order is the one the first input's mark gave.
+// Each input of a run is a stream of its own: its lines count from 1, its mark is a mark and
+// gives it its byte order, whatever the input before it had.
 TEST(ReportedPlacesAcrossInputs, CountEachInputFromItsStart) {
     const icv_test::scratch_directory scratch("icvconv_report");
     const std::string first = (scratch.path() / "first").string();
     const std::string second = (scratch.path() / "second").string();
+    const std::string third = (scratch.path() / "third").string();
     std::ofstream(first, std::ios::binary) << bytes("FF FE 41 00 E9 00 0A 00 E9 00");
     std::ofstream(second, std::ios::binary) << bytes("FF FE E9 00 0A 00 41 00 E9 00");
+    std::ofstream(third, std::ios::binary) << bytes("00 E9 00 0A 00 41 00 E9");
     process_request request;
     request.program = icvconv_program;
-    request.arguments = {"-s", "-f", "UTF-16", "-t", "ISO-2022-KR", "--report=-", first, second};
+    request.arguments = {"-s",  "-f",  "UTF-16", "-t", "ISO-2022-KR", "--report=-",
+                         first, second, third};
     const process_result result = test_support::run_process(request);
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.standard_error,
               first + ":1:2: byte 4: bytes E9 00 replaced by \"?\"\n" +
               first + ":2:1: byte 8: bytes E9 00 replaced by \"?\"\n" +
-              second + ":1:1: byte 0: bytes FF FE replaced by \"?\"\n" +
-              second + ":1:2: byte 2: bytes E9 00 replaced by \"?\"\n" +
-              second + ":2:2: byte 8: bytes E9 00 replaced by \"?\"\n");
-    EXPECT_EQ(icv_test::hex(result.standard_output), icv_test::hex("A?\n???\nA?"));
+              second + ":1:1: byte 2: bytes E9 00 replaced by \"?\"\n" +
+              second + ":2:2: byte 8: bytes E9 00 replaced by \"?\"\n" +
+              third + ":1:1: byte 0: bytes 00 E9 replaced by \"?\"\n" +
+              third + ":2:2: byte 6: bytes 00 E9 replaced by \"?\"\n");
+    EXPECT_EQ(icv_test::hex(result.standard_output), icv_test::hex("A?\n??\nA??\nA?"));
 }
 
 }  // namespace
