@@ -105,28 +105,11 @@ ICV_AVX2_STEP size_t put_characters(const unsigned char* in, const block_shape& 
     return written;
 }
 
-// The code points of the eight pairs from `in`, each loaded straight into its lane.
-ICV_AVX2_STEP __m128i eight_pairs(const unsigned char* in) {
-    const uint16_t* const table = iso2022kr_ucs2le_pair.code_point;
-    // The first load takes the entry after the pair's too (the table's padding keeps it inside),
-    // which the next insert replaces.
-    __m128i code_points = _mm_loadu_si32(table + pair_word(in));
-    code_points = _mm_insert_epi16(code_points, table[pair_word(in + 2)], 1);
-    code_points = _mm_insert_epi16(code_points, table[pair_word(in + 4)], 2);
-    code_points = _mm_insert_epi16(code_points, table[pair_word(in + 6)], 3);
-    code_points = _mm_insert_epi16(code_points, table[pair_word(in + 8)], 4);
-    code_points = _mm_insert_epi16(code_points, table[pair_word(in + 10)], 5);
-    code_points = _mm_insert_epi16(code_points, table[pair_word(in + 12)], 6);
-    return _mm_insert_epi16(code_points, table[pair_word(in + 14)], 7);
-}
-
 // The 32 pairs from `in` (a block of pairs only), written; false, with nothing written, when
 // one of them has no character.
 ICV_AVX2_STEP bool put_pairs_only(const unsigned char* in, unsigned char* out) {
-    __m256i code_points[2];
-    for (unsigned k = 0; k < 2; ++k)
-        code_points[k] = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(eight_pairs(in + 32 * k)), eight_pairs(in + 32 * k + 16), 1);
+    const uint16_t* const table = iso2022kr_ucs2le_pair.code_point;
+    const __m256i code_points[2] = {sixteen_entries(table, in), sixteen_entries(table, in + 32)};
     const __m256i missing =
         _mm256_or_si256(_mm256_cmpeq_epi16(code_points[0], _mm256_setzero_si256()),
                         _mm256_cmpeq_epi16(code_points[1], _mm256_setzero_si256()));

@@ -60,28 +60,6 @@ ICV_AVX2_STEP unsigned lane_bits(__m256i lanes) {
     return (bytes & 0xFF) | ((bytes >> 8) & 0xFF00);
 }
 
-// The run codes of eight units at `in`, each loaded from the direct index straight into its
-// lane (an insert with a memory operand: no general register holds it). The first load takes
-// the entry after the unit's too, which the table's padding keeps inside and the next insert
-// replaces.
-ICV_AVX2_STEP __m128i eight_codes(const unsigned char* in) {
-    const uint16_t* const table = ucs2le_iso2022kr_run_code.code;
-    __m128i codes = _mm_loadu_si32(table + unit_at(in));
-    codes = _mm_insert_epi16(codes, table[unit_at(in + 2)], 1);
-    codes = _mm_insert_epi16(codes, table[unit_at(in + 4)], 2);
-    codes = _mm_insert_epi16(codes, table[unit_at(in + 6)], 3);
-    codes = _mm_insert_epi16(codes, table[unit_at(in + 8)], 4);
-    codes = _mm_insert_epi16(codes, table[unit_at(in + 10)], 5);
-    codes = _mm_insert_epi16(codes, table[unit_at(in + 12)], 6);
-    return _mm_insert_epi16(codes, table[unit_at(in + 14)], 7);
-}
-
-// The run codes of the 16 units at `in`, in the 16-bit lanes of a vector.
-ICV_AVX2_STEP __m256i codes_of(const unsigned char* in) {
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(eight_codes(in)), eight_codes(in + 16),
-                                   1);
-}
-
 // What a block loop advances, in locals.
 struct block_writer : encode_progress {
     using encode_progress::encode_progress;
@@ -164,7 +142,7 @@ struct block_writer : encode_progress {
     // The block at `in`, of which `ascii` (in lanes and in bits) are ASCII but NUL; false, with
     // nothing written, when it takes a decision that the scalar steps make.
     ICV_AVX2_STEP bool put(const encode_cursor& c, __m256i ascii_lanes, unsigned ascii) {
-        __m256i codes = codes_of(in);
+        __m256i codes = sixteen_entries(ucs2le_iso2022kr_run_code.code, in);
         // 0 (the unit ends the run) and RUN_UNMAPPABLE are the only codes whose kind the unit
         // does not tell.
         const __m256i ends = _mm256_cmpeq_epi16(codes, _mm256_setzero_si256());

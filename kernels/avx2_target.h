@@ -1,7 +1,8 @@
 // What the parts of the AVX2 kernel share (kernels/avx2_encode.cpp, kernels/avx2_decode.cpp and
 // the UTF-8 reader kernels/avx2_utf8.cpp): the instruction sets their functions are compiled for,
-// and the way they write a vector's chosen 16-bit lanes packed together without a compress
-// instruction. Included by those files only: everything here runs on a CPU with AVX2.
+// the lookups of a direct index into vector lanes without a gather, and the way they write a
+// vector's chosen 16-bit lanes packed together without a compress instruction. Included by
+// those files only: everything here runs on a CPU with AVX2.
 #ifndef ICV_KERNELS_AVX2_TARGET_H
 #define ICV_KERNELS_AVX2_TARGET_H
 
@@ -51,6 +52,28 @@ ICV_AVX2_STEP __m256i rows(const uint8_t* low, const uint8_t* high) {
     return _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(low))),
         _mm_load_si128(reinterpret_cast<const __m128i*>(high)), 1);
+}
+
+// The entries of a direct index (kernels/run_tables.h) for the eight 16-bit words at `in`,
+// little-endian, each loaded straight into its lane by an insert with a memory operand: no
+// general register holds it. The first load takes the entry after the word's too, which the
+// table's padding keeps inside and the next insert replaces.
+ICV_AVX2_STEP __m128i eight_entries(const uint16_t* table, const unsigned char* in) {
+    const auto word = [in](unsigned k) { return in[2 * k] | (unsigned{in[2 * k + 1]} << 8); };
+    __m128i entries = _mm_loadu_si32(table + word(0));
+    entries = _mm_insert_epi16(entries, table[word(1)], 1);
+    entries = _mm_insert_epi16(entries, table[word(2)], 2);
+    entries = _mm_insert_epi16(entries, table[word(3)], 3);
+    entries = _mm_insert_epi16(entries, table[word(4)], 4);
+    entries = _mm_insert_epi16(entries, table[word(5)], 5);
+    entries = _mm_insert_epi16(entries, table[word(6)], 6);
+    return _mm_insert_epi16(entries, table[word(7)], 7);
+}
+
+// The same for the 16 words at `in`, in the 16-bit lanes of a vector.
+ICV_AVX2_STEP __m256i sixteen_entries(const uint16_t* table, const unsigned char* in) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(eight_entries(table, in)),
+                                   eight_entries(table, in + 16), 1);
 }
 
 // Writes the 16-bit lanes of `lanes` that `keep` has, packed, from `out`: lanes 0..7 of each
