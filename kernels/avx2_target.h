@@ -14,8 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// AVX2, with the bit instructions that every CPU with AVX2 has (kernels/dispatch.cpp asks for
-// them too): TZCNT and POPCNT on the masks, and BMI2's shifts, which leave the flags alone.
+// AVX2, with the bit instructions that every CPU with AVX2 has (the kernel's runs_on, in
+// kernels/avx2.cpp, asks for them too): TZCNT and POPCNT on the masks, and BMI2's shifts,
+// which leave the flags alone.
 #define ICV_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
 // The steps pass blocks in vector registers, which a call would put through memory: they are
 // inlined whatever the optimisation level (packagers build with -O2).

@@ -6,9 +6,10 @@
 // low and high bytes are made from the three bytes' bits with 16-bit shifts and byte masks, and
 // interleaved into 16-bit lanes. The lanes of the bytes that begin sequences, packed by byte
 // shuffles looked up by eight bits of the mask at a time (kernels/avx2_target.h), are the
-// output. A sequence the block's end cuts off starts the next block. A block with anything else
-// in it (C0, C1, a four-byte lead, a stray or missing continuation byte) goes to the scalar
-// steps, which stop exactly there.
+// output. A sequence the block's end cuts off starts the next block; the last bytes of a
+// reading, fewer than a block, are read in the block that ends where the input ends, from the
+// first byte not read yet. A block with anything else in it (C0, C1, a four-byte lead, a stray
+// or missing continuation byte) goes to the scalar steps, which stop exactly there.
 #include "kernels/avx2_target.h"
 #include "kernels/scalar_steps.h"
 #include "kernels/utf8_reader.h"
@@ -63,7 +64,7 @@ ICV_AVX2_STEP begun_units units_begun(__m256i bytes, __m256i two_byte, __m256i t
     const __m256i upper = _mm256_permute2x128_si256(bytes, bytes, 0x81);
     const __m256i next = _mm256_alignr_epi8(upper, bytes, 1);
     const __m256i after_next = _mm256_alignr_epi8(upper, bytes, 2);
-    // Two bytes 110abcde 10fghijk: abcdefghijk, the low byte dehijk.. as de|fghijk, the high abc.
+    // Two bytes 110abcde 10fghijk: the low byte de|fghijk, the high abc.
     const __m256i low_of_two = _mm256_or_si256(masked(_mm256_slli_epi16(bytes, 6), k.c0),
                                                masked(next, k.low_six));
     const __m256i high_of_two = masked(_mm256_srli_epi16(bytes, 2), k.low_three);
