@@ -13,7 +13,8 @@
 // throughout, 32 pairs, is their code points, each loaded straight into its lane.
 //
 // A block with anything else in it (a byte that ends the run, repeated shifts, an ESC, a pair
-// with no character) goes to the scalar steps, which stop exactly where the run ends.
+// with no character), or with fewer than eight characters, goes to the scalar steps, which stop
+// exactly where the run ends.
 #include "kernels/avx2_target.h"
 
 #if defined(__x86_64__) && !defined(ICV_NO_SIMD)
