@@ -95,6 +95,7 @@ ICV_AVX512_STEP __m512i pair_code_points(const unsigned char* in, uint64_t first
 // The code units of a regular block's characters: their own bytes compressed into order and
 // widened, and the pairs' code points expanded into the pairs' places. The bytes written; 0
 // when a pair has no character (nothing is written then).
+template <unit_order Order>
 ICV_AVX512_STEP size_t put_characters(const unsigned char* in, __m512i bytes,
                                              const block_shape& shape, unsigned char* out) {
     const __m512i code_points = pair_code_points(in, shape.firsts);
@@ -118,13 +119,15 @@ ICV_AVX512_STEP size_t put_characters(const unsigned char* in, __m512i bytes,
         return 0;
     // No character's code unit is 0, and the places after the last character are: the stores'
     // masks come from the units, without a mask from a general register (as in the encoder).
-    _mm512_mask_storeu_epi16(out, _mm512_test_epi16_mask(low, low), low);
-    _mm512_mask_storeu_epi16(out + 64, _mm512_test_epi16_mask(high, high), high);
+    _mm512_mask_storeu_epi16(out, _mm512_test_epi16_mask(low, low), in_order<Order>(low));
+    _mm512_mask_storeu_epi16(out + 64, _mm512_test_epi16_mask(high, high),
+                             in_order<Order>(high));
     return 2 * bits_in(shape.characters);
 }
 
 // Whole blocks while they are regular and hold two characters at least, and the input and the
 // room reach; plain ASCII a shorter way.
+template <unit_order Order>
 ICV_AVX512_STEP void decode_blocks(decode_cursor& c) {
     decode_progress progress(c);
     auto& [in, out, mode, carry, last_block, last] = progress;
@@ -137,9 +140,10 @@ ICV_AVX512_STEP void decode_blocks(decode_cursor& c) {
         if (b.classes.plain == ~uint64_t{0} && (mode | carry) == 0) {
             __m512i bytes = b.bytes;
             for (;;) {
-                _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
-                _mm512_storeu_si512(out + 64,
-                                    _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
+                _mm512_storeu_si512(
+                    out, in_order<Order>(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes))));
+                _mm512_storeu_si512(out + 64, in_order<Order>(_mm512_cvtepu8_epi16(
+                                                  _mm512_extracti64x4_epi64(bytes, 1))));
                 in += decode_block;
                 out += 2 * decode_block;
                 if (in > in_last || out > out_last) break;
@@ -154,28 +158,34 @@ ICV_AVX512_STEP void decode_blocks(decode_cursor& c) {
         const block_shape shape =
             shape_of_block(b.classes.so, b.classes.si, b.classes.plain, mode, carry);
         if (!shape.regular || (shape.characters & (shape.characters - 1)) == 0) break;
-        const size_t written = put_characters(in, b.bytes, shape, out);
+        const size_t written = put_characters<Order>(in, b.bytes, shape, out);
         if (written == 0) break;
         progress.took(shape, written);
     }
     progress.leave(c);
 }
 
-}  // namespace
-
-ICV_AVX512 decode_result avx512_decode(const decode_job& job) {
+template <unit_order Order>
+ICV_AVX512 decode_result decode_in(const decode_job& job) {
     if (job.len < decode_block_reach || job.room < decode_block_room)
         return scalar_kernel.decode(job);
     decode_cursor c(job);
-    if (!decode_scalar_until(c, c.in + lead_in_bytes, job.in)) return c.result(job);
+    if (!decode_scalar_until<Order>(c, c.in + lead_in_bytes, job.in)) return c.result(job);
     for (;;) {
-        decode_blocks(c);
+        decode_blocks<Order>(c);
         // A block the vectors left, or the last bytes.
-        if (!decode_scalar_until(c, stretch_end(c.in, c.in_end, decode_block), job.in) ||
+        if (!decode_scalar_until<Order>(c, stretch_end(c.in, c.in_end, decode_block), job.in) ||
             c.in == c.in_end)
             break;
     }
     return c.result(job);
+}
+
+}  // namespace
+
+decode_result avx512_decode(const decode_job& job) {
+    return job.order == unit_order::big ? decode_in<unit_order::big>(job)
+                                        : decode_in<unit_order::little>(job);
 }
 
 }  // namespace icv::kernels
