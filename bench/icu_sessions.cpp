@@ -27,17 +27,24 @@ struct converter_closer {
 };
 using icu_converter = std::unique_ptr<UConverter, converter_closer>;
 
-// Null with `error` set; with `question_mark`, its substitute for what it lacks is "?".
-icu_converter open_icu(const std::string& name, bool question_mark, std::string* error) {
+// ICU's converter for an encoding: the one of its name, but for UCS-2BE, which ICU has not;
+// its UTF-16BE writes and reads the same bytes for text without surrogates, as the prose is.
+std::string icu_name(const std::string& name) { return name == "UCS-2BE" ? "UTF-16BE" : name; }
+
+// Null with `error` set; with `question_mark`, its substitute for what it lacks is "?" (in the
+// encoding's own bytes: two of them in UTF-16).
+icu_converter open_icu(const std::string& encoding, bool question_mark, std::string* error) {
+    const std::string name = icu_name(encoding);
     UErrorCode status = U_ZERO_ERROR;
     icu_converter cnv(ucnv_open(name.c_str(), &status));
     if (U_FAILURE(status)) {
         *error = "ucnv_open(" + name + "): " + u_errorName(status);
         return nullptr;
     }
-    if (question_mark) ucnv_setSubstChars(cnv.get(), "?", 1, &status);
+    static const UChar question[] = {u'?'};
+    if (question_mark) ucnv_setSubstString(cnv.get(), question, 1, &status);
     if (U_FAILURE(status)) {
-        *error = std::string("ucnv_setSubstChars: ") + u_errorName(status);
+        *error = std::string("ucnv_setSubstString: ") + u_errorName(status);
         return nullptr;
     }
     return cnv;
@@ -144,7 +151,7 @@ public:
         int32_t length = 0;
         switch (way_) {
             case icu_way::from_unicode: {
-                UConverter* cnv = ucnv_open(pair_.to.c_str(), &status);
+                UConverter* cnv = ucnv_open(icu_name(pair_.to).c_str(), &status);
                 length = ucnv_fromUChars(cnv, out, static_cast<int32_t>(room),
                                          reinterpret_cast<const UChar*>(in),
                                          static_cast<int32_t>(size / 2), &status);
@@ -152,7 +159,7 @@ public:
                 break;
             }
             case icu_way::to_unicode: {
-                UConverter* cnv = ucnv_open(pair_.from.c_str(), &status);
+                UConverter* cnv = ucnv_open(icu_name(pair_.from).c_str(), &status);
                 length = 2 * ucnv_toUChars(cnv, reinterpret_cast<UChar*>(out),
                                            static_cast<int32_t>(room / 2), in,
                                            static_cast<int32_t>(size), &status);

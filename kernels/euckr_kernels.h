@@ -2,7 +2,8 @@
 // of those pairs (modules/euckr_iso2022kr_runs.h, modules/iso2022kr_kernel_runs.h). They keep
 // the contract of kernels/kernel.h. Each kernel has its pair of them, found through the kernel
 // (euckr_directions_of), so that only the modules of these pairs link them, as the UTF-8
-// readers: the scalar kernel's (kernels/euckr_steps.h), which every kernel takes for now.
+// readers: the scalar kernel's (kernels/euckr_steps.h), and the AVX-512 kernel's own
+// (kernels/avx512_euckr.cpp); the others take the scalar ones.
 #ifndef ICV_KERNELS_EUCKR_KERNELS_H
 #define ICV_KERNELS_EUCKR_KERNELS_H
 
@@ -33,6 +34,9 @@ struct euckr_directions {
     // CP949 writes as extension codes). The job's order of code units has no part.
     decode_result (*to_euckr)(const decode_job&);
 };
+
+encode_result from_euckr_avx512(const euckr_encode_job& job);
+decode_result to_euckr_avx512(const decode_job& job);
 
 // The directions of `k`.
 euckr_directions euckr_directions_of(const kernel& k);
