@@ -5,7 +5,7 @@
 # (see packaging/build-deb; packaging/test-deb installs, uses and purges them).
 PRESET ?= dev
 
-.PHONY: all build demo test bench deb clean
+.PHONY: all build demo test test-arm64 bench deb clean
 
 all: build
 
@@ -18,6 +18,25 @@ demo: build
 
 test: build
 	ctest --preset $(PRESET)
+
+# make test-arm64: the run kernels for 64-bit ARM (scalar and NEON), cross-built in build-arm64/
+# with Debian's g++-aarch64-linux-gnu and tested under qemu-user: the equivalence, guard-page
+# and block-shape tests and the fuzz corpora replay. GoogleTest is built for aarch64 from
+# Debian's sources (package googletest) once, into build-arm64/googletest/.
+ARM64_GTEST = build-arm64/googletest
+GTEST_SOURCES ?= /usr/src/googletest
+ARM64_TEST_JOBS ?= $(shell nproc)
+
+test-arm64:
+	@if [ ! -f $(ARM64_GTEST)/installed/lib/cmake/GTest/GTestConfig.cmake ]; then \
+	  cmake -S $(GTEST_SOURCES) -B $(ARM64_GTEST)/build -G Ninja \
+	        --toolchain $(CURDIR)/cmake/toolchain-aarch64.cmake -DCMAKE_BUILD_TYPE=Release \
+	        -DCMAKE_INSTALL_PREFIX=$(CURDIR)/$(ARM64_GTEST)/installed >/dev/null && \
+	  cmake --build $(ARM64_GTEST)/build --target install >/dev/null; \
+	fi
+	cmake --preset arm64
+	cmake --build --preset arm64
+	ctest --preset arm64 -j $(ARM64_TEST_JOBS)
 
 # make bench: the benchmark in an optimised build (build-release/), see bench/README.md.
 # BENCH_ARGS goes to icv_bench, e.g. BENCH_ARGS='--benchmark_filter=prose --no-memory'.
@@ -35,4 +54,4 @@ deb:
 	packaging/build-deb
 
 clean:
-	rm -rf build build-deb
+	rm -rf build build-deb build-arm64

@@ -1,4 +1,4 @@
-#include "icvconv_memory.h"
+#include "bench/icvconv_memory.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 namespace bench {
 namespace {
@@ -112,6 +113,43 @@ memory_figure measure_icvconv(const std::string& icvconv, const std::string& pat
         }
     }
     return figure;
+}
+
+std::vector<memory_figure> run_memory_stage(const std::string& icvconv, const std::string& pattern,
+                                            const std::vector<std::size_t>& sizes_mib,
+                                            const std::string& json_path) {
+    std::vector<memory_figure> figures;
+    std::printf("icvconv's peak memory, input streamed through a pipe:\n");
+    std::fflush(stdout);
+    for (std::size_t mib : sizes_mib) {
+        const memory_figure figure = measure_icvconv(icvconv, pattern, mib << 20);
+        std::printf("  %6zu MiB: %s max RSS %ld KiB, %.2f s\n", mib,
+                    figure.ok ? "" : ("FAILED: " + figure.error + ",").c_str(), figure.max_rss_kib,
+                    figure.seconds);
+        figures.push_back(figure);
+    }
+    std::ofstream json(json_path);
+    json << "{\n  \"tool\": \"icvconv -s -f UCS-2LE -t ISO-2022-KR\",\n  \"runs\": [\n";
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        const memory_figure& m = figures[i];
+        json << "    {\"input_bytes\": " << m.input_bytes << ", \"max_rss_kib\": " << m.max_rss_kib
+             << ", \"seconds\": " << m.seconds << ", \"ok\": " << (m.ok ? "true" : "false") << "}"
+             << (i + 1 < figures.size() ? "," : "") << "\n";
+    }
+    json << "  ]\n}\n";
+
+    // --report counts lines, --unmappable=stop converts every block twice (a probe ahead of
+    // the writer).
+    std::printf("icvconv's options, 100 MiB streamed through a pipe, nothing lost:\n");
+    const std::vector<std::vector<std::string>> option_sets = {
+        {}, {"--report=/dev/null"}, {"--unmappable=stop"}};
+    for (const std::vector<std::string>& options : option_sets) {
+        const memory_figure figure = measure_icvconv(icvconv, pattern, 100u << 20, options);
+        std::printf("  %-22s %s%.2f s\n", options.empty() ? "(none)" : options[0].c_str(),
+                    figure.ok ? "" : ("FAILED: " + figure.error + ", ").c_str(), figure.seconds);
+    }
+    std::fflush(stdout);
+    return figures;
 }
 
 }  // namespace bench

@@ -22,6 +22,13 @@ struct memory_figure {
 memory_figure measure_icvconv(const std::string& icvconv, const std::string& pattern,
                               std::size_t total, const std::vector<std::string>& options = {});
 
+// The stage of the bench: icvconv's peak memory on each size (MiB) of the pattern streamed,
+// printed and written to `json_path`; then what its options --report and --unmappable=stop cost
+// on 100 MiB where nothing is lost, printed.
+std::vector<memory_figure> run_memory_stage(const std::string& icvconv, const std::string& pattern,
+                                            const std::vector<std::size_t>& sizes_mib,
+                                            const std::string& json_path);
+
 }  // namespace bench
 
 #endif  // ICV_BENCH_ICVCONV_MEMORY_H

@@ -4,10 +4,11 @@
     python3 bench/plot_bench.py [RESULTS.json] [-o bench/throughput.svg]
 
 RESULTS.json is what `make bench` writes (build-release/bench/results.json, Google Benchmark's
-JSON); python.json beside it, when there, adds Python's codecs. Each bar is the best repetition,
-in MB/s of input (10^6 bytes per second), on a logarithmic scale, since memcpy is a hundred times
-faster than any converter; a bar whose repetitions spread over 10% is hatched. A second panel
-shows the threads run. Standard library only: the SVG is written by hand.
+JSON); python.json beside it, when there, adds Python's codecs, and throughput_rows.tsv the rows
+and labels of the summary's throughput table, which the chart follows. Each bar is the best
+repetition, in MB/s of input (10^6 bytes per second), on a logarithmic scale, since memcpy is a
+hundred times faster than any converter; a bar whose repetitions spread over 10% is hatched. A
+second panel shows the threads run. Standard library only: the SVG is written by hand.
 """
 
 import argparse
@@ -19,10 +20,12 @@ import sys
 from xml.sax.saxutils import escape
 
 CONVERTERS = [
-    # name in the benchmark, label, colour
+    # name in the benchmark, label, colour; a converter not listed (a new run kernel, say) is
+    # drawn under its own name in one of OTHER_COLOURS
     ("module", "module (icv)", "#1f5fa8"),
     ("module_direct", "module, _icv_iconv direct", "#8fb8e8"),
     ("libc", "C library iconv", "#e8812a"),
+    ("bridge", "C library through the gconv bridge", "#f0b070"),
     ("icu", "ICU", "#3a9a3a"),
     ("python", "Python codecs", "#8a5bb5"),
     ("memcpy", "memcpy", "#9a9a9a"),
@@ -31,25 +34,8 @@ CONVERTERS = [
     ("kernel_avx2", "run kernel: AVX2", "#c0602a"),
     ("kernel_avx512", "run kernel: AVX-512", "#8a2a1a"),
 ]
+OTHER_COLOURS = ["#5a5a5a", "#b03060", "#2a8a8a", "#7a7a2a", "#603090"]
 
-CASES = [
-    # (group heading, None) or (case key, label)
-    ("UCS-2LE to ISO-2022-KR", None),
-    ("ucs2le_to_iso2022kr/prose", "Korean prose"),
-    ("ucs2le_to_iso2022kr/ascii", "ASCII (English prose)"),
-    ("ucs2le_to_iso2022kr/alternating", "Hangul/ASCII alternating"),
-    ("ucs2le_to_iso2022kr/unmappable_replace", "30% unmappable, \"?\""),
-    ("ucs2le_to_iso2022kr/unmappable_hex", "30% unmappable, NI--XX"),
-    ("ucs2le_to_iso2022kr/unmappable_translit", "30% unmappable, translit"),
-    ("ucs2le_to_iso2022kr/stream64", "prose, 64-byte output"),
-    ("ucs2le_to_iso2022kr/short", "short strings (icv_str)"),
-    ("ucs2le_to_iso2022kr/short_held", "short, module held"),
-    ("ISO-2022-KR to UCS-2LE", None),
-    ("iso2022kr_to_ucs2le/prose", "Korean prose"),
-    ("iso2022kr_to_ucs2le/ascii", "ASCII (English prose)"),
-]
-
-THREADS_KEY = "ucs2le_to_iso2022kr/prose_threads+module"
 WIDE_SPREAD = 0.10
 
 SUFFIX = re.compile(r"/(real_time|threads:\d+|repeats:\d+|min_time:[^/]+|iterations:\d+)")
@@ -68,6 +54,53 @@ def load_results(path):
         name = SUFFIX.sub("", b.get("run_name", b["name"]))
         runs.setdefault((name, int(b.get("threads", 1))), []).append(b["bytes_per_second"])
     return runs, data.get("context", {})
+
+
+def table_rows(path, runs):
+    """The throughput table's rows, (heading, None) or (case key, label): as icv_bench lists
+    them in throughput_rows.tsv beside the results (a line "<TAB>heading" per pair and
+    "key<TAB>label" per case), or, without that file, one heading per direction and its cases
+    under their own names."""
+    if os.path.exists(path):
+        rows = []
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                key, _, label = line.rstrip("\n").partition("\t")
+                rows.append((label, None) if not key else (key, label))
+        return rows
+    threaded = {name.split("+")[0] for name, threads in runs if threads > 1}
+    by_direction = {}
+    for name, _ in sorted(runs):
+        key = name.split("+")[0]
+        if "/" in key and key not in threaded:
+            cases = by_direction.setdefault(key.split("/", 1)[0], [])
+            if key not in cases:
+                cases.append(key)
+    rows = []
+    for direction, keys in by_direction.items():
+        rows.append((direction, None))
+        rows += [(key, key.split("/", 1)[1]) for key in keys]
+    return rows
+
+
+def converters_of(runs):
+    """(name, label, colour) of every converter the results have, the known ones first."""
+    names = []
+    for name, _ in runs:
+        converter = name.split("+", 1)[1] if "+" in name else None
+        if converter and converter not in names:
+            names.append(converter)
+    known = [c for c in CONVERTERS if c[0] in names]
+    others = [n for n in names if n not in [c[0] for c in CONVERTERS]]
+    return known + [(n, n, OTHER_COLOURS[i % len(OTHER_COLOURS)]) for i, n in enumerate(others)]
+
+
+def threads_name(runs):
+    """The benchmark run with several thread counts, if any."""
+    for name, threads in runs:
+        if threads > 1:
+            return name
+    return None
 
 
 def load_python(path):
@@ -115,7 +148,9 @@ class Svg:
                  % (x1, y1, x2, y2, stroke, width, extra))
 
 
-def draw(runs, context, python_version):
+def draw(runs, rows_of_table, context, python_version):
+    converters = converters_of(runs)
+    threads_key = threads_name(runs)
     width = 1000
     left = 250          # case labels
     right = 70          # room for the value after the longest bar
@@ -124,12 +159,12 @@ def draw(runs, context, python_version):
 
     # What there is to draw: per case, the converters measured.
     rows = []
-    for key, label in CASES:
+    for key, label in rows_of_table:
         if label is None:
             rows.append(("heading", key, None))
             continue
         bars = []
-        for name, _, colour in CONVERTERS:
+        for name, _, colour in converters:
             values = runs.get((key + "+" + name, 1))
             if values:
                 best, spread = best_and_spread(values)
@@ -149,7 +184,7 @@ def draw(runs, context, python_version):
     # The legend, in as many lines as the width needs.
     legend = []
     lx, ly = left, 52
-    for name, label, colour in CONVERTERS:
+    for name, label, colour in converters:
         if not any(b[0] == name for kind, _, bars in rows if kind == "case" for b in bars):
             continue
         entry_width = 26 + 6.2 * len(label)
@@ -174,9 +209,9 @@ def draw(runs, context, python_version):
     plot_bottom = y
 
     thread_rows = []
-    one = runs.get((THREADS_KEY, 1))
-    for n in (1, 2, 4, 8):
-        values = runs.get((THREADS_KEY, n))
+    one = runs.get((threads_key, 1))
+    for n in sorted(t for k, t in runs if k == threads_key):
+        values = runs.get((threads_key, n))
         if values:
             best, spread = best_and_spread(values)
             thread_rows.append((n, best / 1e6, spread))
@@ -270,8 +305,10 @@ def main():
     python_runs, python_version = load_python(
         os.path.join(os.path.dirname(args.results) or ".", "python.json"))
     runs.update(python_runs)
+    rows = table_rows(os.path.join(os.path.dirname(args.results) or ".", "throughput_rows.tsv"),
+                      runs)
     with open(args.output, "w") as f:
-        f.write(draw(runs, context, python_version))
+        f.write(draw(runs, rows, context, python_version))
     print("plot_bench: wrote %s" % args.output)
 
 

@@ -1,4 +1,4 @@
-#include "subject_case.h"
+#include "bench/subject_case.h"
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -9,105 +9,73 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
 
-#include "report.h"
-#include "text_check.h"
+#include "bench/call_shapes.h"
+#include "bench/checks.h"
+#include "bench/reporter.h"
+#include "bench/text_check.h"
 
 namespace bench {
 namespace {
 
 const std::u16string subject = u"[공지] 12월 21일 오후 3시 회의 안내 - 장소: 본관 2층";
+const encoding_pair subject_pair = {"UCS-2LE", "ISO-2022-KR"};
 
-// Converts one string into `out`, ending the stream; false with `error` set on failure.
-using string_conversion =
-    std::function<bool(const char* in, std::size_t in_size, char* out, std::size_t out_size,
-                       std::size_t* written, std::string* error)>;
+// All processes run in rounds, one after another, and the best round of each way counts.
+constexpr int rounds = 3;
 
-// One way to convert the subject. Ways that share a process are timed one after the other in
-// it; every other way has a process of its own.
+// One way to convert the subject: a converter of ours or another's, called in a shape. Ways
+// that share a process are timed one after the other in it; every other way has a process of
+// its own.
 struct way {
     const char* name;
     const char* label;
+    implementation how;
+    call_shape shape;
     const char* process;
     bool ours;  // ours: its memory is checked over the cycles
 };
 
 const way ways[] = {
-    {"framework_open", "icv_open + icv + flush + icv_close", "framework_open", true},
-    {"framework_str", "icv_str", "framework_str", true},
-    {"module_open", "_icv_open + _icv_iconv + flush + _icv_close", "module_open", true},
-    {"module_str", "_icv_iconvstr", "module_str", true},
-    {"bridge", "iconv_open(\"ICV-ISO-2022-KR\") + iconv + flush + iconv_close", "bridge", true},
-    {"libc_beside_bridge", "the C library's ISO-2022-KR, in the bridge's process", "bridge",
-     false},
-    {"framework_kept", "a kept icv descriptor: icv + flush", "framework_kept", false},
-    {"module_kept", "a kept module descriptor: _icv_iconv + flush", "module_kept", false},
-    {"libc", "iconv_open(\"ISO-2022-KR\") + iconv + flush + iconv_close", "libc", false},
-    {"icu", "ucnv_open + ucnv_fromUChars + ucnv_close", "icu", false},
-    {"libc_kept", "a kept C library descriptor: iconv + flush", "libc_kept", false},
+    {"framework_open", "icv_open + icv + flush + icv_close", implementation::framework,
+     call_shape::fresh, "framework_open", true},
+    {"framework_str", "icv_str", implementation::framework, call_shape::one_shot, "framework_str",
+     true},
+    {"module_open", "_icv_open + _icv_iconv + flush + _icv_close", implementation::module,
+     call_shape::fresh, "module_open", true},
+    {"module_str", "_icv_iconvstr", implementation::module, call_shape::one_shot, "module_str",
+     true},
+    {"bridge", "iconv_open(\"ICV-ISO-2022-KR\") + iconv + flush + iconv_close",
+     implementation::bridge, call_shape::fresh, "bridge", true},
+    {"libc_beside_bridge", "the C library's ISO-2022-KR, in the bridge's process",
+     implementation::libc, call_shape::fresh, "bridge", false},
+    {"framework_kept", "a kept icv descriptor: icv + flush", implementation::framework,
+     call_shape::whole, "framework_kept", false},
+    {"module_kept", "a kept module descriptor: _icv_iconv + flush", implementation::module,
+     call_shape::whole, "module_kept", false},
+    {"libc", "iconv_open(\"ISO-2022-KR\") + iconv + flush + iconv_close", implementation::libc,
+     call_shape::fresh, "libc", false},
+    {"icu", "ucnv_open + ucnv_fromUChars + ucnv_close", implementation::icu, call_shape::one_shot,
+     "icu", false},
+    {"libc_kept", "a kept C library descriptor: iconv + flush", implementation::libc,
+     call_shape::whole, "libc_kept", false},
 };
 
 std::string benchmark_name(const way& w) { return std::string("subject/") + w.name; }
 
-// The conversion each way times.
-string_conversion make_conversion(const way& w, const subject_settings& s, std::string* error) {
-    auto as_conversion = [](std::shared_ptr<string_converter> c) -> string_conversion {
-        return [c](const char* in, std::size_t n, char* out, std::size_t room,
-                   std::size_t* written, std::string* why) {
-            const bool ok = c->convert(in, n, out, room, written);
-            if (!ok) *why = c->error();
-            return ok;
-        };
-    };
-    auto kept = [](std::shared_ptr<converter> c) -> string_conversion {
-        return [c](const char* in, std::size_t n, char* out, std::size_t room,
-                   std::size_t* written, std::string* why) {
-            const bool ok = c->convert(in, n, out, room, written);
-            if (!ok) *why = c->error();
-            return ok;
-        };
-    };
-    const std::string name = w.name;
-    std::shared_ptr<string_converter> fresh;
-    if (name == "framework_open") {
-        fresh = open_fresh_descriptor_converter(converter_kind::module, s.modules, "", error);
-    } else if (name == "framework_str") {
-        fresh = open_string_converter(converter_kind::module, s.modules, error);
-    } else if (name == "module_open") {
-        fresh = open_fresh_descriptor_converter(converter_kind::module_direct, s.modules, "", error);
-    } else if (name == "module_str") {
-        fresh = open_string_converter(converter_kind::module_direct, s.modules, error);
-    } else if (name == "bridge") {
-        fresh = open_fresh_descriptor_converter(converter_kind::libc, s.modules, "ICV-ISO-2022-KR",
-                                                error);
-    } else if (name == "libc_beside_bridge" || name == "libc") {
-        fresh = open_fresh_descriptor_converter(converter_kind::libc, s.modules, "ISO-2022-KR",
-                                                error);
-    } else if (name == "icu") {
-        fresh = open_fresh_descriptor_converter(converter_kind::icu, s.modules, "", error);
-    } else if (name == "framework_kept" || name == "module_kept" || name == "libc_kept") {
-        const converter_kind kind = name == "framework_kept" ? converter_kind::module
-                                    : name == "module_kept"  ? converter_kind::module_direct
-                                                             : converter_kind::libc;
-        std::shared_ptr<converter> c = open_converter(kind, converter_options{}, s.modules, error);
-        if (c == nullptr) return nullptr;
-        return kept(c);
-    }
-    if (fresh == nullptr) return nullptr;
-    return as_conversion(fresh);
-}
+// The room of the subject's output: 36 characters take at most 108 bytes and the shifts.
+constexpr std::size_t output_room = 256;
 
-void time_way(benchmark::State& state, string_conversion* convert, const std::string* input) {
-    char out[256];
+void time_way(benchmark::State& state, shaped_conversion* run, const std::string* input) {
+    char out[output_room];
     std::string error;
     for (auto _ : state) {
         std::size_t written = 0;
-        if (!(*convert)(input->data(), input->size(), out, sizeof out, &written, &error)) {
+        if (!run->convert(*input, out, sizeof out, &written, nullptr, &error)) {
             state.SkipWithError(error.c_str());
             break;
         }
@@ -145,7 +113,7 @@ struct way_figures {
 
 // Runs `program --subject-way=PROCESS ...` and reads its figures; every other line it prints is
 // passed on.
-void run_way_process(const subject_settings& s, const std::string& process, long cycles,
+void run_way_process(const settings& s, const std::string& process, long cycles,
                      std::map<std::string, way_figures>* figures, std::ostream& out) {
     // Ten short repetitions, interleaved at random where a process has two ways, so that both
     // meet the same load of the machine.
@@ -155,7 +123,10 @@ void run_way_process(const subject_settings& s, const std::string& process, long
                                           "--benchmark_repetitions=10",
                                           "--benchmark_min_time=0.1",
                                           "--benchmark_enable_random_interleaving=true"};
-    arguments.insert(arguments.end(), s.benchmark_arguments.begin(), s.benchmark_arguments.end());
+    // Only the bench's own process writes the raw results.
+    for (const std::string& a : s.benchmark_arguments) {
+        if (a.rfind("--benchmark_out", 0) != 0) arguments.push_back(a);
+    }
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -214,7 +185,7 @@ void run_way_process(const subject_settings& s, const std::string& process, long
         out << "  subject: the process of " << process << " failed (status " << status << ")\n";
 }
 
-std::string rate_text(const way_figures* f) {
+std::string strings_per_second_text(const way_figures* f) {
     if (f == nullptr) return "not run";
     if (!f->timed) return f->error.empty() ? "not timed" : "failed: " + f->error;
     char text[64];
@@ -241,14 +212,15 @@ bool subject_selected(const std::string& filter) {
     return false;
 }
 
-int run_subject_way(const std::string& process, const subject_settings& s) {
+int run_subject_way(const settings& s) {
+    const std::string& process = s.subject_way;
     // glibc reads GCONV_PATH at its first iconv_open: set before anything opens one.
-    if (process == "bridge") setenv("GCONV_PATH", s.gconv_directory.c_str(), 1);
+    if (process == "bridge") setenv("GCONV_PATH", s.gconv_dir.c_str(), 1);
     const std::string input = to_ucs2le(subject);
 
     struct timed_way {
         const way* w;
-        string_conversion convert;
+        std::unique_ptr<shaped_conversion> run;
         std::string error;
     };
     std::vector<std::unique_ptr<timed_way>> timed;
@@ -256,24 +228,26 @@ int run_subject_way(const std::string& process, const subject_settings& s) {
         if (process != w.process) continue;
         auto t = std::make_unique<timed_way>();
         t->w = &w;
-        t->convert = make_conversion(w, s, &t->error);
-        if (t->convert) {
+        t->run = shaped_conversion::open({w.name, w.how, subject_pair, ""}, policy::lossless,
+                                         w.shape, &t->error);
+        if (t->run != nullptr) {
             // The output must read back as the subject before it is timed.
-            char out[256];
+            char out[output_room];
             std::size_t written = 0;
-            std::u16string decoded;
             std::string why;
-            if (!t->convert(input.data(), input.size(), out, sizeof out, &written, &why)) {
+            if (!t->run->convert(input, out, sizeof out, &written, nullptr, &why)) {
                 t->error = "fails: " + why;
-            } else if (!decode_iso2022kr(out, written, &decoded, &why) || decoded != subject) {
-                t->error = "does not decode to the subject: " + why + first_difference(subject, decoded);
+            } else if (const std::string wrong =
+                           reads_back_wrong(subject_pair.to, out, written, subject);
+                       !wrong.empty()) {
+                t->error = "does not read back as the subject: " + wrong;
             }
         }
         if (!t->error.empty()) {
             std::printf("%s%s\t0\t0\t%s\n", rate_marker, w.name, t->error.c_str());
             continue;
         }
-        benchmark::RegisterBenchmark(benchmark_name(w).c_str(), time_way, &t->convert, &input);
+        benchmark::RegisterBenchmark(benchmark_name(w).c_str(), time_way, t->run.get(), &input);
         timed.push_back(std::move(t));
     }
     std::fflush(stdout);
@@ -287,16 +261,16 @@ int run_subject_way(const std::string& process, const subject_settings& s) {
         std::printf("%s%s\t%.0f\t%.4f\t%s\n", rate_marker, t->w->name, m->best_items(),
                     m->spread(), m->error.c_str());
         std::fflush(stdout);
-        if (!t->w->ours || s.cycles <= 0 || !m->error.empty()) continue;
+        if (!t->w->ours || s.subject_cycles <= 0 || !m->error.empty()) continue;
 
         // Ten million cycles more: what a long-running program does; memory must stay flat.
-        char out[256];
+        char out[output_room];
         std::size_t written = 0;
         std::string error;
         long early = -1;
-        for (long i = 0; i < s.cycles; ++i) {
-            if (i == s.cycles / 10) early = resident_kib();
-            if (!t->convert(input.data(), input.size(), out, sizeof out, &written, &error)) break;
+        for (long i = 0; i < s.subject_cycles; ++i) {
+            if (i == s.subject_cycles / 10) early = resident_kib();
+            if (!t->run->convert(input, out, sizeof out, &written, nullptr, &error)) break;
         }
         std::printf("%s%s\t%ld\t%ld\n", memory_marker, t->w->name, early, resident_kib());
         std::fflush(stdout);
@@ -304,10 +278,10 @@ int run_subject_way(const std::string& process, const subject_settings& s) {
     return 0;
 }
 
-void run_subject_case(const subject_settings& s, std::ostream& out) {
+void run_subject_case(const settings& s, std::ostream& out) {
     out << "\nsubject: \"[공지] 12월 21일 오후 3시 회의 안내 - 장소: 본관 2층\", "
         << subject.size() << " characters in UCS-2LE, each way in a process of its own, the "
-        << "best of " << s.rounds << " rounds\n";
+        << "best of " << rounds << " rounds\n";
     std::map<std::string, way_figures> figures;
     std::vector<std::string> processes;
     for (const way& w : ways)
@@ -315,14 +289,14 @@ void run_subject_case(const subject_settings& s, std::ostream& out) {
             processes.push_back(w.process);
     // The ways run one after another, each several rounds, so that a burst of load on a shared
     // machine does not fall on one way alone; the memory check runs in the last round.
-    for (int round = 1; round <= s.rounds; ++round) {
-        out << "  round " << round << " of " << s.rounds << "\n" << std::flush;
+    for (int round = 1; round <= rounds; ++round) {
+        out << "  round " << round << " of " << rounds << "\n" << std::flush;
         for (const std::string& process : processes) {
             bool selected = false;
             for (const way& w : ways)
                 selected |= w.process == process && subject_selected_way(s.filter, w);
             if (selected)
-                run_way_process(s, process, round == s.rounds ? s.cycles : 0, &figures, out);
+                run_way_process(s, process, round == rounds ? s.subject_cycles : 0, &figures, out);
         }
     }
 
@@ -371,10 +345,11 @@ void run_subject_case(const subject_settings& s, std::ostream& out) {
             }
         }
         std::snprintf(line, sizeof line, "  %-18s %-44s %12s  %s\n", w.name, w.label,
-                      rate_text(f).c_str(), ratio_text.c_str());
+                      strings_per_second_text(f).c_str(), ratio_text.c_str());
         out << line;
     }
-    out << "\n  resident memory over " << s.cycles << " further cycles of each of our ways:\n";
+    out << "\n  resident memory over " << s.subject_cycles
+        << " further cycles of each of our ways:\n";
     for (const way& w : ways) {
         const auto found = figures.find(w.name);
         if (!w.ours || found == figures.end() || found->second.rss_late_kib < 0) continue;

@@ -1,13 +1,45 @@
-#include "text_check.h"
+#include "bench/text_check.h"
 
 #include <iconv.h>
 #include <unicode/ucnv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 namespace bench {
+namespace {
+
+constexpr const char* iso2022kr = "ISO-2022-KR";
+
+// The whole input through one descriptor of the C library, into `out`; false with `error`
+// set when it stops.
+bool libc_convert(const char* to, const char* from, const char* data, std::size_t size,
+                  std::size_t room, std::string* out, std::string* error) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        *error = std::string("iconv_open(") + to + ", " + from + "): " + std::strerror(errno);
+        return false;
+    }
+    out->assign(room, '\0');
+    char* in_cursor = const_cast<char*>(data);
+    std::size_t in_left = size;
+    char* out_cursor = out->data();
+    std::size_t out_left = out->size();
+    const bool ok =
+        iconv(cd, &in_cursor, &in_left, &out_cursor, &out_left) != static_cast<std::size_t>(-1) &&
+        iconv(cd, nullptr, nullptr, &out_cursor, &out_left) != static_cast<std::size_t>(-1);
+    if (!ok) {
+        *error = std::string("the C library's ") + from + " to " + to + " stops at byte " +
+                 std::to_string(size - in_left) + ": " + std::strerror(errno);
+    }
+    iconv_close(cd);
+    out->resize(out->size() - out_left);
+    return ok;
+}
+
+}  // namespace
 
 std::u16string from_ucs2le(const char* data, std::size_t size) {
     std::u16string text(size / 2, u'\0');
@@ -27,29 +59,30 @@ std::string to_ucs2le(const std::u16string& text) {
     return bytes;
 }
 
-bool decode_iso2022kr(const char* data, std::size_t size, std::u16string* text,
-                      std::string* error) {
-    iconv_t cd = iconv_open("UCS-2LE", "ISO-2022-KR");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        *error = std::string("iconv_open: ") + std::strerror(errno);
+bool read_back(const std::string& encoding, const char* data, std::size_t size,
+               std::u16string* text, std::string* error) {
+    if (encoding == "UCS-2LE") {
+        *text = from_ucs2le(data, size);
+        return true;
+    }
+    // No byte of these encodings becomes more than one UTF-16 code unit.
+    std::string out;
+    if (!libc_convert("UCS-2LE", encoding.c_str(), data, size, size * 2 + 16, &out, error)) {
         return false;
     }
-    std::string out(size * 2 + 16, '\0');
-    char* in_cursor = const_cast<char*>(data);
-    std::size_t in_left = size;
-    char* out_cursor = out.data();
-    std::size_t out_left = out.size();
-    const bool ok = iconv(cd, &in_cursor, &in_left, &out_cursor, &out_left) !=
-                    static_cast<std::size_t>(-1);
-    if (!ok) {
-        *error = std::string("the reference decoder stops at byte ") +
-                 std::to_string(size - in_left) + ": " + std::strerror(errno);
-    }
-    iconv_close(cd);
-    if (!ok) return false;
-    out.resize(out.size() - out_left);
     *text = from_ucs2le(out.data(), out.size());
     return true;
+}
+
+bool write_in(const std::string& encoding, const std::u16string& text, std::string* bytes,
+              std::string* error) {
+    const std::string ucs2le = to_ucs2le(text);
+    if (encoding == "UCS-2LE") {
+        *bytes = ucs2le;
+        return true;
+    }
+    return libc_convert(encoding.c_str(), "UCS-2LE", ucs2le.data(), ucs2le.size(),
+                        ucs2le.size() * 4 + 4096, bytes, error);
 }
 
 std::string first_difference(const std::u16string& expected, const std::u16string& actual) {
@@ -69,11 +102,12 @@ std::string first_difference(const std::u16string& expected, const std::u16strin
     return line;
 }
 
-repertoire::repertoire() : held_(0x10000, false) {
-    iconv_t cd = iconv_open("ISO-2022-KR", "UCS-2LE");
+repertoire::repertoire(const std::string& encoding) : held_(0x10000, false) {
+    iconv_t cd = iconv_open(encoding.c_str(), "UCS-2LE");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return;
     for (uint32_t c = 0; c <= 0xFFFF; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF) continue;
-        if (c == 0x0E || c == 0x0F || c == 0x1B) continue;  // the shifts and the escape
+        if (c == 0x0E || c == 0x0F || c == 0x1B) continue;  // ISO-2022-KR's shifts and escape
         char in[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
         char out[16];
         char* in_cursor = in;
@@ -116,8 +150,8 @@ std::u16string replaced_by_hex(const std::u16string& text, const repertoire& r) 
 icu_form::icu_form() : map_(0x10000) {
     for (uint32_t c = 0; c <= 0xFFFF; ++c) map_[c] = static_cast<char16_t>(c);
     UErrorCode status = U_ZERO_ERROR;
-    UConverter* cnv = ucnv_open("ISO-2022-KR", &status);
-    iconv_t cd = iconv_open("UCS-2LE", "ISO-2022-KR");
+    UConverter* cnv = ucnv_open(iso2022kr, &status);
+    iconv_t cd = iconv_open("UCS-2LE", iso2022kr);
     if (U_FAILURE(status) || cd == reinterpret_cast<iconv_t>(-1)) return;
     for (int row = 0x21; row <= 0x7E; ++row) {
         for (int cell = 0x21; cell <= 0x7E; ++cell) {
@@ -152,6 +186,26 @@ std::u16string icu_form::apply(const std::u16string& text) const {
     std::u16string out(text);
     for (char16_t& c : out) c = map_[c];
     return out;
+}
+
+icu_form::view icu_form::for_pair(const std::string& from, const std::string& to,
+                                  const std::u16string& text) const {
+    view v;
+    const std::u16string theirs = apply(text);
+    if (theirs == text) return v;
+    if (from == iso2022kr) {
+        v.expected = theirs;
+        return v;
+    }
+    if (to != iso2022kr) return v;
+    std::string error;
+    if (write_in(from, theirs, &v.input, &error)) return v;
+    v.input.clear();
+    v.expected = text;
+    for (char16_t& c : v.expected) {
+        if (map_[c] != c) c = u'?';
+    }
+    return v;
 }
 
 }  // namespace bench

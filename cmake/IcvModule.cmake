@@ -1,16 +1,24 @@
-# icv_translit_library_definitions(<target> TRANSLIT_LIBRARY <path> [INSTALL_DIRECTORY <dir>])
+# icv_translit_library_definitions(<target> TRANSLIT_LIBRARY <path> [INSTALL_DIRECTORY <dir>]
+#                                  [BUILD_DIRECTORY <dir>])
 #
 # Tells the copy of generic_iconv/translit_library.cpp in <target> where the transliteration
 # library is. Installed in <dir> (relative to the prefix), the target opens the library
-# installed in the same prefix, ICV_TRANSLIT_INSTALL_PATH; anywhere else, and always without
-# INSTALL_DIRECTORY, it opens <path>.
+# installed in the same prefix, ICV_TRANSLIT_INSTALL_PATH; loaded from BUILD_DIRECTORY, a
+# directory of the build tree, it opens the library built in that tree, ICV_TRANSLIT_BUILD_PATH;
+# anywhere else it opens <path>.
 function(icv_translit_library_definitions target)
-  cmake_parse_arguments(ARG "" "TRANSLIT_LIBRARY;INSTALL_DIRECTORY" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "TRANSLIT_LIBRARY;INSTALL_DIRECTORY;BUILD_DIRECTORY" "" ${ARGN})
   target_compile_definitions(${target} PRIVATE ICV_TRANSLIT_LIBRARY="${ARG_TRANSLIT_LIBRARY}")
   if(ARG_INSTALL_DIRECTORY)
     target_compile_definitions(${target} PRIVATE
       ICV_MODULE_DIR_IN_PREFIX="${ARG_INSTALL_DIRECTORY}"
       ICV_TRANSLIT_LIBRARY_IN_PREFIX="${ICV_TRANSLIT_INSTALL_PATH}")
+  endif()
+  if(ARG_BUILD_DIRECTORY)
+    file(RELATIVE_PATH in_build "${CMAKE_BINARY_DIR}" "${ARG_BUILD_DIRECTORY}")
+    target_compile_definitions(${target} PRIVATE
+      ICV_MODULE_DIR_IN_BUILD="${in_build}"
+      ICV_TRANSLIT_LIBRARY_IN_BUILD="${ICV_TRANSLIT_BUILD_PATH}")
   endif()
 endfunction()
 
@@ -19,11 +27,13 @@ endfunction()
 #                [TRANSLIT_LIBRARY <path>] [NO_INSTALL] [KERNEL_SELECTION])
 #
 # Builds one loadable module <dir>/<FROM%TO>.so from its source, the engine, the codecs and the
-# run kernels. Installed, the module finds the transliteration library installed beside it;
-# elsewhere it uses the path given (default: ICV_TRANSLIT_LIBRARY), so tests can build the same
+# run kernels. Installed, the module finds the transliteration library installed beside it, and
+# in the build tree the one built there; elsewhere it uses the path given (default:
+# ICV_TRANSLIT_LIBRARY), so tests can build the same
 # module against libraries of their own. Only the entry points and the two descriptors named by
 # DESCRIPTORS are exported (modules/module.map.in); KERNEL_SELECTION (copies for the tests and
-# the benchmark, never installed) adds _icv_select_kernel, which puts a named kernel in use.
+# the benchmark, never installed) adds _icv_kernels and _icv_select_kernel, which list the run
+# kernels and put a named one in use.
 # Every codec is linked in as an object, and what the pair does not reach is dropped at link
 # time (--gc-sections), so a module carries the tables of its own two codecs only.
 function(icv_add_module target)
@@ -47,14 +57,21 @@ function(icv_add_module target)
   if(ARG_NO_INSTALL OR ARG_KERNEL_SELECTION)
     set(install_directory "")
   endif()
+  # The build's own modules, the ones that are installed, open the library of the tree they
+  # were loaded from, the build tree included.
+  set(build_directory "")
+  if(install_directory)
+    set(build_directory "${ARG_OUTPUT_DIRECTORY}")
+  endif()
   icv_translit_library_definitions(${target} TRANSLIT_LIBRARY "${ARG_TRANSLIT_LIBRARY}"
-                                   INSTALL_DIRECTORY "${install_directory}")
+                                   INSTALL_DIRECTORY "${install_directory}"
+                                   BUILD_DIRECTORY "${build_directory}")
   list(GET ARG_DESCRIPTORS 0 ICV_MODULE_FROM_DESC)
   list(GET ARG_DESCRIPTORS 1 ICV_MODULE_TO_DESC)
   set(ICV_MODULE_EXTRA_SYMBOLS "")
   if(ARG_KERNEL_SELECTION)
     target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/kernels/selection_entry.cpp")
-    set(ICV_MODULE_EXTRA_SYMBOLS "_icv_select_kernel;")
+    set(ICV_MODULE_EXTRA_SYMBOLS "_icv_select_kernel;\n    _icv_kernels;")
   endif()
   set(map "${CMAKE_CURRENT_BINARY_DIR}/generated/${target}.map")
   configure_file("${PROJECT_SOURCE_DIR}/modules/module.map.in" "${map}" @ONLY)
@@ -69,68 +86,53 @@ function(icv_add_module target)
   endif()
 endfunction()
 
-# The codecs a module may pair, by canonical name (the names of encodings/registry.h): the
-# prefix of their descriptors (<prefix>_desc, <prefix>_descriptor) and their header.
-set(ICV_CODEC_ISO2022-KR iso2022kr ISO2022-KR.h)
-set(ICV_CODEC_UCS-2LE ucs2le UCS-2.h)
-set(ICV_CODEC_UCS-2BE ucs2be UCS-2.h)
-set(ICV_CODEC_UTF-8 utf8 UTF-8.h)
-set(ICV_CODEC_UTF-16 utf16 UTF-16.h)
-set(ICV_CODEC_UTF-16LE utf16le UTF-16.h)
-set(ICV_CODEC_UTF-16BE utf16be UTF-16.h)
-set(ICV_CODEC_EUC-KR euckr EUC-KR.h)
-set(ICV_CODEC_CP949 cp949 CP949.h)
-
-# The pairs that bring a fast path (modules/<header>, a type satisfying icv::run_converter),
-# and the object library it needs beyond the kernels, if any: every module of the pair has it,
-# the build's and the tests' copies alike.
-set(ICV_RUNS_UTF-8%ISO2022-KR utf8_iso2022kr_runs utf8_iso2022kr_runs.h icv_utf8_readers)
-set(ICV_RUNS_EUC-KR%ISO2022-KR euckr_iso2022kr_runs euckr_iso2022kr_runs.h)
-set(ICV_RUNS_ISO2022-KR%UTF-8 iso2022kr_utf8_runs iso2022kr_utf8_runs.h)
+# The source of the module of a pair, written from modules/pair_module.cpp.in into
+# <build>/modules/generated/FROM%TO.cpp: the pair's conversion loop over its two codecs (the
+# registry's ICV_CODEC_<name>_PREFIX and _HEADER), with the run converter of
+# modules/<from>_<to>_runs.h when the pair has one (the struct <from>_<to>_runs there, after the
+# prefixes). Sets <source_var> to the file, <descriptors_var> to the two descriptor names.
+function(icv_pair_module_source from to source_var descriptors_var)
+  foreach(side IN ITEMS from to)
+    if(NOT DEFINED ICV_CODEC_${${side}}_PREFIX)
+      message(FATAL_ERROR "no codec of encodings/codecs.def is named ${${side}}")
+    endif()
+  endforeach()
+  set(ICV_PAIR_FROM "${from}")
+  set(ICV_PAIR_TO "${to}")
+  set(ICV_PAIR_FROM_CODEC "${ICV_CODEC_${from}_PREFIX}")
+  set(ICV_PAIR_TO_CODEC "${ICV_CODEC_${to}_PREFIX}")
+  set(ICV_PAIR_FROM_HEADER "${ICV_CODEC_${from}_HEADER}")
+  set(ICV_PAIR_TO_HEADER "${ICV_CODEC_${to}_HEADER}")
+  set(runs "${ICV_PAIR_FROM_CODEC}_${ICV_PAIR_TO_CODEC}_runs")
+  if(EXISTS "${PROJECT_SOURCE_DIR}/modules/${runs}.h")
+    set(ICV_PAIR_RUNS "${runs}")
+    set(ICV_PAIR_RUNS_INCLUDE "#include \"modules/${runs}.h\"")
+  else()
+    set(ICV_PAIR_RUNS "icv::no_runs")
+    set(ICV_PAIR_RUNS_INCLUDE "")
+  endif()
+  set(source "${ICV_BUILD_MODULE_DIR}/generated/${from}%${to}.cpp")
+  configure_file("${PROJECT_SOURCE_DIR}/modules/pair_module.cpp.in" "${source}" @ONLY)
+  set(${source_var} "${source}" PARENT_SCOPE)
+  set(${descriptors_var} "${ICV_PAIR_FROM_CODEC}_desc" "${ICV_PAIR_TO_CODEC}_desc" PARENT_SCOPE)
+endfunction()
 
 # icv_add_pair_module(<FROM> <TO> [TARGET <name>]
 #                     [OUTPUT_DIRECTORY <dir>] [TRANSLIT_LIBRARY <path>] [NO_INSTALL]
 #                     [KERNEL_SELECTION])
 #
-# The module FROM%TO.so of two codecs of the list above, its source written from
-# modules/pair_module.cpp.in: the pair's conversion loop, with the run converter of
-# ICV_RUNS_<FROM>%<TO> above when the pair has one. The target is <from>_to_<to>, after
-# the descriptor prefixes (utf8_to_iso2022kr), and joins the global property ICV_PAIR_MODULES;
-# a copy elsewhere (a test's, with TRANSLIT_LIBRARY or KERNEL_SELECTION, as for icv_add_module)
-# names its own TARGET.
+# The module FROM%TO.so of two codecs of the registry, from the source icv_pair_module_source
+# writes. The build's own module of the pair is the target <from>_to_<to>, after the
+# descriptor prefixes (utf8_to_iso2022kr), in build/modules; a copy elsewhere (with
+# TRANSLIT_LIBRARY or KERNEL_SELECTION, as for icv_add_module) names its own TARGET.
 function(icv_add_pair_module from to)
   cmake_parse_arguments(ARG "NO_INSTALL;KERNEL_SELECTION" "TARGET;OUTPUT_DIRECTORY;TRANSLIT_LIBRARY"
                         "" ${ARGN})
-  foreach(side IN ITEMS from to)
-    if(NOT DEFINED ICV_CODEC_${${side}})
-      message(FATAL_ERROR "icv_add_pair_module: no codec is known as ${${side}}")
-    endif()
-  endforeach()
-  list(GET ICV_CODEC_${from} 0 ICV_PAIR_FROM_CODEC)
-  list(GET ICV_CODEC_${from} 1 ICV_PAIR_FROM_HEADER)
-  list(GET ICV_CODEC_${to} 0 ICV_PAIR_TO_CODEC)
-  list(GET ICV_CODEC_${to} 1 ICV_PAIR_TO_HEADER)
-  set(ICV_PAIR_FROM "${from}")
-  set(ICV_PAIR_TO "${to}")
-  set(runs_objects "")
-  if(DEFINED "ICV_RUNS_${from}%${to}")
-    list(GET "ICV_RUNS_${from}%${to}" 0 ICV_PAIR_RUNS)
-    list(GET "ICV_RUNS_${from}%${to}" 1 runs_header)
-    set(ICV_PAIR_RUNS_INCLUDE "#include \"modules/${runs_header}\"")
-    list(LENGTH "ICV_RUNS_${from}%${to}" runs_fields)
-    if(runs_fields EQUAL 3)
-      list(GET "ICV_RUNS_${from}%${to}" 2 runs_objects)
-    endif()
-  else()
-    set(ICV_PAIR_RUNS "icv::no_runs")
-    set(ICV_PAIR_RUNS_INCLUDE "")
-  endif()
-  set(target "${ICV_PAIR_FROM_CODEC}_to_${ICV_PAIR_TO_CODEC}")
+  icv_pair_module_source("${from}" "${to}" source descriptors)
+  set(target "${ICV_CODEC_${from}_PREFIX}_to_${ICV_CODEC_${to}_PREFIX}")
   if(ARG_TARGET)
     set(target "${ARG_TARGET}")
   endif()
-  set(source "${CMAKE_CURRENT_BINARY_DIR}/generated/${target}.cpp")
-  configure_file("${PROJECT_SOURCE_DIR}/modules/pair_module.cpp.in" "${source}" @ONLY)
   if(NOT ARG_OUTPUT_DIRECTORY)
     set(ARG_OUTPUT_DIRECTORY "${ICV_BUILD_MODULE_DIR}")
   endif()
@@ -148,12 +150,38 @@ function(icv_add_pair_module from to)
     NAME "${from}%${to}"
     SOURCE "${source}"
     OUTPUT_DIRECTORY "${ARG_OUTPUT_DIRECTORY}"
-    DESCRIPTORS "${ICV_PAIR_FROM_CODEC}_desc" "${ICV_PAIR_TO_CODEC}_desc"
+    DESCRIPTORS ${descriptors}
     ${passed})
-  if(runs_objects)
-    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${runs_objects}>)
-  endif()
   if(NOT ARG_TARGET)
     set_property(GLOBAL APPEND PROPERTY ICV_PAIR_MODULES ${target})
   endif()
+endfunction()
+
+# icv_add_module_variant(<variant> PAIRS <FROM%TO>... [TRANSLIT_LIBRARY <path>]
+#                        [KERNEL_SELECTION] [DEPENDS <target>...])
+#
+# A variant of the modules of the pairs named, built as they are but for the tests, the demo
+# and the fuzzers: build/variants/<variant>/FROM%TO.so each, against the transliteration
+# library given (default: ICV_TRANSLIT_LIBRARY), with kernel selection if asked, never
+# installed. Programs find a variant by that path; its targets join the global property
+# ICV_VARIANT_MODULES.
+function(icv_add_module_variant variant)
+  cmake_parse_arguments(ARG "KERNEL_SELECTION" "TRANSLIT_LIBRARY" "PAIRS;DEPENDS" ${ARGN})
+  set(passed NO_INSTALL)
+  if(ARG_TRANSLIT_LIBRARY)
+    list(APPEND passed TRANSLIT_LIBRARY "${ARG_TRANSLIT_LIBRARY}")
+  endif()
+  if(ARG_KERNEL_SELECTION)
+    list(APPEND passed KERNEL_SELECTION)
+  endif()
+  foreach(pair IN LISTS ARG_PAIRS)
+    icv_pair_codecs("${pair}" from to)
+    set(target "${variant}.${ICV_CODEC_${from}_PREFIX}_to_${ICV_CODEC_${to}_PREFIX}")
+    icv_add_pair_module("${from}" "${to}" TARGET "${target}"
+      OUTPUT_DIRECTORY "${ICV_VARIANT_MODULE_DIR}/${variant}" ${passed})
+    if(ARG_DEPENDS)
+      add_dependencies(${target} ${ARG_DEPENDS})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ICV_VARIANT_MODULES ${target})
+  endforeach()
 endfunction()

@@ -15,7 +15,9 @@
 // end of the input is consumed as bytes that stand for no character. While shifted out, only
 // byte pairs 0x21..0x7E, SO, SI and ESC are allowed; a line end inside double-byte text is
 // illegal. An ESC sequence or double-byte character cut off by the end of the input is reported
-// as incomplete, so the caller presents it again.
+// as incomplete, so the caller presents it again. Designators and shifts before refused or
+// cut-off bytes are consumed on their own, as bytes that stand for no character, so that the
+// error stands at the refused bytes wherever the calls cut the input.
 #ifndef ICV_ENCODINGS_ISO2022_KR_H
 #define ICV_ENCODINGS_ISO2022_KR_H
 
@@ -209,10 +211,10 @@ inline void _save_recover_states(iso2022kr_udata* ust) {
 
 // Leaves in the engine state the bytes that hexadecimal text should show for this character:
 // its own bytes, after the designator and the shift byte that give them their meaning. A
-// record left by an earlier attempt at the same input passes that context on: a designator at
-// its start, and the shift byte after it. Its character bytes are dropped, and never taken for
-// context: they may hold an SI or SO of their own (ESC SI), which a retry would otherwise show
-// twice.
+// record left by the read before (designators and shifts read alone, or an earlier attempt at
+// the same input) passes that context on: a designator at its start, and the shift byte after
+// it. Its character bytes are dropped, and never taken for context: they may hold an SI or SO
+// of their own (ESC SI), which a retry would otherwise show twice.
 inline void record_iso2022kr_raw_bytes(iconv_state* st, const iso2022kr_udata* ust,
                                        bool designator_seen, bool shift_seen,
                                        const unsigned char* begin, const unsigned char* end) {
@@ -240,6 +242,8 @@ inline void record_iso2022kr_raw_bytes(iconv_state* st, const iso2022kr_udata* u
 
 // Reads one character, with the designators and shift bytes before it. Returns the bytes
 // consumed; on illegal input they include the offending bytes, so a policy can step over them.
+// Designators and shifts before bytes that are refused or cut off, or before a pair with no
+// character, are consumed alone, as bytes that stand for no character.
 inline int read_iso2022kr_char(iconv_state* st, const char* inbuf, size_t inbytesleft,
                                uint32_t* inc_out) {
     ICV_ASSERT(st != NULL && inbuf != NULL && inbytesleft != 0 && st->_errno == 0);
@@ -262,9 +266,20 @@ inline int read_iso2022kr_char(iconv_state* st, const char* inbuf, size_t inbyte
         cs._gstate = cs._recover_gstate;
         begin = offending;
     };
-    auto incomplete = [&]() {
-        st->_errno = EINVAL;
+    // The designators and shifts before `unit_at` as a read of their own, which yields no
+    // character: the unit there is the next read's. (A character ends a read, so nothing else
+    // stands before a unit.) They are recorded whatever the policy, as the context of the next
+    // read, whose policy the caller may choose after this one.
+    auto prefix_alone = [&](size_t unit_at) {
+        st->_errno = 0;
+        *inc_out = INC_NO_CHARACTER;
+        record_iso2022kr_raw_bytes(st, ust, designator_seen, shift_seen, nullptr, nullptr);
+        return static_cast<int>(unit_at);
+    };
+    auto incomplete = [&](size_t unit_at) {
         cs._gstate = cs._recover_gstate;
+        if (unit_at != 0) return prefix_alone(unit_at);
+        st->_errno = EINVAL;
         return 0;
     };
 
@@ -298,7 +313,7 @@ inline int read_iso2022kr_char(iconv_state* st, const char* inbuf, size_t inbyte
                 const size_t left = inbytesleft - i;
                 const size_t compared = std::min(left, sizeof designator_tail);
                 const bool matches = std::memcmp(in + i, designator_tail, compared) == 0;
-                if (left < sizeof designator_tail && matches) return incomplete();
+                if (left < sizeof designator_tail && matches) return incomplete(esc_at);
                 if (!matches) {
                     illegal(in + esc_at);
                     break;
@@ -347,17 +362,23 @@ inline int read_iso2022kr_char(iconv_state* st, const char* inbuf, size_t inbyte
         ++i;
         if (st->_errno != 0) break;
         if (i < inbytesleft) continue;
-        if (cs._gstate == G1 || cs._gstate == G3) return incomplete();
+        if (cs._gstate == G1) return incomplete(esc_at);
+        if (cs._gstate == G3) return incomplete(static_cast<size_t>(begin - in));
         break;
     }
 
+    if (st->_errno != 0 && begin != in) return prefix_alone(static_cast<size_t>(begin - in));
+    if (st->_errno == 0 && collected_len == 0) return prefix_alone(i);  // at the end of the input
     if (st->_errno == 0) {
-        if (collected_len != 0) {
-            ICV_ASSERT(collected_len <= 4);
-            *inc_out = mb_to_inc(collected, collected_len);
-        } else {
-            *inc_out = INC_NO_CHARACTER;
-        }
+        ICV_ASSERT(collected_len <= 4);
+        *inc_out = mb_to_inc(collected, collected_len);
+        // A pair with no character is refused by the engine: the designators and shifts before
+        // it are read alone, as before the bytes the reader refuses itself.
+        uint32_t code_point = 0;
+        size_t code_point_len = 0;
+        if (collected_len == 2 && begin != in &&
+            iso2022kr_inc_to_ucs4(&code_point, &code_point_len, *inc_out) <= 0)
+            return prefix_alone(static_cast<size_t>(begin - in));
     }
     if (st->flags & (CONV_ILLEGAL_REPLACE_HEX | CONV_NON_ID_REPLACE_HEX))
         record_iso2022kr_raw_bytes(st, ust, designator_seen, shift_seen, begin, in + i);

@@ -1,13 +1,11 @@
-// The registry of encodings: every encoding the framework knows by name, one entry each. An
-// entry holds the canonical name (the one module file names "FROM%TO.so" use), the aliases
-// users type, the names other converters give it included (the C library's iconv, ICU,
-// Python's codecs), the two sizes from which the worst-case output of any pair follows, and
-// the rule that tells where its characters end.
+// The registry of encodings as the framework reads it: every encoding it knows by name, one
+// entry each, made from encodings/codecs.def. An entry holds the canonical name (the one module
+// files "FROM%TO.so" use), the aliases users type, the names other converters give it
+// included (the C library's iconv, ICU, Python's codecs), the two sizes from which the
+// worst-case output of any pair follows, and the rule that tells where its characters end.
 //
-// Names are matched without regard to ASCII case, so an alias is listed in one spelling only.
-// A name that is in no entry is not refused here: the framework still looks for a module under
-// it. Adding an encoding is adding its entry below (and its codec and modules, see
-// docs/ARCHITECTURE.md).
+// Names are matched without regard to ASCII case. A name that is in no entry is not refused
+// here: the framework still looks for a module under it.
 #ifndef ICV_ENCODINGS_REGISTRY_H
 #define ICV_ENCODINGS_REGISTRY_H
 
@@ -44,46 +42,19 @@ struct encoding_entry {
 };
 
 inline constexpr encoding_entry encodings[] = {
-    {"ISO2022-KR",
-     {"ISO-2022-KR", "ISO2022KR", "csISO2022KR", "iso2022_kr", "ISO_2022_KR", "ibm-25546"},
-     1, 3, character_rule::none},  // SO and two bytes
-    {"UCS-2LE", {"UCS2LE", "UCS_2LE", "UNICODELITTLE"}, 2, 2, character_rule::fixed},
-    // The C library's UNICODEBIG is UCS-2BE; ICU's UnicodeBig is UTF-16BE with a mark, which
-    // no entry takes.
-    {"UCS-2BE", {"UCS2BE", "UCS_2BE", "UNICODEBIG"}, 2, 2, character_rule::fixed},
-    {"UTF-8",
-     {"UTF8", "utf_8", "u8", "utf", "cp65001", "windows-65001", "ibm-1208", "cp1208",
-      "unicode-1-1-utf-8", "unicode-2-0-utf-8"},
-     1, 4, character_rule::utf8},
-    // A code point above U+FFFF takes a surrogate pair; the mark UTF-16 writes once per stream
-    // is not counted.
-    {"UTF-16", {"UTF16", "utf_16", "u16"}, 2, 4, character_rule::utf16_marked},
-    {"UTF-16LE",
-     {"UTF16LE", "utf_16_le", "utf_16le", "x-utf-16le", "UnicodeLittleUnmarked",
-      "UTF16_LittleEndian", "ibm-1202", "windows-1200"},
-     2, 4, character_rule::utf16_le},
-    {"UTF-16BE",
-     {"UTF16BE", "utf_16_be", "utf_16be", "x-utf-16be", "UnicodeBigUnmarked", "UTF16_BigEndian",
-      "ibm-1200", "windows-1201", "cp1201"},
-     2, 4, character_rule::utf16_be},
-    // The names of the character set KS C 5601 (KS X 1001) are CP949's below, not EUC-KR's,
-    // though Python's codecs give them to EUC-KR: mail software labels Windows' code page with
-    // them, and CP949 reads every EUC-KR text as EUC-KR does, and writes from ISO-2022-KR
-    // the very bytes EUC-KR writes.
-    {"EUC-KR",
-     {"EUCKR", "EUC_KR", "csEUCKR", "ibm-970", "cp970", "970", "ibm-eucKR", "x-IBM970",
-      "windows-51949"},
-     1, 2, character_rule::double_byte},
-    {"CP949",
-     {"UHC", "MSCP949", "ms949", "windows-949", "windows-949-2000", "949", "ks_c_5601-1987",
-      "ks_c_5601_1987", "ks_c_5601-1989", "KSC_5601", "ksc5601", "csKSC56011987"},
-     1, 2, character_rule::double_byte},
+#define ICV_CODEC(canonical, prefix, header, code_unit, max_bytes, characters, private_data, \
+                  fuzz_model, libc_name, python_name, icu_name, ...)                          \
+    {canonical, {__VA_ARGS__}, code_unit, max_bytes, character_rule::characters},
+#define ICV_TABLE(...)
+#include "encodings/codecs.def"
+#undef ICV_TABLE
+#undef ICV_CODEC
 };
 
 // What one input character can become, at most, under any policy: hexadecimal text is six
 // characters per input byte ("IL--XX"), a transliteration as many code points as the engine
-// takes from the library for one character. Checked against the engine's own capacity in
-// generic_iconv/generic_iconv.cpp.
+// takes from the library for one character. Checked against the engine's own capacity by
+// tests/engine/policy_test.cpp.
 inline constexpr std::size_t hex_text_characters_per_byte = 6;
 inline constexpr std::size_t most_transliterated_code_points = 32;
 

@@ -99,6 +99,11 @@ struct codec_access {
     static const uint32_t* non_id_prefix(const iconv_state* st) {
         return Descriptors::from(st).non_id_replace_prefix;
     }
+    // Whether the source encoding has the character `ucs4` (no state is read).
+    static bool source_has(const iconv_state* st, uint32_t ucs4) {
+        uint32_t inc = 0;
+        return Descriptors::from(st).ucs4_to_inc(&inc, &ucs4, sizeof ucs4) > 0;
+    }
     static void init_source(iconv_state* st) {
         const encoding_desc& d = Descriptors::from(st);
         if (d.init_udata != nullptr) d.init_udata(&st->from_enc_udata);

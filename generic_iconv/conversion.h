@@ -4,9 +4,11 @@
 // One call with input runs the per-character loop: snapshot the source codec, try hexadecimal
 // restoration when it is enabled, read one character, classify it (illegal, NUL, no character,
 // convertible, unmappable), put what it becomes into the staging, write the staging as one unit
-// and consume the character. A call without input is the flush: it writes held restoration codes
+// and consume the character; at the start of the output stream a byte-order mark goes first
+// when one is asked for. A call without input is the flush: it writes held restoration codes
 // and the shift return, then starts a fresh stream (both codecs re-initialised, no raw-byte
-// record). A flush whose output does not fit leaves the codecs as they were.
+// record). A flush whose output does not fit leaves the codecs as they were. Between the two,
+// a new input (begin_new_input) starts the source afresh and leaves the target as it is.
 //
 // Invariant on every return: the caller's pointers and counts stand after the last character
 // converted completely; a character's output is written whole or not at all.
@@ -93,12 +95,13 @@ size_t incs_to_incs(const iconv_state* st, uint32_t* dst, const uint32_t* src, s
     return static_cast<size_t>(end - dst);
 }
 
-// Writes the held restoration codes as ordinary text; on E2BIG they stay held.
+// Writes the first `count` held restoration codes as ordinary text, as one unit; on E2BIG
+// they stay held. The caller drops them from the window.
 template <class Codecs>
-void write_held_codes(iconv_state* st, char** outbuf, size_t* outbytesleft) {
+void write_held_codes(iconv_state* st, size_t count, char** outbuf, size_t* outbytesleft) {
     uint32_t codes[HELD_CODES_CAPACITY];
-    const size_t count = incs_to_incs<Codecs>(st, codes, st->restore_window, st->restore_count);
-    write_unit<Codecs>(st, codes, count, outbuf, outbytesleft);
+    const size_t code_count = incs_to_incs<Codecs>(st, codes, st->restore_window, count);
+    write_unit<Codecs>(st, codes, code_count, outbuf, outbytesleft);
 }
 
 // --- replacements ------------------------------------------------------------------------
@@ -163,6 +166,65 @@ void stage_default_replacement(const iconv_state* st, staging& out) {
     out.count = count;
 }
 
+// --- escapes by code point --------------------------------------------------------------
+//
+// A character the target lacks as text of its code points, in ASCII, which every target has:
+// C's \uXXXX, or \UXXXXXXXX above U+FFFF (C, C++, Python); Java's \uXXXX, above U+FFFF the
+// two of its surrogate pair (Java, JavaScript, JSON); XML's &#xXXXX;. Digits are upper case,
+// at least four, as many as the code point needs.
+
+// The longest escape of one code point: a surrogate pair in Java's form, \uD83D\uDE00.
+inline constexpr size_t LONGEST_ESCAPE = 12;
+static_assert(UCS4_CAPACITY * LONGEST_ESCAPE <= STAGING_CAPACITY,
+              "the escapes of a character's code points fit the staging");
+// The output bounds the framework gives callers allow TRANSLIT_CAPACITY code points of output
+// for one character: the escape of a character of one or two code points stays within them.
+static_assert(2 * LONGEST_ESCAPE <= TRANSLIT_CAPACITY);
+
+template <class Codecs>
+void stage_text(const iconv_state* st, const char* text, staging& out) {
+    for (; *text != '\0'; ++text)
+        out.codes[out.count++] = text_code<Codecs>(st, static_cast<unsigned char>(*text));
+}
+
+// `value` in hexadecimal, with at least `digits` digits.
+template <class Codecs>
+void stage_hex_digits(const iconv_state* st, uint32_t value, int digits, staging& out) {
+    static constexpr char hex_digits[] = "0123456789ABCDEF";
+    while (digits < 8 && (value >> (4 * digits)) != 0) ++digits;
+    for (int i = digits - 1; i >= 0; --i)
+        out.codes[out.count++] = text_code<Codecs>(st, static_cast<unsigned char>(
+                                                            hex_digits[(value >> (4 * i)) & 0xF]));
+}
+
+// Adds the escape of code point `cp` in the form the first escape bit set names.
+template <class Codecs>
+void stage_escape(const iconv_state* st, uint32_t cp, staging& out) {
+    const uint32_t flags = st->flags;
+    if (flags & CONV_NON_ID_ESCAPE_C) {
+        stage_text<Codecs>(st, cp > 0xFFFF ? "\\U" : "\\u", out);
+        stage_hex_digits<Codecs>(st, cp, cp > 0xFFFF ? 8 : 4, out);
+    } else if (flags & CONV_NON_ID_ESCAPE_JAVA) {
+        if (cp > 0xFFFF) {
+            stage_text<Codecs>(st, "\\u", out);
+            stage_hex_digits<Codecs>(st, 0xD800 + ((cp - 0x10000) >> 10), 4, out);
+            cp = 0xDC00 + ((cp - 0x10000) & 0x3FF);
+        }
+        stage_text<Codecs>(st, "\\u", out);
+        stage_hex_digits<Codecs>(st, cp, 4, out);
+    } else {
+        stage_text<Codecs>(st, "&#x", out);
+        stage_hex_digits<Codecs>(st, cp, 4, out);
+        stage_text<Codecs>(st, ";", out);
+    }
+}
+
+template <class Codecs>
+void stage_escapes(const iconv_state* st, const uint32_t* ucs4, size_t ucs4_len, staging& out) {
+    out.count = 0;
+    for (size_t i = 0; i < ucs4_len / sizeof(uint32_t); ++i) stage_escape<Codecs>(st, ucs4[i], out);
+}
+
 // Offers an unmappable character to the transliteration library. True when its result, every
 // code point of it representable, is in the staging. The engine announces its buffer's capacity
 // in bytes through *result_len and takes a length that is not whole code points or exceeds the
@@ -212,7 +274,9 @@ bool illegal_input(iconv_state* st, const char* pos, int byte_len, staging& out)
     return true;
 }
 
-// A valid character the target lacks. It is counted whatever the policy does with it.
+// A valid character the target lacks. It is counted whatever the policy does with it: the
+// first of discard and hexadecimal text that is set decides; else the transliteration library's
+// proposal when that is on and it has one; else the escape, when one is set; else "?".
 template <class Codecs>
 void non_identical(iconv_state* st, const char* pos, int byte_len, const uint32_t* ucs4,
                    size_t ucs4_len, staging& out) {
@@ -225,7 +289,10 @@ void non_identical(iconv_state* st, const char* pos, int byte_len, const uint32_
                                         out);
     } else if (!((flags & CONV_NON_ID_TRANSLITERATE) &&
                  transliterate<Codecs>(st, ucs4, ucs4_len, out))) {
-        stage_default_replacement<Codecs>(st, out);
+        if (flags & CONV_NON_ID_ESCAPES)
+            stage_escapes<Codecs>(st, ucs4, ucs4_len, out);
+        else
+            stage_default_replacement<Codecs>(st, out);
     }
 }
 
@@ -273,12 +340,19 @@ next_step stage_character(iconv_state* st, const char* pos, size_t src_len, int*
 }
 
 // --- hexadecimal restoration -------------------------------------------------------------
+//
+// A group is a prefix ("IL--" or "NI--", for the bits set) and two hexadecimal digits. It is
+// matched a character at a time, and a character that continues it is consumed at once into
+// restore_window, which holds the group so far from one call to the next: where the calls cut
+// the input changes nothing. A character that breaks the group sends the held codes out as
+// text, up to the next one that may still begin a group; the character is then matched again
+// against what is left, as if that text had been read afresh. Bytes that stand for no
+// character (a mark, a designator, a shift) neither continue a group nor break it.
 
 enum class restoration {
-    byte_written,  // a whole group became one byte; go on with the next character, if any
-    held,          // the input ended inside a group, which is held for the next call
-    end_call,      // the held codes did not fit (E2BIG)
-    give_back,     // no group here: the character goes the ordinary way, without an attempt
+    consumed,   // the character continued a group, or completed it and its byte is written
+    end_call,   // st->_errno says why: E2BIG, or EINVAL for a character cut off inside a group
+    give_back,  // no group here: the character goes the ordinary way
 };
 
 // The restoration prefix that a group beginning with `first` would carry, or null.
@@ -292,6 +366,30 @@ const uint32_t* restoration_prefix(const iconv_state* st, uint32_t first) {
     return prefix;
 }
 
+// Whether `code` continues a group whose first `count` codes are `group`.
+template <class Codecs>
+bool continues_group(const iconv_state* st, const uint32_t* group, size_t count, uint32_t code) {
+    const uint32_t* prefix = restoration_prefix<Codecs>(st, count == 0 ? code : group[0]);
+    if (prefix == nullptr) return false;
+    return count < 4 ? code == prefix[count] : Codecs::hex_digit_value(st, code) != -1;
+}
+
+// How many held codes a broken group leaves as text: all of them up to the first that, with
+// those after it, may still be the beginning of a group.
+template <class Codecs>
+size_t codes_before_next_group(const iconv_state* st) {
+    const uint32_t* const held = st->restore_window;
+    const size_t count = st->restore_count;
+    for (size_t start = 1; start < count; ++start) {
+        size_t matched = 0;
+        while (start + matched < count &&
+               continues_group<Codecs>(st, held + start, matched, held[start + matched]))
+            ++matched;
+        if (start + matched == count) return start;
+    }
+    return count;
+}
+
 template <class Codecs>
 int toDecml(const iconv_state* st, uint32_t high, uint32_t low) {
     const int i0 = Codecs::hex_digit_value(st, high);
@@ -300,64 +398,143 @@ int toDecml(const iconv_state* st, uint32_t high, uint32_t low) {
     return i0 * 16 + i1;
 }
 
-// Matches the held codes and the input against a six-character group (a prefix, two digits).
-// A complete group is written as the byte it stands for, straight into the output, without the
-// target codec. Characters read while matching are kept in restore_window.
+// The byte a complete group stands for goes straight into the output, without the target
+// codec, but only once the target has returned to its initial shift state: the byte then stands
+// outside any shifted text, and the writer goes on from there. False, with E2BIG and nothing
+// written, when the shift return and the byte do not both fit.
 template <class Codecs>
-restoration try_restore(iconv_state* st, const char** inbuf, size_t* inbytesleft,
-                        char** outbuf, size_t* outbytesleft) {
-    const size_t held = st->restore_count;
-    size_t i = held;
-    const char* read_pos = *inbuf;
-    size_t src_len = *inbytesleft;
-    bool mismatch = false;
-    while (i < 6 && src_len > 0) {
+bool write_restored_byte(iconv_state* st, uint32_t high, uint32_t low, char** outbuf,
+                         size_t* outbytesleft) {
+    if (*outbytesleft == 0) {
+        st->_errno = E2BIG;
+        return false;
+    }
+    const int shift = Codecs::reset_shift(st, *outbuf, *outbytesleft - 1);
+    if (st->_errno != 0) return false;
+    *outbuf += shift;
+    *outbytesleft -= static_cast<size_t>(shift);
+    **outbuf = static_cast<char>(toDecml<Codecs>(st, high, low));
+    ++*outbuf;
+    --*outbytesleft;
+    return true;
+}
+
+// Matches the character at *inbuf against the held group; the loop has taken the source's
+// snapshot before it.
+template <class Codecs>
+restoration restore_character(iconv_state* st, const char** inbuf, size_t* inbytesleft,
+                              char** outbuf, size_t* outbytesleft) {
+    const auto consume = [&](int len) {
+        *inbuf += len;
+        *inbytesleft -= static_cast<size_t>(len);
+        return restoration::consumed;
+    };
+    for (;;) {
+        const size_t held = st->restore_count;
         uint32_t inc = INC_NO_CHARACTER;
-        const int len = Codecs::read(st, read_pos, src_len, &inc);
-        st->restore_window[i] = inc;
-        if (st->_errno != 0 || len <= 0) {
-            mismatch = true;
-            break;
+        const int len = Codecs::read(st, *inbuf, *inbytesleft, &inc);
+        // The rest of a character cut off by the end of the input may continue the group: it
+        // is presented again with the next call. Only a one-shot conversion has no next call.
+        if (st->_errno == EINVAL && held != 0 && !st->via_iconvstr) return restoration::end_call;
+        if (st->_errno == 0 && len > 0) {
+            if (inc == INC_NO_CHARACTER) return consume(len);  // as the loop skips it
+            if (continues_group<Codecs>(st, st->restore_window, held, inc)) {
+                if (held + 1 < 6) {
+                    st->restore_window[held] = inc;
+                    st->restore_count = held + 1;
+                } else {
+                    if (!write_restored_byte<Codecs>(st, st->restore_window[4], inc, outbuf,
+                                                     outbytesleft))
+                        return restoration::end_call;
+                    st->restore_count = 0;
+                }
+                st->raw_len = 0;  // as the loop leaves it after each character
+                return consume(len);
+            }
         }
-        const uint32_t* prefix = restoration_prefix<Codecs>(st, st->restore_window[0]);
-        const bool matches = prefix != nullptr && (i < 4 ? inc == prefix[i]
-                                                         : Codecs::hex_digit_value(st, inc) != -1);
-        if (!matches) {
-            mismatch = true;
-            break;
-        }
-        read_pos += len;
-        src_len -= static_cast<size_t>(len);
-        ++i;
-    }
 
-    if (i == 6) {
-        const int byte = toDecml<Codecs>(st, st->restore_window[4], st->restore_window[5]);
-        **outbuf = static_cast<char>(byte);
-        ++*outbuf;
-        --*outbytesleft;
-        *inbuf = read_pos;
-        *inbytesleft = src_len;
-        st->restore_count = 0;
-        return restoration::byte_written;
-    }
-    if (!mismatch) {
-        ICV_ASSERT(src_len == 0);
-        *inbuf = read_pos;
-        *inbytesleft = 0;
-        st->restore_count = i;
-        return restoration::held;
-    }
-
-    st->restore_count = held;  // forget what this attempt read; it was not consumed
-    if (held > 0) {
-        write_held_codes<Codecs>(st, outbuf, outbytesleft);
+        Codecs::restore_source(st);
+        st->_errno = 0;
+        if (held == 0) return restoration::give_back;
+        const size_t text = codes_before_next_group<Codecs>(st);
+        write_held_codes<Codecs>(st, text, outbuf, outbytesleft);
         if (st->_errno == E2BIG) return restoration::end_call;
+        std::memmove(st->restore_window, st->restore_window + text,
+                     (held - text) * sizeof st->restore_window[0]);
+        st->restore_count = held - text;
     }
-    st->restore_count = 0;
-    Codecs::restore_source(st);
+}
+
+// --- the byte-order mark -----------------------------------------------------------------
+//
+// Under CONV_MARK_ADD the output stream begins with U+FEFF; under CONV_MARK_KEEP it does when the
+// input begins with a mark: bytes that stand for no character at its start, in a source that
+// has U+FEFF (a designator is no mark: ISO-2022-KR lacks U+FEFF). The mark is written only where
+// the target takes one: it has U+FEFF, and it does not begin its streams with a mark of its own
+// (as UTF-16 does, whatever the flags). Once the output has bytes, or its mark is decided,
+// st->output_begun says so until the end of the stream.
+
+// The target's code for the mark, when it takes one. A target that begins its streams with a
+// mark of its own writes U+FEFF there in more bytes than after it.
+template <class Codecs>
+bool target_takes_mark(iconv_state* st, uint32_t* mark) {
+    const uint32_t feff = UCS4_BYTE_ORDER_MARK;
+    if (Codecs::ucs4_to_inc(st, mark, &feff, sizeof feff) != sizeof(uint32_t)) return false;
+    char scratch[32];
+    Codecs::save_target(st);
+    const int first = Codecs::write(st, *mark, scratch, sizeof scratch / 2);
+    const int after = first > 0 ? Codecs::write(st, *mark, scratch + first, sizeof scratch / 2) : 0;
+    Codecs::restore_target(st);
     st->_errno = 0;
-    return restoration::give_back;
+    return first > 0 && first == after;
+}
+
+// Before anything of the output stream, with a mark asked for: writes the mark when it is due,
+// as a unit of its own, and under KEEP consumes the input's mark with it. False when the call
+// ends (E2BIG in st->_errno). The mark stays undecided while the input's first character is cut
+// off by the end of the input.
+template <class Codecs>
+bool mark_the_output_start(iconv_state* st, const char** inbuf, size_t* inbytesleft,
+                           char** outbuf, size_t* outbytesleft) {
+    Codecs::save_source(st);
+    int input_mark = 0;  // its bytes, under KEEP
+    if (!(st->flags & CONV_MARK_ADD)) {
+        uint32_t inc = INC_NO_CHARACTER;
+        const int len = Codecs::read(st, *inbuf, *inbytesleft, &inc);
+        const int error = st->_errno;
+        st->_errno = 0;
+        const bool is_mark = error == 0 && inc == INC_NO_CHARACTER &&
+                             Codecs::source_has(st, UCS4_BYTE_ORDER_MARK);
+        if (!is_mark) {
+            Codecs::restore_source(st);  // the loop reads it
+            if (error != EINVAL) st->output_begun = 1;
+            return true;
+        }
+        input_mark = len;
+    }
+    uint32_t mark = 0;
+    if (target_takes_mark<Codecs>(st, &mark)) {
+        write_unit<Codecs>(st, &mark, 1, outbuf, outbytesleft);
+        if (st->_errno == E2BIG) return false;
+    }
+    *inbuf += input_mark;
+    *inbytesleft -= static_cast<size_t>(input_mark);
+    st->output_begun = 1;
+    return true;
+}
+
+// --- a new input on the same output --------------------------------------------------------
+
+// The input that follows is a stream of its own (the control request NEW_INPUT): the source
+// starts afresh, as at a stream's start, with no record of the old input's bytes; codes held by
+// restoration, a group cut off by the end of the old input, become text written before the new
+// input's first character. The target goes on as one stream.
+template <class Codecs>
+void begin_new_input(iconv_state* st) {
+    Codecs::init_source(st);
+    std::memset(st->raw_bytes, 0, sizeof st->raw_bytes);
+    st->raw_len = 0;
+    if (st->restore_count != 0) st->held_codes_are_text = 1;
 }
 
 // --- the call ----------------------------------------------------------------------------
@@ -382,17 +559,26 @@ template <class Codecs>
 void convert_characters(iconv_state* st, const char** inbuf, size_t* inbytesleft,
                         char** outbuf, size_t* outbytesleft) {
     const bool restoring = st->flags & (CONV_ILLEGAL_RESTORE_HEX | CONV_NON_ID_RESTORE_HEX);
-    if (!restoring && st->restore_count != 0) {
-        // Codes held when both restoration bits were cleared can no longer become a byte: they
-        // are text, written before the next character as a mismatch writes them. The snapshot
-        // makes the source stand where it stands if they do not fit.
+    if ((!restoring || st->held_codes_are_text) && st->restore_count != 0) {
+        // Codes held when both restoration bits were cleared, or from an earlier input, can no
+        // longer become a byte: they are text, written before the next character as a broken
+        // group writes them. The snapshot makes the source stand where it stands if they do not
+        // fit. When they fill the room exactly, the next character is still read: it may need
+        // no room.
         Codecs::save_source(st);
-        write_held_codes<Codecs>(st, outbuf, outbytesleft);
+        write_held_codes<Codecs>(st, st->restore_count, outbuf, outbytesleft);
         if (st->_errno == E2BIG) return;
         st->restore_count = 0;
-        if (*outbytesleft == 0) return;
+        st->held_codes_are_text = 0;
     }
+    char* const call_output = *outbuf;
     for (;;) {
+        if ((st->flags & (CONV_MARK_KEEP | CONV_MARK_ADD)) && !st->output_begun &&
+            *outbuf == call_output) {
+            if (!mark_the_output_start<Codecs>(st, inbuf, inbytesleft, outbuf, outbytesleft))
+                return;
+            if (*inbytesleft == 0 || *outbytesleft == 0) return;
+        }
         if constexpr (Codecs::runs::available) {
             if (!restoring &&
                 Codecs::runs::convert_run(st, inbuf, inbytesleft, outbuf, outbytesleft))
@@ -400,11 +586,10 @@ void convert_characters(iconv_state* st, const char** inbuf, size_t* inbytesleft
         }
         Codecs::save_source(st);
         if (restoring) {
-            switch (try_restore<Codecs>(st, inbuf, inbytesleft, outbuf, outbytesleft)) {
-                case restoration::byte_written:
+            switch (restore_character<Codecs>(st, inbuf, inbytesleft, outbuf, outbytesleft)) {
+                case restoration::consumed:
                     if (*inbytesleft == 0 || *outbytesleft == 0) return;
                     continue;
-                case restoration::held:
                 case restoration::end_call:
                     return;
                 case restoration::give_back:
@@ -446,12 +631,13 @@ size_t flush(iconv_state* st, char** outbuf, size_t* outbytesleft) {
         // The source is not touched here: a flush that fails leaves the stream as it was, to
         // be flushed again or to go on, and one that succeeds re-initialises the source anyway.
         if (st->restore_count != 0) {
-            write_held_codes<Codecs>(st, outbuf, outbytesleft);
+            write_held_codes<Codecs>(st, st->restore_count, outbuf, outbytesleft);
             if (st->_errno == E2BIG) {
                 errno = E2BIG;
                 return ICONV_FAILURE;
             }
             st->restore_count = 0;
+            st->held_codes_are_text = 0;
         }
         const int written = Codecs::reset_shift(st, *outbuf, *outbytesleft);
         if (st->_errno == E2BIG) {
@@ -467,6 +653,7 @@ size_t flush(iconv_state* st, char** outbuf, size_t* outbytesleft) {
     // A fresh stream: no context of the old one's bytes shows in hexadecimal text.
     std::memset(st->raw_bytes, 0, sizeof st->raw_bytes);
     st->raw_len = 0;
+    st->output_begun = 0;
     Codecs::init_source(st);
     Codecs::init_target(st);
     return 0;
@@ -484,8 +671,11 @@ size_t convert(iconv_state* st, const char** inbuf, size_t* inbytesleft, char** 
     st->non_id_count = 0;
     st->_errno = 0;
     errno = 0;
-    if (*inbytesleft != 0 && *outbytesleft != 0)
+    if (*inbytesleft != 0 && *outbytesleft != 0) {
+        char* const output = *outbuf;
         convert_characters<Codecs>(st, inbuf, inbytesleft, outbuf, outbytesleft);
+        if (*outbuf != output) st->output_begun = 1;
+    }
     return end_of_call<Codecs>(st, *inbytesleft, *outbytesleft);
 }
 

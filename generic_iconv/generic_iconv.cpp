@@ -3,20 +3,11 @@
 
 #include <cstdlib>
 
-#include "encodings/registry.h"
 #include "generic_iconv/codec_access.h"
 #include "generic_iconv/conversion.h"
 #include "generic_iconv/icv_assert.h"
 #include "generic_iconv/icv_export.h"
 #include "generic_iconv/translit_library.h"
-
-// The registry's output bounds assume what the loop makes of one character: a prefix and two
-// digits per byte of hexadecimal text, at most TRANSLIT_CAPACITY transliterated code points.
-static_assert(icv_registry::most_transliterated_code_points == icv::TRANSLIT_CAPACITY);
-static_assert(icv_registry::hex_text_characters_per_byte ==
-              sizeof GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX / sizeof(uint32_t) + 2);
-static_assert(icv_registry::hex_text_characters_per_byte ==
-              sizeof GENERIC_NON_ID_UCS4_REPLACE_PREFIX / sizeof(uint32_t) + 2);
 
 extern "C" {
 

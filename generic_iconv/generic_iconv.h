@@ -28,10 +28,20 @@ inline constexpr uint32_t CONV_NON_ID_DISCARD = ICV_MODULE_NON_ID_DISCARD;
 inline constexpr uint32_t CONV_NON_ID_REPLACE_HEX = ICV_MODULE_NON_ID_REPLACE_HEX;
 inline constexpr uint32_t CONV_NON_ID_RESTORE_HEX = ICV_MODULE_NON_ID_RESTORE_HEX;
 inline constexpr uint32_t CONV_NON_ID_TRANSLITERATE = ICV_MODULE_NON_ID_TRANSLITERATE;
+inline constexpr uint32_t CONV_NON_ID_ESCAPE_C = ICV_MODULE_NON_ID_ESCAPE_C;
+inline constexpr uint32_t CONV_NON_ID_ESCAPE_JAVA = ICV_MODULE_NON_ID_ESCAPE_JAVA;
+inline constexpr uint32_t CONV_NON_ID_ESCAPE_XML = ICV_MODULE_NON_ID_ESCAPE_XML;
+inline constexpr uint32_t CONV_NON_ID_ESCAPES =
+    CONV_NON_ID_ESCAPE_C | CONV_NON_ID_ESCAPE_JAVA | CONV_NON_ID_ESCAPE_XML;
+inline constexpr uint32_t CONV_MARK_KEEP = ICV_MODULE_MARK_KEEP;
+inline constexpr uint32_t CONV_MARK_ADD = ICV_MODULE_MARK_ADD;
 
 // Internal codes the engine reserves on the source side.
 inline constexpr uint32_t INC_NUL = 0;
 inline constexpr uint32_t INC_NO_CHARACTER = 0xFFFFFFFF;  // bytes that stand for no character
+
+// The byte-order mark, as UCS-4.
+inline constexpr uint32_t UCS4_BYTE_ORDER_MARK = 0xFEFF;
 
 // Replacement constants, as UCS-4 values. They have internal linkage: the engine and every codec
 // that includes this header hold their own copies, and each descriptor points at its codec's.
@@ -45,9 +55,10 @@ using transliterate_fn = int (*)(uint32_t* result, size_t* result_len, const uin
                                  size_t ucs4_len);
 
 // How the engine reaches one encoding. Slots 2, 4, 6, 10, 11 and 15 are used only on the source
-// descriptor; 0, 1, 12, 13, 14 and 16 only on the target; 7, 8 and 9 on both. Optional slots
-// may be null and are tested before every call. Operations report failures by storing E2BIG,
-// EINVAL or EILSEQ in st->_errno, never in errno (init_udata, which has no state, sets errno).
+// descriptor; 0, 1, 12, 13 and 14 only on the target; 7, 8, 9 and 16 on both (16 on the source
+// to ask whether it has U+FEFF). Optional slots may be null and are tested before every call.
+// Operations report failures by storing E2BIG, EINVAL or EILSEQ in st->_errno, never in errno
+// (init_udata, which has no state, sets errno).
 struct encoding_desc {
     // Replacement characters for a character that cannot be converted; each value is both a
     // UCS-4 value and an internal code of this encoding.
@@ -109,7 +120,18 @@ struct iconv_state {
     size_t restore_count;            // codes held in restore_window
     unsigned char raw_bytes[24];     // bytes hexadecimal text shows for the current character
     size_t raw_len;                  // valid bytes in raw_bytes; 0 means no record
+    int held_codes_are_text;         // restore_window holds an earlier input's codes: text
+    int output_begun;                // the output stream has bytes, or its mark is decided
 };
+
+// Whether a character the target lacks becomes the target's replacement characters ("?") under
+// the state's flags: nothing is to be dropped, written as text, or offered to a library. Only
+// then may a fast path write the replacement itself.
+inline bool non_id_becomes_replacement(const iconv_state* st) {
+    const uint32_t flags = st->flags;
+    return (flags & (CONV_NON_ID_DISCARD | CONV_NON_ID_REPLACE_HEX | CONV_NON_ID_ESCAPES)) == 0 &&
+           !((flags & CONV_NON_ID_TRANSLITERATE) && st->translit_func != nullptr);
+}
 
 extern "C" {
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "generic_iconv/codec_access.h"
+#include "generic_iconv/conversion.h"
 #include "generic_iconv/icv_export.h"
 
 // The definitions below are the entry points of the module interface, with its very types.
@@ -118,6 +120,9 @@ ICV_EXPORT int _icv_iconvctl(void* cd, int request, int* arg) {
             return 0;
         case CTL_GET_RESERVED:
             *arg = st->reserved;
+            return 0;
+        case CTL_NEW_INPUT:
+            icv::begin_new_input<icv::runtime_codecs>(st);
             return 0;
         default:
             errno = ENOTSUP;

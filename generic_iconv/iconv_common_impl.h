@@ -21,8 +21,9 @@ size_t _icv_iconv(void* cd, const char** inbuf, size_t* inbytesleft, char** outb
 // Releases a descriptor; a null one only sets errno to EBADF.
 void _icv_close(void* cd);
 
-// Reads or changes the descriptor's flags (requests below); 0, or -1 with errno ENOTSUP for an
-// unknown request. A null cd gives EBADF and a null arg EINVAL, with nothing touched.
+// Reads or changes the descriptor's flags, or begins a new input (requests below); 0, or -1
+// with errno ENOTSUP for an unknown request. A null cd gives EBADF and a null arg EINVAL, with
+// nothing touched.
 int _icv_iconvctl(void* cd, int request, int* arg);
 
 // Converts one whole string with a descriptor of its own: open with the attribute bits of
@@ -40,6 +41,7 @@ inline constexpr int CTL_SET_BEHAVIOR = ICV_MODULE_CTL_SET_BEHAVIOR;
 inline constexpr int CTL_SET_DISCARD = ICV_MODULE_CTL_SET_DISCARD;
 inline constexpr int CTL_SET_TRANSLITERATE = ICV_MODULE_CTL_SET_TRANSLITERATE;
 inline constexpr int CTL_GET_RESERVED = ICV_MODULE_CTL_GET_RESERVED;
+inline constexpr int CTL_NEW_INPUT = ICV_MODULE_CTL_NEW_INPUT;
 
 inline constexpr uint32_t CTL_DISCARD_MASK = CONV_ILLEGAL_DISCARD | CONV_NON_ID_DISCARD;
 inline constexpr uint32_t STR_ATTRIBUTE_MASK = STR_IGNORE_NULL | STR_REPLACE_INVALID;

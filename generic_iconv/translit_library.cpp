@@ -1,12 +1,16 @@
 // Compiled into each module on its own, so that a build can give its modules another path.
 //
-// A module loaded from its install directory, <prefix>/ICV_MODULE_DIR_IN_PREFIX, opens the
-// library installed with it, <prefix>/ICV_TRANSLIT_LIBRARY_IN_PREFIX: for a system install
-// (prefix /usr) the fixed path /usr/lib/iconv/64/glimvar.so.1, for a private prefix such as
-// ~/.local the copy there. The prefix is read from the module's own file name, never from the
-// environment, so a program (a set-user-ID one too) loads only code from the tree it already
-// trusted with the module. A module anywhere else (the build tree, the tests' variants, which
-// are built without an install directory) opens the path compiled in, ICV_TRANSLIT_LIBRARY.
+// A module opens the library of the tree it was loaded from, read from the module's own file
+// name, never from the environment, so that a program (a set-user-ID one too) loads only code
+// from the tree it already trusted with the module:
+// - loaded from its install directory, <prefix>/ICV_MODULE_DIR_IN_PREFIX, the library installed
+//   with it, <prefix>/ICV_TRANSLIT_LIBRARY_IN_PREFIX: for a system install (prefix /usr) the
+//   fixed path /usr/lib/iconv/64/glimvar.so.1, for a private prefix such as ~/.local the copy
+//   there;
+// - loaded from the module directory of the build tree it was built in,
+//   <tree>/ICV_MODULE_DIR_IN_BUILD, the library built there, <tree>/ICV_TRANSLIT_LIBRARY_IN_BUILD;
+// - anywhere else (the tests' variants, a module copied away), the path compiled in,
+//   ICV_TRANSLIT_LIBRARY.
 #include "generic_iconv/translit_library.h"
 
 #include <dlfcn.h>
@@ -26,36 +30,41 @@
 namespace icv {
 namespace {
 
-#ifdef ICV_MODULE_DIR_IN_PREFIX
-// Any object of this module: dladdr on it names the file the module was loaded from.
-const char module_address_marker = 0;
+#if defined(ICV_MODULE_DIR_IN_BUILD) && !defined(ICV_TRANSLIT_LIBRARY_IN_BUILD)
+#error "ICV_TRANSLIT_LIBRARY_IN_BUILD must name the library's place in the build tree"
+#endif
 
-// Writes <prefix>/ICV_TRANSLIT_LIBRARY_IN_PREFIX when this module was loaded from
-// <prefix>/ICV_MODULE_DIR_IN_PREFIX/; false when it was loaded from anywhere else, or under a
-// name that does not tell (a relative one).
-bool installed_library_path(char (&path)[PATH_MAX]) {
+// Any object of this module: dladdr on it names the file the module was loaded from.
+[[maybe_unused]] const char module_address_marker = 0;
+
+// Writes <tree>/`library` when this module was loaded from <tree>/`module_directory`/; false
+// when it was loaded from anywhere else, or under a name that does not tell (a relative one).
+[[maybe_unused]] bool library_of_tree(std::string_view module_directory,
+                                      std::string_view library, char (&path)[PATH_MAX]) {
     Dl_info info;
     if (dladdr(&module_address_marker, &info) == 0 || info.dli_fname == nullptr) return false;
     const std::string_view file = info.dli_fname;
     if (!file.starts_with('/')) return false;
     const std::string_view directory = file.substr(0, file.rfind('/'));
-    constexpr std::string_view install_directory = "/" ICV_MODULE_DIR_IN_PREFIX;
-    if (!directory.ends_with(install_directory)) return false;
-    const std::string_view prefix = directory.substr(0, directory.size() - install_directory.size());
-    constexpr std::string_view library = "/" ICV_TRANSLIT_LIBRARY_IN_PREFIX;
-    if (prefix.size() + library.size() >= sizeof path) return false;
-    std::memcpy(path, prefix.data(), prefix.size());
-    std::memcpy(path + prefix.size(), library.data(), library.size());
-    path[prefix.size() + library.size()] = '\0';
+    if (!directory.ends_with(module_directory)) return false;
+    const std::string_view tree = directory.substr(0, directory.size() - module_directory.size());
+    if (tree.size() + library.size() >= sizeof path) return false;
+    std::memcpy(path, tree.data(), tree.size());
+    std::memcpy(path + tree.size(), library.data(), library.size());
+    path[tree.size() + library.size()] = '\0';
     return true;
 }
-#endif
 
 }  // namespace
 
 void translit_library_path(char (&path)[PATH_MAX]) {
 #ifdef ICV_MODULE_DIR_IN_PREFIX
-    if (installed_library_path(path)) return;
+    if (library_of_tree("/" ICV_MODULE_DIR_IN_PREFIX, "/" ICV_TRANSLIT_LIBRARY_IN_PREFIX, path))
+        return;
+#endif
+#ifdef ICV_MODULE_DIR_IN_BUILD
+    if (library_of_tree("/" ICV_MODULE_DIR_IN_BUILD, "/" ICV_TRANSLIT_LIBRARY_IN_BUILD, path))
+        return;
 #endif
     static_assert(sizeof ICV_TRANSLIT_LIBRARY <= PATH_MAX, "ICV_TRANSLIT_LIBRARY is too long");
     std::memcpy(path, ICV_TRANSLIT_LIBRARY, sizeof ICV_TRANSLIT_LIBRARY);

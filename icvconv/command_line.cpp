@@ -17,6 +17,9 @@ enum long_only : int {
     help_option,
     usage_option,
     report_option,
+    detect_option,
+    whole_option,
+    mark_option,
 };
 
 // Every short form is also a long option, so that --help and the usage agree with the parser.
@@ -35,6 +38,9 @@ const struct option long_options[] = {
     {"help", no_argument, nullptr, help_option},
     {"usage", no_argument, nullptr, usage_option},
     {"report", required_argument, nullptr, report_option},
+    {"detect", no_argument, nullptr, detect_option},
+    {"whole", no_argument, nullptr, whole_option},
+    {"mark", required_argument, nullptr, mark_option},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -66,6 +72,12 @@ std::string apply(int option, std::string_view value, options& o) {
     case verbose_option:
         o.verbose = true;
         break;
+    case detect_option:
+        o.what = command::detect;
+        break;
+    case whole_option:
+        o.whole_input = true;
+        break;
     case '?':
     case help_option:
         o.what = command::help;
@@ -83,10 +95,20 @@ std::string apply(int option, std::string_view value, options& o) {
             return "invalid --illegal '" + std::string(value) + "' (stop, discard, replace or hex)";
         break;
     case unmappable_option:
-        o.policies.unmappable = parse_unmappable_policy(value);
-        if (!o.policies.unmappable)
+        if (!parse_unmappable_policy(value, &o.policies))
             return "invalid --unmappable '" + std::string(value) +
-                   "' (replace, discard, hex, translit or stop)";
+                   "' (replace, discard, hex, escape=c, escape=java, escape=xml, translit or "
+                   "stop)";
+        break;
+    case mark_option:
+        if (value == "drop")
+            o.mark = mark_choice::drop;
+        else if (value == "keep")
+            o.mark = mark_choice::keep;
+        else if (value == "add")
+            o.mark = mark_choice::add;
+        else
+            return "invalid --mark '" + std::string(value) + "' (drop, keep or add)";
         break;
     case restore_hex_option:
         if (!parse_restore_hex(value, &o.policies))
@@ -94,13 +116,6 @@ std::string apply(int option, std::string_view value, options& o) {
                    "' (illegal, unmappable or both)";
         break;
     }
-    return {};
-}
-
-std::string missing_codeset(const options& o) {
-    if (o.what != command::convert) return {};
-    if (o.from_code.empty()) return "no source codeset given (use -f FROM)";
-    if (o.to_code.empty()) return "no target codeset given (use -t TO)";
     return {};
 }
 
@@ -131,22 +146,24 @@ parsed_command_line parse_command_line(int argc, const char* const* argv) {
         if (!result.error.empty()) return result;
     }
     for (int i = optind; i < count; ++i) result.parsed.inputs.emplace_back(arguments[i]);
-    result.error = missing_codeset(result.parsed);
-    result.ok = result.error.empty();
+    result.ok = true;
     return result;
 }
 
 std::string usage_text() {
-    return "Usage: icvconv -f FROM -t TO [-o OUTFILE] [-s] [-c] [POLICY...] [FILE...]\n"
+    return "Usage: icvconv [-f FROM] [-t TO] [-o OUTFILE] [-s] [-c] [POLICY...] [FILE...]\n"
            "       icvconv -l\n"
+           "       icvconv --detect [--whole] [FILE...]\n"
            "Converts the FILEs (standard input when none is given, or for \"-\") from the\n"
-           "codeset FROM to the codeset TO, as one stream, and writes the result to standard\n"
-           "output.\n"
+           "codeset FROM to the codeset TO and writes the result to standard output, as one\n"
+           "stream; each FILE is read as a stream of its own. FROM and TO default to the\n"
+           "codeset of the locale (LC_ALL, LC_CTYPE, LANG).\n"
            "Codesets: ISO-2022-KR to and from UTF-8, UTF-16, UTF-16LE, UTF-16BE, UCS-2LE,\n"
-           "UCS-2BE, EUC-KR and CP949; names are matched without regard to case, aliases\n"
-           "such as UTF8, EUCKR, UHC and ks_c_5601-1987 included (-l lists them).\n"
+           "UCS-2BE, EUC-KR, CP949 and JOHAB; names are matched without regard to case,\n"
+           "aliases such as UTF8, EUCKR, UHC and ks_c_5601-1987 included (-l lists them).\n"
            "\n"
-           "  -f, --from-code=FROM  codeset of the input\n"
+           "  -f, --from-code=FROM  codeset of the input; auto: the one that detection\n"
+           "                        finds in the FILEs (see --detect)\n"
            "  -t, --to-code=TO      codeset of the output; may end in //IGNORE (drop what\n"
            "                        cannot be converted) and //TRANSLIT (transliterate)\n"
            "  -o, --output=OUTFILE  write to OUTFILE instead of standard output; OUTFILE is\n"
@@ -159,6 +176,10 @@ std::string usage_text() {
            "                        character that did not come out as itself: input,\n"
            "                        line:column, byte offset, the character and what became\n"
            "                        of it\n"
+           "      --mark=WHAT       the byte-order mark, where TO takes one: drop (the\n"
+           "                        default: the mark a FILE begins with is dropped), keep\n"
+           "                        (the output begins with one when the first FILE does),\n"
+           "                        add (the output begins with one)\n"
            "\n"
            "What to do with trouble in the text (the last option for each kind wins):\n"
            "  -c                    drop what cannot be converted, illegal input and\n"
@@ -168,23 +189,35 @@ std::string usage_text() {
            "                        (write \"?\"), hex (write \"IL--XX\" for each byte)\n"
            "      --unmappable=POLICY  characters the target lacks: replace (the default:\n"
            "                        write \"?\"), discard, hex (write \"NI--XX\" for each input\n"
-           "                        byte), translit (the transliteration library's proposal,\n"
-           "                        else \"?\"; a warning names the library's path when it\n"
-           "                        cannot be loaded), stop (stop before the first, exit\n"
-           "                        status 1; with -o no file is replaced)\n"
+           "                        byte), escape=FORM (write the code point: escape=c gives\n"
+           "                        \\uXXXX, \\UXXXXXXXX above U+FFFF, as C and Python write it;\n"
+           "                        escape=java \\uXXXX, a surrogate pair above U+FFFF, as Java\n"
+           "                        and JSON do; escape=xml &#xXXXX;), translit (the\n"
+           "                        transliteration library's proposal, else \"?\"; a warning\n"
+           "                        names the library's path when it cannot be loaded), stop\n"
+           "                        (stop before the first, exit status 1; with -o no file is\n"
+           "                        replaced)\n"
            "      --restore-hex=KIND  turn \"IL--XX\" (illegal), \"NI--XX\" (unmappable) or\n"
            "                        both kinds of hexadecimal text in the input back into\n"
            "                        the byte XX\n"
            "\n"
            "  -l, --list            list the conversions that can be loaded\n"
+           "      --detect          print the codeset of each FILE, as \"FILE: CODESET\" or\n"
+           "                        \"FILE: CODESET (confidence N%)\", found from its first\n"
+           "                        64 KiB: ASCII, UTF-8, UTF-16 (with a byte-order mark),\n"
+           "                        UTF-16LE, UTF-16BE, ISO2022-KR, EUC-KR, CP949 or JOHAB;\n"
+           "                        \"unknown\" when no codeset reads it as text\n"
+           "      --whole           detect from all of each input, not its first 64 KiB\n"
            "  -?, --help            print this help\n"
            "      --usage           print a short usage message\n"
            "  -V, --version         print the version\n"
            "\n"
            "Characters the target lacks are counted in one warning line. Exit status: 0 on\n"
-           "success, 1 when the input holds illegal or incomplete characters that no policy\n"
-           "handles or, with --unmappable=stop, a character the target lacks, 2 on any other\n"
-           "trouble.\n"
+           "success, 1 when a FILE cannot be read (the others are converted) or the input\n"
+           "holds illegal or incomplete characters that no policy handles or, with\n"
+           "--unmappable=stop, a character the target lacks, 2 on any other trouble; with\n"
+           "--detect, 1 when a FILE cannot be read or is no text. When the reader of the\n"
+           "output goes away, icvconv ends quietly by SIGPIPE.\n"
            "Long options may be abbreviated while they stay unambiguous (--from=, --to=).\n";
 }
 
@@ -192,7 +225,8 @@ std::string short_usage_text() {
     return "Usage: icvconv [-cslV?] [-f FROM] [-t TO] [-o OUTFILE] [--from-code=FROM]\n"
            "            [--to-code=TO] [--output=OUTFILE] [--silent] [--verbose] [--list]\n"
            "            [--illegal=POLICY] [--unmappable=POLICY] [--restore-hex=KIND]\n"
-           "            [--report=FILE] [--help] [--usage] [--version] [FILE...]\n";
+           "            [--report=FILE] [--mark=WHAT] [--detect] [--whole] [--help]\n"
+           "            [--usage] [--version] [FILE...]\n";
 }
 
 }  // namespace icvconv

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fatal_signals.h"
+
 namespace icvconv {
 namespace {
 
@@ -29,12 +31,14 @@ std::string prefixed(std::string_view middle, std::string_view message) {
     return line;
 }
 
-std::string_view policy_outcome(unmappable_policy policy) {
-    switch (policy) {
+std::string policy_outcome(int flags) {
+    switch (unmappable_policy_of(flags)) {
     case unmappable_policy::discard:
         return "left out";
     case unmappable_policy::hex:
         return "written as hexadecimal text";
+    case unmappable_policy::escape:
+        return "written in the form " + std::string(escape_pattern(flags));
     case unmappable_policy::transliterate:
         return "transliterated or replaced by \"?\"";
     case unmappable_policy::replace:
@@ -65,8 +69,14 @@ void report_line(std::string_view line) { write_line(std::string(line)); }
 
 std::string error_text(int error_number) { return std::strerror(error_number); }
 
+int report_write_failure(const std::string& name, int error) {
+    if (error == EPIPE && started_with_default_sigpipe()) return exit_closed_pipe;
+    report_error("cannot write to " + name + ": " + error_text(error));
+    return exit_trouble;
+}
+
 std::string unmappable_warning(std::uint64_t count, bool counted_in_characters,
-                               std::string_view target, unmappable_policy policy) {
+                               std::string_view target, int flags) {
     std::string text = std::to_string(count);
     if (counted_in_characters)
         text += count == 1 ? " character" : " characters";
@@ -75,7 +85,7 @@ std::string unmappable_warning(std::uint64_t count, bool counted_in_characters,
     text += " could not be represented in ";
     text += target;
     text += count == 1 ? " and was " : " and were ";
-    text += policy_outcome(policy);
+    text += policy_outcome(flags);
     return text;
 }
 

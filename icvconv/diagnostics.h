@@ -11,8 +11,11 @@
 namespace icvconv {
 
 inline constexpr int exit_success = 0;
-inline constexpr int exit_bad_input = 1;  // illegal or incomplete characters in the input
-inline constexpr int exit_trouble = 2;    // usage, unsupported conversion, files, memory
+inline constexpr int exit_bad_input = 1;  // illegal or incomplete characters, an unreadable input
+inline constexpr int exit_trouble = 2;    // usage, unsupported conversion, output, memory
+// No exit status: the reader of the output went away, and the process is to end by SIGPIPE
+// (fatal_signals.h) once everything is cleaned up.
+inline constexpr int exit_closed_pipe = -1;
 
 // "icvconv: MESSAGE" on standard error, as one line.
 void report_error(std::string_view message);
@@ -36,10 +39,16 @@ void report_line(std::string_view line);
 // The text of an errno value.
 std::string error_text(int error_number);
 
-// "3 characters could not be represented in ISO-2022-KR and were replaced by "?"".
-// `count` is in characters when `counted_in_characters`, in input bytes otherwise.
+// After a write to the output `name` failed with `error`: "cannot write to NAME: ..." and
+// exit_trouble, or, for a reader that went away (EPIPE) from a process started with SIGPIPE
+// at its default, nothing to say and exit_closed_pipe.
+int report_write_failure(const std::string& name, int error);
+
+// "3 characters could not be represented in ISO-2022-KR and were replaced by "?"", as the
+// behaviour word `flags` makes of them. `count` is in characters when
+// `counted_in_characters`, in input bytes otherwise.
 std::string unmappable_warning(std::uint64_t count, bool counted_in_characters,
-                               std::string_view target, unmappable_policy policy);
+                               std::string_view target, int flags);
 
 }  // namespace icvconv
 

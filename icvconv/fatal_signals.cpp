@@ -52,6 +52,21 @@ void record_initial_sigpipe_action(const struct sigaction& initial) {
     initial_sigpipe_action = initial;
 }
 
+bool started_with_default_sigpipe() { return initial_sigpipe_action.sa_handler == SIG_DFL; }
+
+void end_by_sigpipe() {
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(SIGPIPE, &default_action, nullptr);
+    sigset_t just_sigpipe;
+    sigemptyset(&just_sigpipe);
+    sigaddset(&just_sigpipe, SIGPIPE);
+    sigprocmask(SIG_UNBLOCK, &just_sigpipe, nullptr);
+    raise(SIGPIPE);
+    _exit(128 + SIGPIPE);  // not reached
+}
+
 fatal_signals_blocked::fatal_signals_blocked() {
     sigset_t set;
     sigemptyset(&set);

@@ -12,6 +12,14 @@ namespace icvconv {
 // Remembers how the process was started to treat SIGPIPE, before main() ignores it.
 void record_initial_sigpipe_action(const struct sigaction& initial);
 
+// Whether the process was started with SIGPIPE at its default action, as a shell starts it: a
+// reader that goes away then ends icvconv quietly, by SIGPIPE, as it ends iconv(1) and other
+// filters. Started with SIGPIPE ignored, the caller has asked for the error instead.
+bool started_with_default_sigpipe();
+
+// Ends the process by SIGPIPE at its default action.
+[[noreturn]] void end_by_sigpipe();
+
 // Blocks the four signals for the lifetime of the object, so that creating, renaming or
 // removing the file and telling the handler about it is one step for them.
 class fatal_signals_blocked {

@@ -72,10 +72,8 @@ int run_list() {
 
     output_file standard_output;
     standard_output.open({});
-    if (!standard_output.write_all(text.data(), text.size())) {
-        report_error("cannot write to " + standard_output.name() + ": " + error_text(errno));
-        return exit_trouble;
-    }
+    if (!standard_output.write_all(text.data(), text.size()))
+        return report_write_failure(standard_output.name(), errno);
     return exit_success;
 }
 

@@ -18,21 +18,21 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 }  // namespace
 
 loss_report::loss_report(const settings& s)
-    : settings_(s), decoder_(s.target), lines_(s.unit) {}
+    : settings_(s), decoder_(s.target), lines_(s.walker, s.unit, s.target) {}
 
 void loss_report::start_input(std::string name) {
     input_name_ = std::move(name);
     lines_.restart();
 }
 
-void loss_report::start_block(char* block, std::uint64_t block_offset) {
+void loss_report::start_block(char* block, std::size_t available, std::uint64_t block_offset,
+                              std::string_view stream_start, bool begins_stream) {
     block_ = block;
     block_offset_ = block_offset;
+    lines_.start_block(block, available, block_offset, stream_start, begins_stream);
 }
 
-void loss_report::end_block(std::size_t consumed) {
-    lines_.advance(block_, block_offset_, block_offset_ + consumed);
-}
+void loss_report::end_block(std::size_t consumed) { lines_.end_block(block_offset_ + consumed); }
 
 std::string loss_report::character(std::string_view bytes) const {
     if (settings_.ucs2le_source)
@@ -55,12 +55,13 @@ std::string loss_report::fate(std::string_view output, bool illegal_input, bool 
     const bool readable = decoder_.decode(output, &text);
     if (!readable) return "written as bytes " + hex_bytes(output);
     if (text.empty()) return "dropped";
-    const bool hex = illegal_input
-                         ? illegal_policy_of(settings_.flags) == illegal_policy::hex
-                         : unmappable_policy_of(settings_.flags) == unmappable_policy::hex;
-    if (hex) return "written as " + quoted(text);
-    if (!illegal_input &&
-        unmappable_policy_of(settings_.flags) == unmappable_policy::transliterate && text != "?")
+    const unmappable_policy unmappable = unmappable_policy_of(settings_.flags);
+    const bool as_text = illegal_input
+                             ? illegal_policy_of(settings_.flags) == illegal_policy::hex
+                             : unmappable == unmappable_policy::hex ||
+                                   unmappable == unmappable_policy::escape;
+    if (as_text) return "written as " + quoted(text);
+    if (!illegal_input && unmappable == unmappable_policy::transliterate && text != "?")
         return "transliterated to " + quoted(text);
     return "replaced by " + quoted(text);
 }
@@ -77,6 +78,7 @@ std::uint64_t loss_report::lost(std::size_t position, std::size_t length, std::u
     std::string ignored;
     decoder_.decode(read_stream_start(cd, stream_start, scratch), &ignored);
 
+    const text_position at_start = lines_.at(block_offset_ + start);  // for the last line
     std::uint64_t found = 0;
     const std::size_t end = position + length;
     char* block = block_;
@@ -94,9 +96,10 @@ std::uint64_t loss_report::lost(std::size_t position, std::size_t length, std::u
     // A stateful source read from the middle of its stream may hide characters from the
     // second descriptor: say so rather than leave them out.
     if (count != unknown && found < count) {
-        add(start, std::to_string(count - found) + " more input bytes up to byte " +
-                       std::to_string(block_offset_ + end) +
-                       " could not be represented in " + std::string(settings_.target));
+        add(start, at_start,
+            std::to_string(count - found) + " more input bytes up to byte " +
+                std::to_string(block_offset_ + end) + " could not be represented in " +
+                std::string(settings_.target));
         found = count;
     }
     return found;
@@ -129,9 +132,11 @@ void loss_report::stopped(std::size_t position, std::string_view bytes, stop_rea
 }
 
 void loss_report::add(std::size_t position, const std::string& what) {
+    add(position, lines_.at(block_offset_ + position), what);
+}
+
+void loss_report::add(std::size_t position, text_position where, const std::string& what) {
     const std::uint64_t offset = block_offset_ + position;
-    lines_.advance(block_, block_offset_, offset);
-    const text_position where = lines_.at(offset);
     const std::string line = input_name_ + ":" + std::to_string(where.line) + ":" +
                              std::to_string(where.column) + ": byte " + std::to_string(offset) +
                              ": " + what;
@@ -155,11 +160,8 @@ bool loss_report::finish() {
         report_note("... " + std::to_string(lines_written_ - shown_.size()) +
                     " more not shown" +
                     (settings_.file != nullptr ? "" : " (--report=FILE lists them all)"));
-    if (write_failed_) {
-        errno = write_error_;
-        return false;
-    }
-    return settings_.file == nullptr || settings_.file->commit();
+    if (write_failed_) errno = write_error_;
+    return !write_failed_;
 }
 
 }  // namespace icvconv

@@ -31,9 +31,10 @@ class loss_report {
 public:
     struct settings {
         icv_t second;           // a descriptor of the same conversion and flags, for lost()
+        icv_t walker;           // one more, for the columns (line_position.h)
         int flags;              // the behaviour word the user asked for
         std::string_view target;
-        std::size_t unit;       // 2 for UCS-2LE input, 1 otherwise
+        std::size_t unit;       // the source's code unit (icv_code_unit)
         bool ucs2le_source;
         output_file* file;      // where the lines go; null: standard error, or only --verbose
         bool to_standard_error; // --report=-
@@ -43,8 +44,11 @@ public:
 
     // A new input, by its name for the lines.
     void start_input(std::string name);
-    // The converter's current block: the input from `block_offset` on.
-    void start_block(char* block, std::uint64_t block_offset);
+    // The converter's current block: `available` bytes of the input from `block_offset` on.
+    // `stream_start` is the stream's first whole characters, `begins_stream` whether the
+    // block is its first.
+    void start_block(char* block, std::size_t available, std::uint64_t block_offset,
+                     std::string_view stream_start, bool begins_stream);
     // The block's first `consumed` bytes are done with.
     void end_block(std::size_t consumed);
 
@@ -65,13 +69,15 @@ public:
     void stopped(std::size_t position, std::string_view bytes, stop_reason why,
                  std::size_t sequence = same_position);
 
-    // Ends the report; false with errno when its file cannot be written.
+    // Ends the report; false with errno when a line could not be written to its file, which
+    // the caller commits.
     bool finish();
 
 private:
     std::string character(std::string_view bytes) const;
     std::string fate(std::string_view output, bool illegal_input, bool decoded_in_stream);
     void add(std::size_t position, const std::string& what);
+    void add(std::size_t position, text_position where, const std::string& what);
 
     settings settings_;
     output_decoder decoder_;

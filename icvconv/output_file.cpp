@@ -10,6 +10,7 @@
 
 #include "diagnostics.h"
 #include "fatal_signals.h"
+#include "file_identity.h"
 
 namespace icvconv {
 namespace {
@@ -19,12 +20,6 @@ mode_t new_file_mode() {
     const mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
-}
-
-std::string directory_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -52,17 +47,21 @@ bool output_file::open(const std::string& path, bool in_place_allowed) {
     }
     name_ = path;
     struct stat status;
-    const bool exists = ::stat(path.c_str(), &status) == 0;
-    if (exists && !S_ISREG(status.st_mode)) {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        owned_ = fd_ >= 0;
-        return owned_ || fail("cannot open " + path + ": " + error_text(errno));
-    }
-    if (!exists) {
-        if (!open_temporary_beside(path)) return fail("cannot open " + path + ": " + error_text(errno));
+    if (::stat(path.c_str(), &status) != 0) {
+        // A link loop among what cannot be opened; a file that is not there is made, through a
+        // dangling symbolic link the file it names, so that the link stays a link.
+        std::string created;
+        if (errno != ENOENT || !file_created_by(path, &created) ||
+            !open_temporary_beside(created))
+            return fail("cannot open " + path + ": " + error_text(errno));
         if (::fchmod(fd_, new_file_mode()) != 0)
             return fail("cannot set the permissions of " + path + ": " + error_text(errno));
         return true;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        owned_ = fd_ >= 0;
+        return owned_ || fail("cannot open " + path + ": " + error_text(errno));
     }
 
     // Through a symbolic link to the file it names, so that the link stays a link.

@@ -13,6 +13,9 @@
 // something or cannot be done: a file with more than one hard link, and an existing file in a
 // directory where no temporary file can be made. Anything else (a device such as /dev/null, a
 // FIFO) is written directly, since renaming over it would replace it.
+//
+// A symbolic link stays a link: the file it names is replaced, and through a link that names
+// no file, that file is made, as a shell's redirection makes it. Links that loop are an error.
 #ifndef ICV_ICVCONV_OUTPUT_FILE_H
 #define ICV_ICVCONV_OUTPUT_FILE_H
 

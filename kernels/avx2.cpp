@@ -2,6 +2,7 @@
 // ISO-2022-KR); back, thirty-two plain bytes at a time, and mixed text in blocks whose masks of
 // shift and plain bytes tell where the characters are (kernels/scalar_steps.h), written one by
 // one without a branch on their kinds; everything else as the scalar kernel does it.
+#include "kernels/cpu_features.h"
 #include "kernels/kernel.h"
 #include "kernels/scalar_steps.h"
 
@@ -10,6 +11,14 @@
 #endif
 
 namespace icv::kernels {
+namespace {
+
+// cpuid leaf 7: EBX bit 5, with the YMM registers saved by the operating system.
+bool runs_on(const cpu_features& cpu) {
+    return cpu.saves_ymm() && cpu.leaf7_ebx_bit(5);
+}
+
+}  // namespace
 
 #if defined(__x86_64__) && !defined(ICV_NO_SIMD)
 namespace {
@@ -205,9 +214,9 @@ ICV_AVX2 decode_result decode(const decode_job& job) {
 
 }  // namespace
 
-const kernel avx2_kernel = {"avx2", encode, decode};
+const kernel avx2_kernel = {"avx2", runs_on, encode, decode};
 #else
-const kernel avx2_kernel = {"avx2", encode_scalar, decode_scalar};
+const kernel avx2_kernel = {"avx2", runs_on, encode_scalar, decode_scalar};
 #endif
 
 }  // namespace icv::kernels

@@ -1,7 +1,7 @@
 // The bulk of the run converters (modules/*_runs.h) between UCS-2LE and ISO-2022-KR, which the
-// UTF-8 pairs use too, in several implementations behind one interface: scalar (always built),
-// SSE2, AVX2 and AVX-512 with VBMI2. Each converts the
-// longest beginning of its input that takes no decision of the per-character loop, exactly as
+// UTF-8 pairs use too, in several implementations behind one interface, one line each in
+// kernels/kernels.def: scalar (always built), and vector ones. Each converts the longest
+// beginning of its input that takes no decision of the per-character loop, exactly as
 // that loop would, and stops at a character boundary; the run converter does the rest (the
 // codec states, the counts, the caller's pointers).
 //
@@ -59,20 +59,26 @@ struct decode_result {
     unsigned previous_shifted_out;
 };
 
+struct cpu_features;
+
 struct kernel {
     const char* name;
+    bool (*runs_on)(const cpu_features& cpu);  // whether a CPU that answers so runs it
     encode_result (*encode)(const encode_job&);
     decode_result (*decode)(const decode_job&);
 };
 
-extern const kernel scalar_kernel;
-extern const kernel sse2_kernel;
-extern const kernel avx2_kernel;
-extern const kernel avx512_kernel;
+// Every implementation this build has, in the order of preference from the last
+// (kernels/kernels.def).
+#define ICV_BUILT_KERNEL(name, cpu_flags) extern const kernel name##_kernel;
+#include "kernels/built_kernels.h"
+#undef ICV_BUILT_KERNEL
 
-// Every implementation, in the order of preference from the last: scalar, sse2, avx2, avx512.
-inline const kernel* const all_kernels[] = {&scalar_kernel, &sse2_kernel, &avx2_kernel,
-                                            &avx512_kernel};
+inline const kernel* const all_kernels[] = {
+#define ICV_BUILT_KERNEL(name, cpu_flags) &name##_kernel,
+#include "kernels/built_kernels.h"
+#undef ICV_BUILT_KERNEL
+};
 
 // Whether this CPU (and the operating system) runs the implementation.
 bool runs_here(const kernel& k);

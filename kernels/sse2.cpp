@@ -3,6 +3,7 @@
 // every few characters, goes one character at a time as the scalar kernel does it; back, the
 // masks of a block's shift and plain bytes tell where its characters are (kernels/
 // scalar_steps.h), and they are written one by one without a branch on their kinds.
+#include "kernels/cpu_features.h"
 #include "kernels/kernel.h"
 #include "kernels/scalar_steps.h"
 
@@ -11,6 +12,14 @@
 #endif
 
 namespace icv::kernels {
+namespace {
+
+// cpuid leaf 1: EDX bit 26.
+bool runs_on(const cpu_features& cpu) {
+    return cpu.leaf1_edx_bit(26);
+}
+
+}  // namespace
 
 #if defined(__x86_64__) && !defined(ICV_NO_SIMD)
 namespace {
@@ -94,9 +103,9 @@ decode_result decode(const decode_job& job) {
 
 }  // namespace
 
-const kernel sse2_kernel = {"sse2", encode, decode};
+const kernel sse2_kernel = {"sse2", runs_on, encode, decode};
 #else
-const kernel sse2_kernel = {"sse2", encode_scalar, decode_scalar};
+const kernel sse2_kernel = {"sse2", runs_on, encode_scalar, decode_scalar};
 #endif
 
 }  // namespace icv::kernels

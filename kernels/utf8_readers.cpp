@@ -4,7 +4,13 @@
 namespace icv::kernels {
 
 utf8_reader utf8_reader_of(const kernel& k) {
-    return &k == &avx512_kernel ? read_utf8_avx512 : nullptr;
+#if defined(__x86_64__)
+    if (&k == &avx512_kernel) return read_utf8_avx512;
+#elif defined(__aarch64__)
+    if (&k == &neon_kernel) return read_utf8_neon;
+#endif
+    (void)k;
+    return nullptr;
 }
 
 }  // namespace icv::kernels

@@ -95,9 +95,18 @@ int icv_close(icv_t cd);
 #define ICV_SET_DISCARD 5       /* *arg != 0: set both discard flags; 0: clear them */
 #define ICV_SET_TRANSLITERATE 6 /* *arg != 0: transliteration on; 0: off */
 #define ICV_GET_RESERVED 7      /* *arg = 0 */
+#define ICV_NEW_INPUT 8         /* the input that follows begins a stream of its own, read from
+                                   its start as a fresh stream is (a mark at its start is a mark,
+                                   no shift state carries over), while the output goes on as one
+                                   stream; *arg is not read */
 
 /* The behaviour word. Without flags, illegal input fails with EILSEQ and a character the
- * target lacks becomes "?". The first two are the attributes of icv_str. */
+ * target lacks becomes "?". The first two are the attributes of icv_str. Illegal input: the
+ * first of ICV_ILLEGAL_DISCARD, ICV_STR_REPLACE_INVALID and ICV_ILLEGAL_REPLACE_HEX set
+ * decides. A character the target lacks: the first of ICV_NON_ID_DISCARD and
+ * ICV_NON_ID_REPLACE_HEX set decides; else the transliteration library's proposal, when
+ * ICV_NON_ID_TRANSLITERATE is set and it has one; else an escape, when one is set; else "?".
+ * Whatever becomes of it, it counts in the result of icv(). */
 #define ICV_STR_IGNORE_NULL 0x0001          /* icv_str: skip NUL instead of stopping at it */
 #define ICV_STR_REPLACE_INVALID 0x0002      /* illegal input becomes "?" */
 #define ICV_ILLEGAL_DISCARD 0x0100          /* illegal input is dropped */
@@ -107,6 +116,15 @@ int icv_close(icv_t cd);
 #define ICV_NON_ID_REPLACE_HEX 0x1000       /* ... become "NI--XX" per input byte */
 #define ICV_NON_ID_RESTORE_HEX 0x2000       /* "NI--XX" in the input becomes byte XX */
 #define ICV_NON_ID_TRANSLITERATE 0x4000     /* ... are offered to the transliteration library */
+/* ... are written as an escape of their code points, in place of "?" (after transliteration,
+ * when that is on and has no proposal); of the three, the first set decides: */
+#define ICV_NON_ID_ESCAPE_C 0x8000          /* \uXXXX, above U+FFFF \UXXXXXXXX (C, Python) */
+#define ICV_NON_ID_ESCAPE_JAVA 0x10000      /* \uXXXX, above U+FFFF its surrogate pair (Java) */
+#define ICV_NON_ID_ESCAPE_XML 0x20000       /* &#xXXXX; (XML, HTML) */
+/* The byte-order mark U+FEFF before the output's first character, where the target has U+FEFF
+ * and does not write a mark of its own (UTF-16 always writes one): */
+#define ICV_MARK_KEEP 0x40000               /* when the input began with a mark */
+#define ICV_MARK_ADD 0x80000                /* always */
 
 /*
  * Passes a control request to the descriptor's module. 0, or -1 with errno ENOTSUP (unknown
@@ -164,10 +182,10 @@ size_t icv_code_unit(const char *name);
 /*
  * The most bytes of output that one byte of input can become converting `fromcode` to
  * `tocode` (which may carry "//" suffixes), under any behaviour flags; sequences written once
- * per stream or carried over from an earlier call (designators, the shift back at the end,
- * hexadecimal text of bytes read before) come on top: leave ICV_OUTPUT_RESERVE bytes more,
- * and still handle E2BIG. For a pair the registry does not describe, the largest bound of
- * the pairs it does. 0 with errno EINVAL for a refused name.
+ * per stream or carried over from an earlier call (designators, a byte-order mark, the shift
+ * back at the end, hexadecimal text of bytes read before) come on top: leave
+ * ICV_OUTPUT_RESERVE bytes more, and still handle E2BIG. For a pair the registry does not
+ * describe, the largest bound of the pairs it does. 0 with errno EINVAL for a refused name.
  */
 size_t icv_output_bound(const char *tocode, const char *fromcode);
 #define ICV_OUTPUT_RESERVE 64
@@ -202,6 +220,65 @@ size_t icv_character_width(const char *name);
  */
 int icv_list_names(void (*fn)(const char *canonical, const char *const *aliases, void *context),
                    void *context);
+
+/*
+ * Detection of the codeset of a text, from its bytes alone.
+ *
+ * icv_detect reads data[0, length) once and answers which of these codesets the bytes are in,
+ * by the registry's canonical name: ASCII, UTF-8, UTF-16 (a byte-order mark FF FE or FE FF
+ * first, then UTF-16 in the order it gives), UTF-16LE and UTF-16BE (no mark), ISO2022-KR,
+ * EUC-KR, CP949, JOHAB. Each codeset reads the bytes as its codec does, in the same pass: it
+ * counts the sequences that are no character of it and the characters that text does not hold
+ * (NUL, the C0 controls other than tab, line ends, backspace, ESC and SUB, noncharacters), and
+ * rates how common the characters it decodes are (the 2,350 Hangul syllables of KS X 1001 are
+ * common, the other modern syllables rare; letters, spaces and line ends common, symbols less,
+ * controls and private use seldom). The answer is the codeset whose reading is likeliest:
+ * each character costs by how rare it is, and an illegal sequence or a character that is no
+ * text costs more than any character, so that a valid reading wins unless the other's
+ * characters are far more common, as those of a long text with one stray control character
+ * in it are. Of codesets that read the bytes as the same text, the
+ * narrowest is the answer: ASCII rather than UTF-8, EUC-KR, CP949 or JOHAB for bytes that are
+ * all ASCII; EUC-KR rather than CP949, which reads every EUC-KR text alike, so that CP949 is
+ * the answer only when an extension code (a syllable KS X 1001 lacks) is there.
+ *
+ * It allocates nothing and takes time in proportion to length. To bound it, pass a prefix
+ * (icvconv passes the first 64 KiB). A long text may be passed in blocks: every call but the
+ * last has ICV_DETECT_MORE in flags, reads its block and keeps what it read in
+ * detection->state; the last call (its block may be empty) answers. Set the whole struct to
+ * zero before the first call, as for mbstate_t; the answer sets the state to zero again. The
+ * blocks may be cut anywhere, inside a character too: the answer is that of one call with all
+ * of the bytes.
+ *
+ * The answer, in *detection:
+ *   codeset     the canonical name (a string of the library's own); NULL after a call with
+ *               ICV_DETECT_MORE, and when no codeset reads the bytes as text (below).
+ *   confidence  0 to 100: 100 when no other codeset reads the bytes, as a different text,
+ *               without an error; else the answer's share of the readings, each weighed by how
+ *               common its characters are, less the share of its own characters that are
+ *               errors, and at most 99.
+ *   mark        the bytes of the byte-order mark at the start: 3 for UTF-8, 2 for UTF-16, 0
+ *               when there is none.
+ * The edges: no bytes at all are ASCII, confidence 100. A mark alone is UTF-8 or UTF-16. A
+ * character cut off by the end of the bytes is not held against the codeset, since the bytes
+ * may be a prefix of a longer text: its bytes count as unknown. Bytes that every codeset reads
+ * with errors, and no codeset more plausibly than random bytes (binary data, such as
+ * compressed files or programs), are no text: codeset NULL, confidence 0.
+ *
+ * Returns 0 with an answer, or after a call with ICV_DETECT_MORE; -1 with errno EILSEQ when
+ * the bytes are no text, or EINVAL when detection is null, data is null with length not 0, or
+ * flags has other bits than ICV_DETECT_MORE.
+ */
+#define ICV_DETECT_MORE 0x1
+#define ICV_DETECT_STATE_WORDS 64
+
+struct icv_detection {
+    const char *codeset;
+    int confidence;
+    int mark;
+    unsigned long long state[ICV_DETECT_STATE_WORDS]; /* what the blocks so far made; opaque */
+};
+
+int icv_detect(const void *data, size_t length, int flags, struct icv_detection *detection);
 
 #ifdef __cplusplus
 }

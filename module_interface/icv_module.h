@@ -4,7 +4,8 @@
  * they take, and icv_module_bind, the one way to find the entry points in a loaded module.
  *
  * Everything that loads a module goes through this header: the framework (libicv), the
- * tests, the fuzzers, the benchmark and the transliteration coverage report. The module side
+ * benchmark, and through module_interface/loaded_module.h the tests, the fuzzers and the
+ * transliteration coverage report. The module side
  * (generic_iconv/iconv_common_impl.h) checks at compile time that its definitions have these
  * types, and the engine takes its flag and request values from here, so the two sides cannot
  * drift apart. It is C, so that a module or a framework written in C can use it too.
@@ -30,6 +31,15 @@ extern "C" {
 #define ICV_MODULE_NON_ID_REPLACE_HEX 0x1000u        /* unmappable -> "NI--XX" text */
 #define ICV_MODULE_NON_ID_RESTORE_HEX 0x2000u        /* "NI--XX" text in input -> byte */
 #define ICV_MODULE_NON_ID_TRANSLITERATE 0x4000u      /* unmappable -> transliteration */
+/* An unmappable character written as an escape of its code points, in place of "?" (after a
+ * transliteration when that is on and has none); the first of the three set decides. */
+#define ICV_MODULE_NON_ID_ESCAPE_C 0x8000u           /* \uXXXX, above U+FFFF \UXXXXXXXX */
+#define ICV_MODULE_NON_ID_ESCAPE_JAVA 0x10000u       /* \uXXXX, above U+FFFF a surrogate pair */
+#define ICV_MODULE_NON_ID_ESCAPE_XML 0x20000u        /* &#xXXXX; */
+/* The byte-order mark, U+FEFF, before the output stream's first character, where the target
+ * has U+FEFF and does not begin its streams with a mark of its own: */
+#define ICV_MODULE_MARK_KEEP 0x40000u                /* when the input began with one */
+#define ICV_MODULE_MARK_ADD 0x80000u                 /* always */
 
 /* --- control requests of the control entry; *arg is written by queries, read by settings -- */
 #define ICV_MODULE_CTL_GET_BEHAVIOR 1       /* *arg = the whole flags word */
@@ -39,6 +49,8 @@ extern "C" {
 #define ICV_MODULE_CTL_SET_DISCARD 5        /* both discard bits set (*arg != 0) or cleared */
 #define ICV_MODULE_CTL_SET_TRANSLITERATE 6  /* transliteration bit set or cleared */
 #define ICV_MODULE_CTL_GET_RESERVED 7       /* *arg = the reserved field, always 0 */
+#define ICV_MODULE_CTL_NEW_INPUT 8          /* the input that follows is a stream of its own;
+                                               the output goes on; *arg is not read */
 
 /* --- the entry points --------------------------------------------------------------------- */
 
@@ -74,6 +86,18 @@ typedef size_t (*icv_module_generic_iconv_fn)(struct iconv_state *st, const char
 #define ICV_MODULE_GENERIC_ICONV_SYMBOL "_generic_iconv"
 typedef void (*icv_module_generic_close_fn)(struct iconv_state *st);
 #define ICV_MODULE_GENERIC_CLOSE_SYMBOL "_generic_iconv_close"
+
+/* The entries of the copies of a module built with kernel selection (for tests and the
+ * benchmark, never installed), which icv_module_bind leaves alone: which run kernels the module
+ * has, and which one it uses. */
+/* Puts the named kernel in use: 1; 0 when this CPU cannot run it; -1 for an unknown name. A
+ * null name changes nothing and answers 1. When in_use is not null, *in_use is the name of the
+ * kernel in use afterwards. */
+typedef int (*icv_module_select_kernel_fn)(const char *name, const char **in_use);
+#define ICV_MODULE_SELECT_KERNEL_SYMBOL "_icv_select_kernel"
+/* The names of the kernels, from the plainest to the best, ended by a null pointer. */
+typedef const char *const *(*icv_module_kernels_fn)(void);
+#define ICV_MODULE_KERNELS_SYMBOL "_icv_kernels"
 
 /* The entry points of one loaded module; an entry the module lacks is null. */
 struct icv_module_entries {

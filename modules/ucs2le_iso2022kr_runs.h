@@ -32,11 +32,8 @@ struct ucs2le_iso2022kr_runs {
         const unsigned designated = iso2022kr_writer_designated(st->to_enc_udata) ? 1 : 0;
 
         // Characters the codec lacks become "?" here only when nothing else would be done
-        // with them: no discard, no hexadecimal text, no transliteration library to ask.
-        const uint32_t flags = st->flags;
-        const bool question_marks =
-            (flags & (CONV_NON_ID_DISCARD | CONV_NON_ID_REPLACE_HEX)) == 0 &&
-            !((flags & CONV_NON_ID_TRANSLITERATE) && st->translit_func != nullptr);
+        // with them (generic_iconv.h).
+        const bool question_marks = non_id_becomes_replacement(st);
         const icv::kernels::encode_job job = {
             reinterpret_cast<const unsigned char*>(*inbuf), *inbytesleft / 2,
             reinterpret_cast<unsigned char*>(*outbuf),      *outbytesleft,

@@ -127,10 +127,7 @@ struct utf8_iso2022kr_runs {
         // At the start of the stream a mark is dropped: leave the first character to the reader.
         if (!unicode_stream_begun(st->from_enc_udata)) return false;
         const bool designated = iso2022kr_writer_designated(st->to_enc_udata);
-        const uint32_t flags = st->flags;
-        const bool question_marks =
-            (flags & (CONV_NON_ID_DISCARD | CONV_NON_ID_REPLACE_HEX)) == 0 &&
-            !((flags & CONV_NON_ID_TRANSLITERATE) && st->translit_func != nullptr);
+        const bool question_marks = non_id_becomes_replacement(st);
 
         const auto* const in_start = reinterpret_cast<const unsigned char*>(*inbuf);
         const unsigned char* const in_end = in_start + *inbytesleft;

@@ -51,12 +51,11 @@ POLICY_SETS = [
 # The system's iconv through the bridge: the suffixes it takes.
 BRIDGE_SUFFIXES = ["", "//TRANSLIT", "//IGNORE", "//TRANSLIT//IGNORE"]
 
-# Texts made from the sample in every codeset Python's codecs write.
-PYTHON_CODECS = {
-    "UTF-8": "utf-8", "UTF-16": "utf-16", "UTF-16LE": "utf-16-le", "UTF-16BE": "utf-16-be",
-    "UCS-2LE": "utf-16-le", "UCS-2BE": "utf-16-be", "EUC-KR": "euc-kr", "CP949": "cp949",
-    "ISO2022-KR": "iso2022-kr", "JOHAB": "johab",
-}
+# Texts made from the sample in every codeset Python's codecs write (encodings/codecs.def).
+sys.path.insert(0, HERE)
+import icv_registry  # noqa: E402
+
+PYTHON_CODECS = {c.canonical: c.python_name for c in icv_registry.codecs() if c.python_name}
 
 
 def pairs_of(build):

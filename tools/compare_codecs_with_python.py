@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Compare our UTF-8, UTF-16, EUC-KR and CP949 codecs with Python's codecs, as black boxes.
+"""Compare our codecs with Python's codecs, as black boxes.
 
 Our side is build/tests/codec_convert, which pairs two of our codecs in a built module's
-engine; UTF-16LE is the pivot. Python's side is utf_8, utf_16, utf_16_le, utf_16_be, euc_kr
-and cp949.
+engine; UTF-16LE is the pivot. Python's side is each codec's Python codec, as the registry
+(encodings/codecs.def) names it. The codecs compared are those of a character rule the
+comparisons below know how to cut into items: UTF-8, UTF-16 of one byte order, and the
+double-byte codecs; the marked UTF-16 only in the whole streams.
 
 - Reading: many short byte sequences (every two-byte code of the double-byte codecs, every
   one- and two-byte sequence of UTF-8 and a spread of longer ones, surrogate cases of UTF-16)
@@ -27,6 +29,9 @@ import os
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import icv_registry  # noqa: E402
+
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 CONVERT = os.path.join(BUILD, "tests", "codec_convert")
 
@@ -34,9 +39,13 @@ ILLEGAL_HEX = 0x0200
 REPLACE_INVALID = 0x0002
 NON_ID_HEX = 0x1000
 
-PYTHON_CODEC = {"UTF-8": "utf_8", "UTF-16LE": "utf_16_le", "UTF-16BE": "utf_16_be",
-                "EUC-KR": "euc_kr", "CP949": "cp949"}
-UNIT = {"UTF-16LE": "utf_16_le", "UTF-16BE": "utf_16_be"}  # codecs of 16-bit units
+# The codecs compared item by item, by the rule of their characters, with their Python codecs.
+COMPARED_RULES = ("utf8", "utf16_le", "utf16_be", "double_byte")
+REGISTRY = {c.canonical: c for c in icv_registry.codecs()}
+COMPARED = [c for c in icv_registry.codecs() if c.characters in COMPARED_RULES and c.python_name]
+PYTHON_CODEC = {c.canonical: c.python_name for c in COMPARED}
+UNIT = {c.canonical: c.python_name for c in COMPARED  # codecs of 16-bit units
+        if c.characters in ("utf16_le", "utf16_be")}
 
 
 def illegal_hex(error):
@@ -104,7 +113,7 @@ def utf8_items():
 
 
 def utf16_items(codec):
-    order = "big" if codec == "UTF-16BE" else "little"
+    order = "big" if REGISTRY[codec].characters == "utf16_be" else "little"
     units = (0x0041, 0xD7FF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xE000, 0xFEFF, 0xFFFE, 0xFFFF)
     items = []
     for a in units:
@@ -112,6 +121,24 @@ def utf16_items(codec):
         for b in units:
             items.append(a.to_bytes(2, order) + b.to_bytes(2, order))
     return items
+
+
+# The code points of the user-defined rows, and the filler that begins the eight-byte form of a
+# syllable, as the Korean double-byte codecs read them.
+def is_user_defined(cp):
+    return 0xF700 <= cp <= 0xF7BB
+
+
+HANGUL_FILLER = "\u3164"
+
+
+def user_defined_leads(codec, known={}):
+    """The lead bytes our codec writes the user-defined rows with."""
+    if codec not in known:
+        text = chr(0xF700) + chr(0xF7BB)
+        out, _ = ours("UTF-16LE", codec, text.encode("utf-16-le"))
+        known[codec] = {out[0], out[2]} if len(out) == 4 else set()
+    return known[codec]
 
 
 def code_points():
@@ -150,13 +177,15 @@ def compare_reading(codec, items, differences):
 
 
 def explain_reading(codec, item, ours_hex, python_hex, ours_q, python_q):
-    lead = item[0]
-    if codec in ("EUC-KR", "CP949"):
-        if lead in (0xC9, 0xFE) and "IL--" not in ours_hex:
+    if REGISTRY[codec].characters == "double_byte":
+        if item[0] in user_defined_leads(codec) and "IL--" not in ours_hex:
             return "user-defined rows"
+        if "IL--" in ours_hex and "IL--" not in python_hex and all(
+                0x3000 <= ord(c) <= 0x318F for c in python_hex if ord(c) >= 0x80):
+            return "codes beyond the mapping"
         if ours_hex == python_hex and ours_q.count("?") < python_q.count("?"):
             return "double-byte error grouping"
-        if codec == "EUC-KR" and item[:2] == b"\xa4\xd4":
+        if ours_hex == HANGUL_FILLER and HANGUL_FILLER not in python_hex:
             return "hangul filler"
     return "unexplained"
 
@@ -183,12 +212,12 @@ def compare_writing(codec, differences):
 
 
 def explain_writing(codec, cp, line, python):
-    if codec in ("EUC-KR", "CP949"):
+    if REGISTRY[codec].characters == "double_byte":
         if 0x3400 <= cp <= 0x3D2D:
             return "unicode 1.1 aliases"
-        if 0xF700 <= cp <= 0xF7BB:
+        if is_user_defined(cp):
             return "user-defined rows"
-        if codec == "EUC-KR" and 0xAC00 <= cp <= 0xD7A3 and python.startswith(b"\xa4\xd4"):
+        if 0xAC00 <= cp <= 0xD7A3 and python.startswith(HANGUL_FILLER.encode(PYTHON_CODEC[codec])):
             return "eight-byte syllables" if line.startswith(b"NI--") else "extra syllables"
     return "unexplained"
 
@@ -222,11 +251,12 @@ def whole_streams():
         results.append((name, ascii(ours_text), ascii(python_text),
                         None if ours_text == python_text else expected_class or "unexplained"))
     # Cut off at the end: we stop before the character (incomplete, EINVAL), Python reports
-    # the end of the data at the same byte.
-    for codec, python_codec, data, at in (("UTF-8", "utf_8", b"A\xe3\x81", 1),
-                                          ("UTF-16LE", "utf_16_le", b"A\x00\x3d\xd8", 2),
-                                          ("EUC-KR", "euc_kr", b"A\xb0", 1),
-                                          ("CP949", "cp949", b"A\x81", 1)):
+    # the end of the data at the same byte. "A", then the codec's "가" without its last byte.
+    samples = icv_registry.samples()
+    cut = [(c.canonical, c.python_name, samples[c.canonical].a + samples[c.canonical].ga[:-1],
+            len(samples[c.canonical].a)) for c in COMPARED]
+    cut.append(("UTF-16LE", "utf_16_le", b"A\x00\x3d\xd8", 2))  # a high surrogate alone
+    for codec, python_codec, data, at in cut:
         _, error = ours(codec, "UTF-16LE", data)
         python = python_decode(python_codec, data)
         same = error == "errno 22 at byte %d" % at and python.startswith("error at byte %d" % at)
@@ -250,7 +280,11 @@ REASONS = {
                                   "are one illegal sequence for us (one '?'); Python reports "
                                   "the lead alone and reads the second byte again, sometimes "
                                   "as the lead of another character",
-    "user-defined rows": "rows 0xC9 and 0xFE are U+F700..U+F7BB for us, as in our ISO-2022-KR "
+    "codes beyond the mapping": "Python reads Hangul codes that the published mapping lacks "
+                                "(fills in the wrong fields) as jamo or U+3000; they are "
+                                "illegal for us",
+    "user-defined rows": "the user-defined rows (0xC9 and 0xFE in EUC-KR) are U+F700..U+F7BB for "
+                         "us, as in our ISO-2022-KR "
                          "codec (and 0xC9FA..0xC9FE the five extra syllables); Python's "
                          "tables leave them unmapped",
     "hangul filler": "0xA4D4 is U+3164 HANGUL FILLER for us, as in the published mapping; "
@@ -270,13 +304,14 @@ def main():
         sys.exit(f"{CONVERT} not found: build first")
     differences = []
     print("reading (items agreeing of items):")
-    for codec, items in (("UTF-8", utf8_items()), ("UTF-16LE", utf16_items("UTF-16LE")),
-                         ("UTF-16BE", utf16_items("UTF-16BE")),
-                         ("EUC-KR", double_byte_items()), ("CP949", double_byte_items())):
+    items_of = {"utf8": lambda codec: utf8_items(), "utf16_le": utf16_items,
+                "utf16_be": utf16_items, "double_byte": lambda codec: double_byte_items()}
+    for codec in PYTHON_CODEC:
+        items = items_of[REGISTRY[codec].characters](codec)
         agree = compare_reading(codec, items, differences)
         print(f"  {codec:8}: {agree} of {len(items)}")
     print("writing (code points agreeing of code points):")
-    for codec in ("UTF-8", "UTF-16LE", "UTF-16BE", "EUC-KR", "CP949"):
+    for codec in PYTHON_CODEC:
         agree = compare_writing(codec, differences)
         print(f"  {codec:8}: {agree} of {len(code_points())}")
 

@@ -7,8 +7,6 @@
 // Usage: coverage_report MODULE UnicodeData.txt Blocks.txt
 // (the build target translit_coverage runs it on the module built against this build's
 // library).
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +15,7 @@
 
 #include "generic_iconv/generic_iconv.h"
 #include "module_interface/icv_module.h"
+#include "module_interface/loaded_module.h"
 
 namespace {
 
@@ -109,14 +108,13 @@ int main(int argc, char** argv) {
     std::vector<block> blocks;
     if (!read_assigned(argv[2], assigned) || !read_blocks(argv[3], blocks)) return 1;
 
-    void* handle = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        fail(std::string("dlopen: ") + dlerror());
+    const icv_loaded_module module(argv[1]);
+    if (!module.loaded()) {
+        fail(module.error());
         return 1;
     }
-    icv_module_entries m;
-    icv_module_bind(handle, &m);
-    if (m.open_attr == nullptr || m.iconv == nullptr || m.close == nullptr) {
+    const icv_module_entries& m = module.entries();
+    if (m.open_attr == nullptr) {
         fail("the module lacks an entry point");
         return 1;
     }
@@ -151,7 +149,6 @@ int main(int argc, char** argv) {
     }
     m.close(plain);
     m.close(translit);
-    dlclose(handle);
 
     long lacking = 0;
     long transliterated = 0;

@@ -1,21 +1,33 @@
-// The new codecs paired with ISO-2022-KR in the engine of a built module (the one that finds
-// this build's transliteration library), each way: the same text in every source encoding
-// gives the same ISO-2022-KR as UCS-2LE does through the module's own pair, at every split;
-// the engine's policies act on what the codecs report; and the text comes back.
+// Every codec of the registry paired with ISO-2022-KR in the engine of a built module (the one
+// that finds this build's transliteration library), each way: the same text in every source
+// encoding gives the same ISO-2022-KR as UCS-2LE does through the module's own pair, at every
+// split; the engine's policies act on what the codecs report, on each codec's samples
+// (tests/codec_samples.def) and on cases of its own; and the text comes back.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
-#include "encodings/CP949.h"
-#include "encodings/EUC-KR.h"
-#include "encodings/UCS-2.h"
-#include "encodings/UTF-16.h"
-#include "encodings/UTF-8.h"
+#include "generic_iconv/generic_iconv.h"
 #include "tests/support/bytes.h"
+#include "tests/support/codec_samples.h"
 #include "tests/support/codec_steps.h"
+#include "tests/support/codecs.h"
 #include "tests/support/module_under_test.h"
+
+// The codecs' descriptors, linked in from the codec library.
+extern "C" {
+#define ICV_CODEC(canonical, prefix, ...) extern const encoding_desc prefix##_desc;
+#define ICV_TABLE(...)
+#include "encodings/codecs.def"
+#undef ICV_TABLE
+#undef ICV_CODEC
+}
+#include "tests/support/build_paths.h"
 
 namespace icv_test {
 namespace {
@@ -27,22 +39,33 @@ constexpr uint32_t non_id_hex = 0x1000;
 constexpr uint32_t transliterate = 0x4000;
 
 const module_under_test& engine() {
-    static const module_under_test module(ICV_TEST_MODULE_WITH_TRANSLIT);
+    static const module_under_test module(variant_path(with_translit, "UCS-2LE", "ISO2022-KR"));
     return module;
 }
 
 const encoding_desc& iso2022kr() { return *engine().iso2022kr; }
 
-struct codec {
-    const char* name;
+struct paired_codec {
+    std::string name;
     const encoding_desc* desc;
 };
 
-const codec codecs[] = {
-    {"UTF-8", &utf8_desc},   {"UTF-16", &utf16_desc},   {"UTF-16LE", &utf16le_desc},
-    {"UTF-16BE", &utf16be_desc}, {"UCS-2BE", &ucs2be_desc}, {"EUC-KR", &euckr_desc},
-    {"CP949", &cp949_desc},
-};
+void PrintTo(const paired_codec& c, std::ostream* os) { *os << c.name; }
+
+// Every codec but ISO-2022-KR itself.
+std::vector<paired_codec> paired_codecs() {
+    static const paired_codec all[] = {
+#define ICV_CODEC(canonical, prefix, ...) {canonical, &prefix##_desc},
+#define ICV_TABLE(...)
+#include "encodings/codecs.def"
+#undef ICV_TABLE
+#undef ICV_CODEC
+    };
+    std::vector<paired_codec> paired;
+    for (const paired_codec& c : all)
+        if (c.name != "ISO2022-KR") paired.push_back(c);
+    return paired;
+}
 
 // Korean prose with ASCII, line ends, symbols and Hanja: text every codec has.
 const std::vector<uint32_t> korean_text = {
@@ -76,7 +99,7 @@ std::string iso2022kr_text(const std::vector<uint32_t>& cps) {
     return d.convert(ucs2le_text(cps)).output + d.flush().output;
 }
 
-class source_codec : public ::testing::TestWithParam<codec> {};
+class source_codec : public ::testing::TestWithParam<paired_codec> {};
 
 // Every split of the input and every output room give the same bytes as one call. The room
 // starts at 7, the designator, shift-out and the first character written as one unit.
@@ -92,7 +115,7 @@ TEST_P(source_codec, gives_the_ucs2le_result_at_every_split) {
     }
 }
 
-class target_codec : public ::testing::TestWithParam<codec> {};
+class target_codec : public ::testing::TestWithParam<paired_codec> {};
 
 // ISO-2022-KR to the codec gives what the codec writes for the text, and back again gives
 // the same ISO-2022-KR.
@@ -107,55 +130,31 @@ TEST_P(target_codec, round_trip_through_iso2022kr) {
     EXPECT_EQ(hex(back.convert(want).output + back.flush().output), hex(iso));
 }
 
-const auto codec_name = [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (c == '-') c = '_';
-    return name;
-};
+const auto codec_name = [](const auto& info) { return case_name(info.param.name); };
 
-INSTANTIATE_TEST_SUITE_P(codecs, source_codec, ::testing::ValuesIn(codecs), codec_name);
-INSTANTIATE_TEST_SUITE_P(codecs, target_codec, ::testing::ValuesIn(codecs), codec_name);
+INSTANTIATE_TEST_SUITE_P(codecs, source_codec, ::testing::ValuesIn(paired_codecs()), codec_name);
+INSTANTIATE_TEST_SUITE_P(codecs, target_codec, ::testing::ValuesIn(paired_codecs()), codec_name);
 
-// Text with illegal input and characters ISO-2022-KR lacks, a mark at the start: the same
-// hexadecimal text whatever the split, so no piece of state is lost between calls.
-struct mixed_case {
-    const char* name;
-    const encoding_desc* from;
-    std::string input;
-};
-
-void PrintTo(const mixed_case& c, std::ostream* os) { *os << c.name; }
-
-const mixed_case mixed_cases[] = {
-    {"UTF_8", &utf8_desc,
-     bytes("EF BB BF 41 EA B0 80 C0 AF E3 81 42 ED A0 80 F0 9F 98 80 EF BB BF 0A E3 81 82 F4 90")
-         + "Z"},
-    {"UTF_16", &utf16_desc, bytes("FF FE 41 00 00 AC 00 DC 3D D8 00 DE 00 D8 42 00 FF FE 0A 00")},
-    {"UTF_16BE", &utf16be_desc, bytes("FE FF 00 41 AC 00 DC 00 D8 3D DE 00 D8 00 00 42 FE FF")},
-    {"UCS_2BE", &ucs2be_desc, bytes("FE FF 00 41 AC 00 DC 00 00 E9 FF FE 00 42")},
-    {"EUC_KR", &euckr_desc, bytes("41 B0 A1 A2 E8 B0 0A 80 C9 A1 B0 80 C8 FE 42")},
-    {"CP949", &cp949_desc, bytes("41 81 41 B0 A1 C6 53 C6 A0 A2 E8 C9 FA FF 42 81 FE")},
-};
-
-class mixed_input : public ::testing::TestWithParam<mixed_case> {};
+// Text with illegal input and characters ISO-2022-KR lacks, marks: the sample's mixed text,
+// the same hexadecimal text whatever the split, so no piece of state is lost between calls.
+class mixed_input : public ::testing::TestWithParam<paired_codec> {};
 
 TEST_P(mixed_input, same_bytes_at_every_split) {
-    const mixed_case& c = GetParam();
-    descriptor whole(engine(), *c.from, iso2022kr());
+    const encoding_desc& from = *GetParam().desc;
+    const std::string input = sample_of(GetParam().name).mixed;
+    descriptor whole(engine(), from, iso2022kr());
     whole.state()->flags = illegal_hex | non_id_hex;
-    const call_record r = whole.convert(c.input);
-    ASSERT_EQ(r.consumed, c.input.size());
+    const call_record r = whole.convert(input);
+    ASSERT_EQ(r.consumed, input.size());
     const std::string want = r.output + whole.flush().output;
     for (size_t chunk = 1; chunk <= 5; ++chunk) {
-        descriptor d(engine(), *c.from, iso2022kr());
+        descriptor d(engine(), from, iso2022kr());
         d.state()->flags = illegal_hex | non_id_hex;
-        ASSERT_EQ(convert_in_pieces(d, c.input, chunk, 4096), want) << "chunk " << chunk;
+        ASSERT_EQ(convert_in_pieces(d, input, chunk, 4096), want) << "chunk " << chunk;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, mixed_input, ::testing::ValuesIn(mixed_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(cases, mixed_input, ::testing::ValuesIn(paired_codecs()), codec_name);
 
 // The two 7-bit bytes of one KS X 1001 character in ISO-2022-KR.
 std::string ksx(uint32_t cp) {
@@ -182,12 +181,9 @@ struct policy_case {
 
 void PrintTo(const policy_case& c, std::ostream* os) { *os << c.name; }
 
-const policy_case policy_cases[] = {
+// Cases of each codec's own; the samples' cases below.
+const policy_case own_cases[] = {
     {"utf8_mark_dropped", &utf8_desc, 0, bytes("EF BB BF 41"), "A", 0, 0, 4},
-    {"utf8_outside_the_bmp_is_one_count_of_4", &utf8_desc, 0, "A" + bytes("F0 9F 98 80") + "B",
-     "A?B", 4, 0, 6},
-    {"utf8_unmappable_hex_in_input_order", &utf8_desc, non_id_hex, bytes("C3 A9"),
-     "NI--C3NI--A9", 2, 0, 2},
     {"utf8_overlong_stops", &utf8_desc, 0, bytes("41 C0 AF 42"), "A", size_t(-1), EILSEQ, 1},
     {"utf8_overlong_discarded", &utf8_desc, illegal_discard, bytes("41 C0 AF 42"), "AB", 0, 0,
      4},
@@ -198,22 +194,56 @@ const policy_case policy_cases[] = {
     {"utf8_maximal_subpart_as_hex", &utf8_desc, illegal_hex, bytes("E3 81 41"), "IL--E3IL--81A",
      0, 0, 3},
     {"utf8_cut_off_waits", &utf8_desc, 0, bytes("41 E3 81"), "A", size_t(-1), EINVAL, 1},
-    {"utf16_pair_is_one_count_of_4", &utf16le_desc, 0, bytes("41 00 3D D8 00 DE 42 00"), "A?B",
-     4, 0, 8},
-    {"utf16_pair_as_hex_in_input_order", &utf16le_desc, non_id_hex, bytes("3D D8 00 DE"),
-     "NI--3DNI--D8NI--00NI--DE", 4, 0, 4},
     {"utf16_lone_surrogate_replaced", &utf16be_desc, replace_invalid, bytes("00 41 DC 00 00 42"),
      "A?B", 0, 0, 6},
     {"utf16_mark_picks_little_endian", &utf16_desc, 0, bytes("FF FE 41 00"), "A", 0, 0, 4},
     {"utf16_unmarked_is_big_endian", &utf16_desc, 0, bytes("00 41"), "A", 0, 0, 2},
     {"ucs2be_mark_anywhere", &ucs2be_desc, 0, bytes("00 41 FE FF 00 42"), "AB", 0, 0, 6},
-    {"euckr_absent_code_as_hex", &euckr_desc, illegal_hex, bytes("A2 E8"), "IL--A2IL--E8", 0, 0,
-     2},
     {"euckr_lost_lead_keeps_the_line_end", &euckr_desc, illegal_discard, bytes("B0 0A"), "\n", 0,
      0, 2},
-    {"cp949_extension_is_one_question_mark", &cp949_desc, 0, bytes("81 41"), "?", 2, 0, 2},
-    {"cp949_extension_as_hex", &cp949_desc, non_id_hex, bytes("81 41"), "NI--81NI--41", 2, 0, 2},
 };
+
+// Hexadecimal text of each byte, "IL--" or "NI--" before each.
+std::string hex_text(const char* kind, const std::string& data) {
+    std::string text;
+    for (unsigned char byte : data) text += kind + hex(std::string(1, static_cast<char>(byte)));
+    return text;
+}
+
+// Of every codec's samples: a character ISO-2022-KR lacks, and one above U+FFFF, are one "?"
+// counted by their bytes, or their bytes as hexadecimal text in input order; illegal input is
+// hexadecimal text of its bytes, counted as nothing.
+std::vector<policy_case> policy_cases() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> made;
+        for (const paired_codec& c : paired_codecs())
+            for (const char* what : {"_lacking_is_one_question_mark", "_lacking_as_hex",
+                                     "_astral_is_one_question_mark", "_astral_as_hex",
+                                     "_illegal_as_hex"})
+                made.push_back(case_name(c.name) + what);
+        return made;
+    }();
+    std::vector<policy_case> cases(std::begin(own_cases), std::end(own_cases));
+    size_t name = 0;
+    for (const paired_codec& c : paired_codecs()) {
+        const codec_sample& s = sample_of(c.name);
+        const auto add = [&](bool applies, uint32_t flags, const std::string& body,
+                             const std::string& output, size_t result) {
+            const std::string input = s.mark + body;
+            if (applies)
+                cases.push_back({names[name].c_str(), c.desc, flags, input, output, result, 0,
+                                 input.size()});
+            ++name;
+        };
+        add(!s.lacking.empty(), 0, s.a + s.lacking + s.b, "A?B", s.lacking.size());
+        add(!s.lacking.empty(), non_id_hex, s.lacking, hex_text("NI--", s.lacking),
+            s.lacking.size());
+        add(!s.astral.empty(), 0, s.a + s.astral + s.b, "A?B", s.astral.size());
+        add(!s.astral.empty(), non_id_hex, s.astral, hex_text("NI--", s.astral), s.astral.size());
+        add(true, illegal_hex, s.illegal + s.b, hex_text("IL--", s.illegal) + "B", 0);
+    }
+    return cases;
+}
 
 class policies : public ::testing::TestWithParam<policy_case> {};
 
@@ -230,22 +260,33 @@ TEST_P(policies, one_call) {
     EXPECT_EQ(hex(r.output + d.flush().output), hex(c.output));
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, policies, ::testing::ValuesIn(policy_cases),
+INSTANTIATE_TEST_SUITE_P(cases, policies, ::testing::ValuesIn(policy_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A syllable KS X 1001 lacks, from CP949 or UTF-8, becomes its eight-byte filler form under
-// transliteration: the filler, the initial, the vowel and the final as jamo.
-TEST(transliteration, syllables_iso2022kr_lacks_take_the_filler_form) {
+// Under transliteration a character ISO-2022-KR lacks becomes the library's proposal: of every
+// codec's sample, the one the samples give; and a syllable KS X 1001 lacks, from UTF-8 as from
+// the sample of a codec that has it, becomes its eight-byte filler form: the filler, the
+// initial, the vowel and the final as jamo.
+TEST(transliteration, characters_iso2022kr_lacks_become_the_librarys_proposal) {
+    const std::string designator = bytes("1B 24 29 43");
     const std::string gagg = designator_and_shift_out + ksx(0x3164) + ksx(0x3131) +
                              ksx(0x314F) + ksx(0x3132) + shift_in;  // U+AC02
-    for (const auto& [desc, input] : {std::pair{&cp949_desc, bytes("81 41")},
-                                      std::pair{&utf8_desc, bytes("EA B0 82")}}) {
+    std::vector<std::tuple<std::string, const encoding_desc*, std::string, std::string>> cases = {
+        {"UTF-8", &utf8_desc, bytes("EA B0 82"), gagg}};
+    for (const paired_codec& c : paired_codecs()) {
+        const codec_sample& s = sample_of(c.name);
+        if (s.lacking.empty()) continue;
+        const std::string& proposal = s.lacking_as_iso2022kr;
+        cases.emplace_back(c.name, c.desc, s.mark + s.lacking,
+                           proposal[0] == '\x0E' ? designator + proposal : proposal);
+    }
+    for (const auto& [name, desc, input, output] : cases) {
         descriptor d(engine(), *desc, iso2022kr());
         ASSERT_NE(d.state()->translit_func, nullptr);
         d.state()->flags = transliterate;
         const call_record r = d.convert(input);
-        EXPECT_EQ(r.result, input.size());
-        EXPECT_EQ(hex(r.output + d.flush().output), hex(gagg));
+        EXPECT_EQ(r.result, input.size() - sample_of(name).mark.size()) << name;
+        EXPECT_EQ(hex(r.output + d.flush().output), hex(output)) << name;
     }
 }
 

@@ -29,7 +29,7 @@ const read_steps_case read_cases[] = {
     {"lead_then_a0", "B0 A0", "2:EILSEQ"},
     {"lead_then_ff", "B0 FF", "2:EILSEQ"},
     {"lead_at_the_end", "41 B0", "1:41 0:EINVAL"},
-    {"cp949_extension_is_not_euckr", "81 41", "1:EILSEQ 1:41"},
+    {"byte_81_leads_nothing", "81 41", "1:EILSEQ 1:41"},  // though it leads codes of supersets
 };
 
 class euckr_read : public ::testing::TestWithParam<read_steps_case> {};

@@ -67,14 +67,23 @@ const read_case read_cases[] = {
     {"designator_while_shifted_out", G2, "1B 24 29 43 30 21", 6, 0, 0x3021, G2, 1},
     {"designator_between_shift_out_and_shift_in", G0, "0E 1B 24 29 43 0F 41", 7, 0, 0x41, G0,
      0},
-    {"line_end_after_designator_while_shifted_out", G2, "1B 24 29 43 0A", 5, EILSEQ, kUntouched,
-     G2, 1},
+    // Designators and shifts before refused or cut-off bytes are read on their own, so that the
+    // next read stands at those bytes wherever the input was cut.
+    {"designator_before_a_refused_line_end", G2, "1B 24 29 43 0A", 4, 0, INC_NO_CHARACTER, G2, 1},
+    {"shift_out_before_a_refused_byte", G0, "0E 80", 1, 0, INC_NO_CHARACTER, G2, 1},
+    {"designator_and_shift_before_a_cut_off_pair", G0, "1B 24 29 43 0E 30", 5, 0,
+     INC_NO_CHARACTER, G2, 1},
+    {"shift_out_before_a_cut_off_escape", G0, "0E 1B 24", 1, 0, INC_NO_CHARACTER, G2, 1},
+    {"designator_before_an_unknown_escape", G0, "1B 24 29 43 1B 24 41", 4, 0, INC_NO_CHARACTER,
+     G0, 0},
+    {"shifts_before_a_broken_pair", G2, "0F 0E 30 0A", 2, 0, INC_NO_CHARACTER, G2, 1},
+    {"shift_out_before_a_pair_without_character", G0, "0E 2F 21", 1, 0, INC_NO_CHARACTER, G2, 1},
+    {"pair_without_character_alone", G2, "2F 21", 2, 0, 0x2F21, G2, 1},
     {"other_escape_sequence", G0, "1B 28 42 41", 2, EILSEQ, kUntouched, G0, 0},
     {"esc_cut_off_while_shifted_out", G2, "1B 24", 0, EINVAL, kUntouched, G2, 1},
     {"stops_before_the_next_character", G0, "41 42", 1, 0, 0x41, G0, 0},
     {"nul", G0, "00 41", 1, 0, 0x00, G0, 0},
     {"eight_bit_byte", G0, "80", 1, EILSEQ, kUntouched, G0, 0},
-    {"eight_bit_byte_after_shift_out", G0, "0E 80", 2, EILSEQ, kUntouched, G2, 1},
     {"line_end_while_shifted_out", G2, "0A", 1, EILSEQ, kUntouched, G2, 1},
     {"space_while_shifted_out", G2, "20 30 21", 1, EILSEQ, kUntouched, G2, 1},
     {"broken_pair", G2, "30 0A", 2, EILSEQ, kUntouched, G2, 1},
@@ -95,7 +104,10 @@ TEST_P(iso2022kr_read, consumes_yields_and_moves_as_expected) {
     EXPECT_EQ(inc, c.inc);
     EXPECT_EQ(r.states()._gstate, c.gstate);
     EXPECT_EQ(r.states()._shift_state, c.shift_state);
-    EXPECT_EQ(r.st.raw_len, 0u) << "no record without a hexadecimal policy";
+    if (c.error != 0 || c.inc != INC_NO_CHARACTER)
+        EXPECT_EQ(r.st.raw_len, 0u) << "no record of a character without a hexadecimal policy";
+    else
+        EXPECT_NE(r.st.raw_len, 0u) << "designators and shifts read alone are the next's context";
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, iso2022kr_read, ::testing::ValuesIn(read_cases),
@@ -115,6 +127,8 @@ TEST(iso2022kr_read_on, after_an_illegal_escape_sequence) {
     EXPECT_EQ(inc, 0x41u);
 }
 
+// Read as the engine reads: on after bytes that stand for no character, which it skips, up to
+// a character or an error; the record is the last read's.
 TEST(iso2022kr_raw_record, holds_the_character_with_its_context) {
     const struct {
         const char* name;
@@ -126,6 +140,9 @@ TEST(iso2022kr_raw_record, holds_the_character_with_its_context) {
         {"pair_alone", G2, "30 21 30 22", "30 21"},
         {"shift_and_pair", G0, "0E 30 21", "0E 30 21"},
         {"broken_pair_after_shift", G0, "0E 30 0A", "0E 30 0A"},
+        {"broken_pair_after_designator_and_shift", G0, "1B 24 29 43 0E 30 0A",
+         "1B 24 29 43 0E 30 0A"},
+        {"refused_byte_after_designator", G0, "1B 24 29 43 80", "1B 24 29 43 80"},
         {"shift_in_and_byte", G2, "0F 41", "0F 41"},
         {"illegal_escape", G0, "1B 28 42", "1B 28"},
         {"only_shifts", G0, "0E 0F", "0F"},
@@ -133,8 +150,11 @@ TEST(iso2022kr_raw_record, holds_the_character_with_its_context) {
     };
     for (const auto& c : cases) {
         reader r(c.start, CONV_NON_ID_REPLACE_HEX);
-        uint32_t inc = 0;
-        r.read(bytes(c.input), &inc);
+        const std::string in = bytes(c.input);
+        uint32_t inc = INC_NO_CHARACTER;
+        size_t at = 0;
+        while (at < in.size() && inc == INC_NO_CHARACTER && r.st._errno == 0)
+            at += static_cast<size_t>(r.read(in.substr(at), &inc));
         EXPECT_EQ(hex(r.record()), hex(bytes(c.record))) << c.name;
     }
 }
@@ -156,7 +176,9 @@ TEST(iso2022kr_raw_record, incomplete_input_leaves_the_record_alone) {
     r.st.raw_bytes[0] = 0x0E;
     r.st.raw_len = 1;
     uint32_t inc = 0;
-    EXPECT_EQ(r.read(bytes("0E 30"), &inc), 0);
+    EXPECT_EQ(r.read(bytes("0E 30"), &inc), 1) << "the shift before the cut-off pair";
+    EXPECT_EQ(r.st._errno, 0);
+    EXPECT_EQ(r.read(bytes("30"), &inc), 0);
     EXPECT_EQ(r.st._errno, EINVAL);
     EXPECT_EQ(hex(r.record()), "0E");
 }

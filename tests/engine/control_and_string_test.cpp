@@ -41,7 +41,7 @@ TEST(iconvctl, requests) {
         request_outcome expected;
     } cases[] = {
         {"none_0", 0x1234, 0, 55, {-1, ENOTSUP, 55, 0x1234}},
-        {"none_8", 0x1234, 8, 55, {-1, ENOTSUP, 55, 0x1234}},
+        {"none_9", 0x1234, 9, 55, {-1, ENOTSUP, 55, 0x1234}},
         {"none_negative", 0x1234, -1, 55, {-1, ENOTSUP, 55, 0x1234}},
         {"none_min", 0x1234, INT_MIN, 55, {-1, ENOTSUP, 55, 0x1234}},
         {"get_behavior_whole_word", 0x80004103, 1, 55, {0, 0, static_cast<int>(0x80004103), 0x80004103}},
@@ -57,6 +57,7 @@ TEST(iconvctl, requests) {
         {"set_transliterate_on", 0x0002, 6, -5, {0, 0, -5, 0x4002}},
         {"set_transliterate_off", 0x4802, 6, 0, {0, 0, 0, 0x0802}},
         {"get_reserved", 0x4802, 7, 55, {0, 0, 0, 0x4802}},
+        {"new_input_reads_nothing_and_keeps_the_flags", 0x4802, 8, 55, {0, 0, 55, 0x4802}},
     };
     for (const auto& c : cases) {
         const request_outcome o = request(c.flags, c.number, c.arg);

@@ -8,6 +8,7 @@
 
 #include "tests/support/bytes.h"
 #include "tests/support/module_under_test.h"
+#include "tests/support/build_paths.h"
 
 namespace icv_test {
 namespace {
@@ -50,14 +51,15 @@ TEST(close, null_descriptor_is_ebadf) {
 }
 
 TEST(transliteration_library, absent_library_is_no_error) {
-    const module_under_test m(ICV_TEST_MODULE_WITHOUT_LIBRARY);
+    const module_under_test m(variant_path("without_library", "UCS-2LE", "ISO2022-KR"));
     descriptor d(m);
     EXPECT_EQ(d.state()->translit_handle, nullptr);
     EXPECT_EQ(d.state()->translit_func, nullptr);
 }
 
 bool library_without_entry_is_loaded() {
-    void* loaded = dlopen(ICV_TEST_LIBRARY_WITHOUT_ENTRY, RTLD_LAZY | RTLD_NOLOAD);
+    void* loaded =
+        dlopen(test_library_path("library_without_transliterate").c_str(), RTLD_LAZY | RTLD_NOLOAD);
     if (loaded != nullptr) dlclose(loaded);
     return loaded != nullptr;
 }
@@ -66,7 +68,8 @@ bool library_without_entry_is_loaded() {
 TEST(transliteration_library, library_without_entry_is_loaded_once_and_released_with_the_module) {
     ASSERT_FALSE(library_without_entry_is_loaded()) << "something else holds the library";
     {
-        const module_under_test m(ICV_TEST_MODULE_WITH_LIBRARY_WITHOUT_ENTRY);
+        const module_under_test m(
+            variant_path("with_library_without_entry", "UCS-2LE", "ISO2022-KR"));
         void* first_handle = nullptr;
         {
             descriptor d(m);
@@ -169,7 +172,12 @@ TEST(flags, bits_outside_the_defined_set_change_nothing) {
     descriptor plain(m);
     const call_record want = plain.convert(in);
     ASSERT_EQ(want.error, EILSEQ);
-    const uint32_t undefined_bits = 0xFFFF80FC;
+    const uint32_t defined_bits = STR_IGNORE_NULL | STR_REPLACE_INVALID | CONV_ILLEGAL_DISCARD |
+                                  CONV_ILLEGAL_REPLACE_HEX | CONV_ILLEGAL_RESTORE_HEX |
+                                  CONV_NON_ID_DISCARD | CONV_NON_ID_REPLACE_HEX |
+                                  CONV_NON_ID_RESTORE_HEX | CONV_NON_ID_TRANSLITERATE |
+                                  CONV_NON_ID_ESCAPES | CONV_MARK_KEEP | CONV_MARK_ADD;
+    const uint32_t undefined_bits = ~defined_bits;
     descriptor other(m, static_cast<int>(undefined_bits));
     const call_record got = other.convert(in);
     EXPECT_EQ(hex(got.output), hex(want.output));

@@ -4,8 +4,19 @@
 
 #include <cerrno>
 
+#include "encodings/registry.h"
+#include "generic_iconv/conversion.h"
 #include "tests/support/bytes.h"
 #include "tests/support/module_under_test.h"
+
+// The registry's output bounds (encodings/registry.h), which the framework gives callers,
+// assume what the loop makes of one character: a prefix and two digits per byte of
+// hexadecimal text, at most TRANSLIT_CAPACITY transliterated code points.
+static_assert(icv_registry::most_transliterated_code_points == icv::TRANSLIT_CAPACITY);
+static_assert(icv_registry::hex_text_characters_per_byte ==
+              sizeof GENERIC_ILLEGAL_UCS4_REPLACE_PREFIX / sizeof(uint32_t) + 2);
+static_assert(icv_registry::hex_text_characters_per_byte ==
+              sizeof GENERIC_NON_ID_UCS4_REPLACE_PREFIX / sizeof(uint32_t) + 2);
 
 namespace icv_test {
 namespace {
@@ -17,6 +28,9 @@ constexpr int ill_question = STR_REPLACE_INVALID;
 constexpr int ni_discard = CONV_NON_ID_DISCARD;
 constexpr int ni_hex = CONV_NON_ID_REPLACE_HEX;
 constexpr int ni_translit = CONV_NON_ID_TRANSLITERATE;
+constexpr int ni_c = CONV_NON_ID_ESCAPE_C;
+constexpr int ni_java = CONV_NON_ID_ESCAPE_JAVA;
+constexpr int ni_xml = CONV_NON_ID_ESCAPE_XML;
 
 struct policy_case {
     const char* name;
@@ -71,6 +85,23 @@ const policy_case policy_cases[] = {
     {"unmappable_hex_needs_all_its_room", ni_hex, "41 00 E9 00", 12, text("A"), failed, E2BIG, 2},
     {"illegal_policies_leave_unmappable_alone", ill_discard | ill_hex, "E9 00", ample, text("?"), 2,
      0, 2},
+
+    // Escapes by code point take the place of "?", after discard and hexadecimal text; of the
+    // three forms the first bit set decides. Each is counted as the character's input bytes.
+    {"escape_c", ni_c, "E9 00 84 B5", ample, text("\\u00E9\\uB584"), 4, 0, 4},
+    {"escape_java", ni_java, "E9 00", ample, text("\\u00E9"), 2, 0, 2},
+    {"escape_xml", ni_xml, "E9 00 84 B5", ample, text("&#x00E9;&#xB584;"), 4, 0, 4},
+    {"escape_shifts_in", ni_xml, "00 AC 84 B5 00 AC", ample,
+     designated_ga + " 0F " + text("&#xB584;") + " 0E 30 21", 2, 0, 6},
+    {"escape_needs_all_its_room", ni_c, "41 00 E9 00", 6, text("A"), failed, E2BIG, 2},
+    {"escape_fits_exactly", ni_c, "41 00 E9 00", 7, text("A\\u00E9"), 2, 0, 4},
+    {"c_escape_before_xml", ni_c | ni_xml, "E9 00", ample, text("\\u00E9"), 2, 0, 2},
+    {"discard_before_escape", ni_discard | ni_c, "E9 00", ample, "", 2, 0, 2},
+    {"hex_before_escape", ni_hex | ni_xml, "E9 00", ample, text("NI--E9NI--00"), 2, 0, 2},
+    {"escapes_leave_illegal_alone", ni_c | ni_java | ni_xml, "41 00 00 D8", ample, text("A"),
+     failed, EILSEQ, 2},
+    {"illegal_hex_beside_escapes", ill_hex | ni_xml, "00 D8 E9 00", ample,
+     text("IL--00IL--D8&#x00E9;"), 2, 0, 4},
 
     // Neither kind: the byte-order mark, NUL.
     {"byte_order_mark_under_every_policy", 0x5B03, "FF FE 41 00", ample, text("A"), 0, 0, 4},

@@ -37,9 +37,12 @@ const restoration_case restoration_cases[] = {
     {"group_split_before_last_digit", restore_il, {u"xIL--4", u"1y"}, "xAy"},
     {"held_codes_flushed_as_text", restore_il, {u"IL-"}, "IL-"},
     {"held_codes_written_before_mismatch", restore_il, {u"IL", u"x"}, "ILx"},
-    // The character read while the held "I" was matched gets no attempt of its own.
-    {"held_false_start", restore_il, {u"I", u"IL--41"}, "IIL--41"},
-    {"byte_order_mark_breaks_the_group", restore_il, {u"IL\uFEFF--41"}, "IL--41"},
+    // A false start held by one call gives way to the group after it, as in one call.
+    {"held_false_start", restore_il, {u"I", u"IL--41"}, "IA"},
+    {"held_false_start_inside_the_other_prefix", restore_il | restore_ni, {u"NI", u"L--41"},
+     "NA"},
+    // Bytes that stand for no character neither continue a group nor break it.
+    {"byte_order_mark_inside_a_group", restore_il, {u"IL\uFEFF--41"}, "A"},
 };
 
 class restoration : public ::testing::TestWithParam<restoration_case> {};
@@ -88,13 +91,29 @@ TEST(restoration_calls, held_codes_that_do_not_fit_stay_held) {
     EXPECT_EQ(d.convert(ucs2le(u"x"), 3).output, "ILx");
 }
 
-// The restored byte goes straight into the output, not through the writer: no shift-in
-// before it, and the writer still counts itself shifted out.
-TEST(restoration_calls, byte_lands_inside_double_byte_text) {
+// The restored byte goes straight into the output, not through the writer, but only after the
+// writer has shifted in: the byte stands outside double-byte text, and the writer goes on from
+// the initial shift state.
+TEST(restoration_calls, byte_is_written_shifted_in) {
     descriptor d(ucs2le_to_iso2022kr(), restore_il);
     const call_record r = d.convert(bytes("00 AC") + ucs2le(u"IL--41") + bytes("04 AC"));
-    EXPECT_EQ(hex(r.output), "1B 24 29 43 0E 30 21 41 30 23");
+    EXPECT_EQ(hex(r.output), "1B 24 29 43 0E 30 21 0F 41 0E 30 23");
     EXPECT_EQ(hex(d.flush().output), "0F");
+}
+
+// The shift-in and the byte fit together or not at all; the group stays held until they do.
+TEST(restoration_calls, shift_in_and_byte_need_room_together) {
+    descriptor d(ucs2le_to_iso2022kr(), restore_il);
+    const std::string in = bytes("00 AC") + ucs2le(u"IL--41");
+    const call_record full = d.convert(in, 8);
+    EXPECT_EQ(hex(full.output), "1B 24 29 43 0E 30 21");
+    EXPECT_EQ(full.error, E2BIG);
+    EXPECT_EQ(full.consumed, 12u) << "the group's first five characters are held";
+    EXPECT_EQ(d.state()->restore_count, 5u);
+    const call_record rest = d.convert(in.substr(full.consumed), 2);
+    EXPECT_EQ(hex(rest.output), "0F 41");
+    EXPECT_EQ(rest.result, 0u);
+    EXPECT_EQ(d.flush().output, "");
 }
 
 TEST(restoration_calls, complete_group_needs_one_byte_of_room) {

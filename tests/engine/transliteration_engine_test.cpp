@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "tests/fixtures/scripted_transliteration.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/bytes.h"
 #include "tests/support/module_under_test.h"
 
@@ -17,7 +18,8 @@ constexpr int translit = CONV_NON_ID_TRANSLITERATE;
 const std::string e_acute = bytes("E9 00");  // U+00E9, which ISO-2022-KR lacks
 
 const module_under_test& scripted_module() {
-    static const module_under_test m(ICV_TEST_MODULE_WITH_SCRIPTED_LIBRARY);
+    static const module_under_test m(
+        variant_path("with_scripted_library", "UCS-2LE", "ISO2022-KR"));
     return m;
 }
 
@@ -25,7 +27,8 @@ const module_under_test& scripted_module() {
 class scripted : public ::testing::Test {
 protected:
     void SetUp() override {
-        library_ = dlopen(ICV_TEST_SCRIPTED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        library_ =
+            dlopen(test_library_path("scripted_transliteration").c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library_, nullptr) << dlerror();
         script_ = static_cast<transliteration_script_t*>(dlsym(library_, "transliteration_script"));
         ASSERT_NE(script_, nullptr);
@@ -101,6 +104,27 @@ TEST_F(scripted, discard_and_hex_come_first) {
     EXPECT_EQ(script_->calls, 0);
 }
 
+// An escape takes the place of "?": where the library has an answer, the answer is written.
+TEST_F(scripted, escape_is_written_where_the_library_has_no_answer) {
+    const struct {
+        const char* name;
+        std::u32string codes;
+        int result;
+        std::string expected;
+    } cases[] = {
+        {"answer", U"e", 1, "e"},
+        {"no_answer", U"e", 0, "&#x00E9;"},
+        {"unrepresentable_answer", U"A\u00E9", 1, "&#x00E9;"},
+    };
+    for (const auto& c : cases) {
+        descriptor d(scripted_module(), translit | CONV_NON_ID_ESCAPE_XML);
+        answer(c.codes, c.result);
+        const call_record r = d.convert(e_acute);
+        EXPECT_EQ(r.output, c.expected) << c.name;
+        EXPECT_EQ(r.result, 2u) << c.name;
+    }
+}
+
 TEST_F(scripted, illegal_input_is_never_offered) {
     answer(U"e");
     descriptor d(scripted_module(), translit);
@@ -130,12 +154,14 @@ TEST_F(scripted, answer_that_does_not_fit_is_asked_for_again) {
     EXPECT_EQ(script_->calls, 2);
 }
 
-TEST(transliteration_without_library, falls_back_to_question_mark) {
-    const module_under_test m(ICV_TEST_MODULE_WITHOUT_LIBRARY);
+TEST(transliteration_without_library, falls_back_to_question_mark_or_the_escape) {
+    const module_under_test m(variant_path("without_library", "UCS-2LE", "ISO2022-KR"));
     descriptor d(m, translit);
     const call_record r = d.convert(e_acute);
     EXPECT_EQ(r.output, "?");
     EXPECT_EQ(r.result, 2u);
+    descriptor escaping(m, translit | CONV_NON_ID_ESCAPE_C);
+    EXPECT_EQ(escaping.convert(e_acute).output, "\\u00E9");
 }
 
 }  // namespace

@@ -58,6 +58,21 @@ int icv_c_header_round_trip(void) {
         if (icv_whole_characters("UTF-8", cut, 3, &stream) != 1) return 15;
     }
     if (icv_character_width("UCS-2LE") != 2) return 16;
+    {
+        /* U+00E9, which ISO-2022-KR lacks, as its escape in XML's form */
+        char e_acute[] = {(char)0xE9, 0};
+        int escape = ICV_NON_ID_ESCAPE_XML;
+        in = e_acute;
+        in_left = sizeof e_acute;
+        out = output;
+        out_left = sizeof output;
+        cd = icv_open("ISO-2022-KR", "UCS-2LE");
+        if (cd == (icv_t)-1 || icv_ctl(cd, ICV_SET_BEHAVIOR, &escape) != 0) return 19;
+        if (icv(cd, &in, &in_left, &out, &out_left) != 2 || out - output != 8 ||
+            output[0] != '&' || output[7] != ';')
+            return 20;
+        icv_close(cd);
+    }
     if (icv_load_error() != NULL) return 17; /* the last open succeeded */
     if (icv_release_modules() != 0) return 18;
     return 0;

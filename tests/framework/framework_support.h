@@ -15,6 +15,7 @@
 #include <string>
 
 #include "icv.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/whole_conversion.h"
 
 namespace icv_framework_test {
@@ -33,7 +34,7 @@ inline const std::string hangul_ga_iso2022kr =
     bytes_of({0x1B, 0x24, 0x29, 0x43, 0x0E, 0x30, 0x21, 0x0F});
 
 // The UCS-2LE to ISO-2022-KR module of the build, which tests copy under other pair names.
-inline const fs::path built_module = ICV_UCS2LE_ISO2022KR_MODULE;
+inline const fs::path built_module = icv_test::module_path("UCS-2LE", "ISO2022-KR");
 
 struct conversion_run {
     size_t result = failed;  // of the converting call

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -19,9 +20,13 @@
 #include <utility>
 #include <vector>
 
+#include "encodings/registry.h"
 #include "icv.h"
 #include "tests/framework/framework_support.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/bytes.h"
+#include "tests/support/codec_samples.h"
+#include "tests/support/codecs.h"
 #include "tests/support/scratch_directory.h"
 
 extern "C" int icv_c_header_round_trip(void);
@@ -216,62 +221,69 @@ INSTANTIATE_TEST_SUITE_P(EveryAliasAnyCase, CodesetAliases,
 // What the registry tells a program that streams, for names it knows and names it does not.
 TEST(CodesetRegistry, CanonicalNamesCodeUnitsAndBounds) {
     struct name_case {
-        const char* name;
+        std::string name;
         const char* canonical;  // null: refused
         size_t code_unit;
     };
-    const name_case names[] = {
+    std::vector<name_case> names = {
         {"iso2022_kr", "ISO2022-KR", 1}, {"CSISO2022KR", "ISO2022-KR", 1},
         {"ISO-2022-KR", "ISO2022-KR", 1}, {"unicodelittle", "UCS-2LE", 2},
         {"ucs-2le", "UCS-2LE", 2},       {"TEST-FROM", "TEST-FROM", 1},
-        {"utf8", "UTF-8", 1},            {"utf-8", "UTF-8", 1},
-        {"UTF-16LE", "UTF-16LE", 2},     {"utf_16", "UTF-16", 2},
-        {"UnicodeBigUnmarked", "UTF-16BE", 2}, {"ucs-2be", "UCS-2BE", 2},
-        {"UNICODEBIG", "UCS-2BE", 2},    {"EUCKR", "EUC-KR", 1},
-        {"euc_kr", "EUC-KR", 1},         {"cseuckr", "EUC-KR", 1},
-        {"cp949", "CP949", 1},           {"UHC", "CP949", 1},
-        {"windows-949", "CP949", 1},     {"ks_c_5601-1987", "CP949", 1},
-        {"KS_C_5601_1987", "CP949", 1},
         {"ISO-2022-KR//IGNORE", nullptr, 0}, {"../x", nullptr, 0},
         {"", nullptr, 0},
     };
+    // Every codec by its canonical name and by the alias of its samples, as written, in upper
+    // and in lower case, with the code unit its samples show.
+    const auto in_case = [](std::string name, int (*change)(int)) {
+        for (char& c : name) c = static_cast<char>(change(static_cast<unsigned char>(c)));
+        return name;
+    };
+    for (const icv_test::codec_sample& sample : icv_test::codec_samples())
+        for (const std::string& name : {sample.canonical, sample.alias})
+            for (const std::string& spelled :
+                 {name, in_case(name, ::toupper), in_case(name, ::tolower)})
+                names.push_back({spelled, sample.canonical.c_str(), sample.code_unit()});
+    // And every alias of the registry, in its own spelling, names its own entry.
+    for (const icv_registry::encoding_entry& e : icv_registry::encodings)
+        for (const char* alias : e.aliases)
+            if (alias != nullptr) names.push_back({alias, e.canonical.data(), e.code_unit});
     for (const name_case& c : names) {
         SCOPED_TRACE(c.name);
         char canonical[ICV_MAX_CODESET_NAME + 1];
         errno = 0;
         if (c.canonical == nullptr) {
-            EXPECT_EQ(icv_canonical_name(c.name, canonical, sizeof canonical), -1);
+            EXPECT_EQ(icv_canonical_name(c.name.c_str(), canonical, sizeof canonical), -1);
             EXPECT_EQ(errno, EINVAL);
-            EXPECT_EQ(icv_code_unit(c.name), 0u);
+            EXPECT_EQ(icv_code_unit(c.name.c_str()), 0u);
             continue;
         }
-        ASSERT_EQ(icv_canonical_name(c.name, canonical, sizeof canonical), 0);
+        ASSERT_EQ(icv_canonical_name(c.name.c_str(), canonical, sizeof canonical), 0);
         EXPECT_STREQ(canonical, c.canonical);
-        EXPECT_EQ(icv_code_unit(c.name), c.code_unit);
+        EXPECT_EQ(icv_code_unit(c.name.c_str()), c.code_unit);
         // Room for the name and its NUL, and not a byte less.
         const size_t exact = std::strlen(c.canonical) + 1;
-        EXPECT_EQ(icv_canonical_name(c.name, canonical, exact), 0);
+        EXPECT_EQ(icv_canonical_name(c.name.c_str(), canonical, exact), 0);
         errno = 0;
-        EXPECT_EQ(icv_canonical_name(c.name, canonical, exact - 1), -1);
+        EXPECT_EQ(icv_canonical_name(c.name.c_str(), canonical, exact - 1), -1);
         EXPECT_EQ(errno, ERANGE);
     }
 
     // Transliteration writes up to 32 code points for a character, each as SO and two bytes;
     // hexadecimal text is six UCS-2 units per byte. A pair outside the registry gets the
-    // largest bound of the pairs inside it (32 four-byte code points for one byte). A target
-    // of up to four bytes a code point (UTF-8, UTF-16) and a source of one-byte units have
-    // the largest.
+    // largest bound of the pairs inside it (32 four-byte code points for one byte).
     EXPECT_EQ(icv_output_bound("ISO-2022-KR", "UCS-2LE"), 48u);
     EXPECT_EQ(icv_output_bound("csISO2022KR//TRANSLIT//IGNORE", "ucs2le"), 48u);
     EXPECT_EQ(icv_output_bound("UCS-2LE", "ISO-2022-KR"), 64u);
     EXPECT_EQ(icv_output_bound("TEST-TO", "TEST-FROM"), 128u);
-    EXPECT_EQ(icv_output_bound("ISO-2022-KR", "UTF-8"), 96u);
-    EXPECT_EQ(icv_output_bound("ISO-2022-KR", "EUC-KR"), 96u);
-    EXPECT_EQ(icv_output_bound("ISO-2022-KR", "UTF-16"), 48u);
-    EXPECT_EQ(icv_output_bound("UTF-8", "ISO-2022-KR"), 128u);
-    EXPECT_EQ(icv_output_bound("UTF-16LE", "ISO-2022-KR"), 128u);
-    EXPECT_EQ(icv_output_bound("CP949", "ISO-2022-KR"), 64u);
-    EXPECT_EQ(icv_output_bound("UCS-2BE", "ISO-2022-KR"), 64u);
+    // Every pair: to ISO-2022-KR, 32 code points of three bytes for a character of one code
+    // unit of the source; from it, 32 code points of the target's longest for one byte.
+    for (const icv_test::pair& p : icv_test::pairs) {
+        const icv_test::codec_sample& from = icv_test::sample_of(p.from);
+        const icv_test::codec_sample& to = icv_test::sample_of(p.to);
+        const size_t expected = p.to == "ISO2022-KR" ? 32 * 3 / from.code_unit()
+                                                      : 32 * to.longest_character();
+        EXPECT_EQ(icv_output_bound(to.alias.c_str(), from.alias.c_str()), expected) << p.name();
+    }
     errno = 0;
     EXPECT_EQ(icv_output_bound("ISO-2022-KR//BOGUS", "UCS-2LE"), 0u);
     EXPECT_EQ(errno, EINVAL);
@@ -287,78 +299,109 @@ void collect_names(const char* canonical, const char* const* aliases, void* cont
 // Where a call may end: after the last whole character, the start of the input being one. A
 // start with no whole character is offered whole, in code units, for the conversion to judge.
 TEST(CodesetRegistry, WholeCharactersEndWhereTheEncodingSays) {
+    using rule = icv_registry::character_rule;
+    // Each case holds for every codec of the registry whose characters follow the rule.
     const struct {
-        const char* name;
+        rule characters;
         std::string input;
         size_t whole;
     } cases[] = {
-        {"UTF-8", icv_test::bytes("61 EA B0 82"), 4},
-        {"UTF-8", icv_test::bytes("61 EA B0"), 1},
-        {"UTF-8", icv_test::bytes("61 EA"), 1},
-        {"UTF-8", icv_test::bytes("61 F0 9F 98"), 1},
-        {"UTF-8", icv_test::bytes("C3 A9 C3"), 2},
-        {"UTF-8", icv_test::bytes("EA B0"), 2},  // nothing whole: all of it
-        {"UTF-16LE", icv_test::bytes("61 00 3D D8 00 DE"), 6},
-        {"UTF-16LE", icv_test::bytes("61 00 3D D8 00"), 2},
-        {"UTF-16LE", icv_test::bytes("61 00 3D D8"), 2},
-        {"UTF-16LE", icv_test::bytes("D8 3D 00"), 2},  // U+3DD8, then a cut unit
-        {"UTF-16BE", icv_test::bytes("00 61 D8 3D"), 2},
-        {"UTF-16BE", icv_test::bytes("00 61 D8 3D DE 00"), 6},
-        {"UTF-16", icv_test::bytes("FF FE 3D D8"), 2},  // little-endian after its mark
-        {"UTF-16", icv_test::bytes("FE FF 3D D8"), 4},
-        {"UTF-16", icv_test::bytes("00 61 D8 3D"), 2},  // big-endian without one
-        {"UCS-2LE", icv_test::bytes("61 00 3D D8 00"), 4},
-        {"CP949", icv_test::bytes("61 B0 A1 81"), 3},
-        {"CP949", icv_test::bytes("B0 A1 81 41"), 4},
-        {"CP949", icv_test::bytes("A1 A1 A1"), 2},  // trail bytes read as leads would say 3
-        {"EUC-KR", icv_test::bytes("61 B0 A1 B0"), 3},
-        {"ISO-2022-KR", icv_test::bytes("0E 30"), 2},
-        {"TEST-FROM", icv_test::bytes("61 00 3D"), 3},
+        {rule::utf8, icv_test::bytes("61 EA B0 82"), 4},
+        {rule::utf8, icv_test::bytes("61 EA B0"), 1},
+        {rule::utf8, icv_test::bytes("61 EA"), 1},
+        {rule::utf8, icv_test::bytes("61 F0 9F 98"), 1},
+        {rule::utf8, icv_test::bytes("C3 A9 C3"), 2},
+        {rule::utf8, icv_test::bytes("EA B0"), 2},  // nothing whole: all of it
+        {rule::utf16_le, icv_test::bytes("61 00 3D D8 00 DE"), 6},
+        {rule::utf16_le, icv_test::bytes("61 00 3D D8 00"), 2},
+        {rule::utf16_le, icv_test::bytes("61 00 3D D8"), 2},
+        {rule::utf16_le, icv_test::bytes("D8 3D 00"), 2},  // U+3DD8, then a cut unit
+        {rule::utf16_be, icv_test::bytes("00 61 D8 3D"), 2},
+        {rule::utf16_be, icv_test::bytes("00 61 D8 3D DE 00"), 6},
+        {rule::utf16_marked, icv_test::bytes("FF FE 3D D8"), 2},  // little-endian after its mark
+        {rule::utf16_marked, icv_test::bytes("FE FF 3D D8"), 4},
+        {rule::utf16_marked, icv_test::bytes("00 61 D8 3D"), 2},  // big-endian without one
+        {rule::fixed, icv_test::bytes("61 00 3D D8 00"), 4},
+        {rule::double_byte, icv_test::bytes("61 B0 A1 81"), 3},
+        {rule::double_byte, icv_test::bytes("B0 A1 81 41"), 4},
+        {rule::double_byte, icv_test::bytes("A1 A1 A1"), 2},  // trail bytes read as leads would say 3
+        {rule::double_byte, icv_test::bytes("61 B0 A1 B0"), 3},
+        {rule::none, icv_test::bytes("0E 30"), 2},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " " + icv_test::hex(c.input));
-        unsigned stream = 0;
-        EXPECT_EQ(icv_whole_characters(c.name, c.input.data(), c.input.size(), &stream), c.whole);
+        size_t codecs_of_the_rule = 0;
+        for (const icv_registry::encoding_entry& e : icv_registry::encodings) {
+            if (e.characters != c.characters) continue;
+            ++codecs_of_the_rule;
+            SCOPED_TRACE(std::string(e.canonical) + " " + icv_test::hex(c.input));
+            unsigned stream = 0;
+            EXPECT_EQ(icv_whole_characters(e.canonical.data(), c.input.data(), c.input.size(),
+                                           &stream),
+                      c.whole);
+        }
+        EXPECT_GT(codecs_of_the_rule, 0u) << icv_test::hex(c.input);
     }
-    // The byte order a UTF-16 stream's mark gave holds for its later calls.
-    unsigned stream = 0;
-    const std::string mark = icv_test::bytes("FF FE 61 00");
-    ASSERT_EQ(icv_whole_characters("UTF-16", mark.data(), mark.size(), &stream), 4u);
-    const std::string later = icv_test::bytes("61 00 3D D8");
-    EXPECT_EQ(icv_whole_characters("UTF-16", later.data(), later.size(), &stream), 2u);
+    {
+        unsigned stream = 0;
+        const std::string input = icv_test::bytes("61 00 3D");
+        EXPECT_EQ(icv_whole_characters("TEST-FROM", input.data(), input.size(), &stream), 3u);
+    }
+    // The byte order a stream's mark gave holds for its later calls.
+    for (const icv_registry::encoding_entry& e : icv_registry::encodings) {
+        if (e.characters != rule::utf16_marked) continue;
+        unsigned stream = 0;
+        const std::string mark = icv_test::bytes("FF FE 61 00");
+        ASSERT_EQ(icv_whole_characters(e.canonical.data(), mark.data(), mark.size(), &stream), 4u);
+        const std::string later = icv_test::bytes("61 00 3D D8");
+        EXPECT_EQ(icv_whole_characters(e.canonical.data(), later.data(), later.size(), &stream),
+                  2u)
+            << e.canonical;
+    }
 
+    unsigned stream = 0;
+    const std::string later = icv_test::bytes("61 00 3D D8");
     errno = 0;
     EXPECT_EQ(icv_whole_characters("../x", later.data(), later.size(), &stream),
               static_cast<size_t>(-1));
     EXPECT_EQ(errno, EINVAL);
 
-    for (const auto& [name, width] : std::vector<std::pair<const char*, size_t>>{
-             {"UCS-2LE", 2}, {"UNICODEBIG", 2}, {"UTF-8", 0}, {"UTF-16", 0}, {"cp949", 0},
-             {"EUC-KR", 0}, {"ISO-2022-KR", static_cast<size_t>(-1)},
-             {"TEST-FROM", static_cast<size_t>(-1)}})
-        EXPECT_EQ(icv_character_width(name), width) << name;
+    // A character's width: its code unit where every character is one, 0 where they differ in
+    // size, none where the shift state decides or the registry does not know the codeset.
+    const size_t none = static_cast<size_t>(-1);
+    for (const icv_registry::encoding_entry& e : icv_registry::encodings) {
+        const size_t width = e.characters == rule::fixed  ? e.code_unit
+                             : e.characters == rule::none ? none
+                                                          : 0;
+        EXPECT_EQ(icv_character_width(e.canonical.data()), width) << e.canonical;
+        for (const char* alias : e.aliases) {
+            if (alias != nullptr) {
+                EXPECT_EQ(icv_character_width(alias), width) << alias;
+            }
+        }
+    }
+    EXPECT_EQ(icv_character_width("UCS-2LE"), 2u);
+    EXPECT_EQ(icv_character_width("ISO-2022-KR"), none);
+    EXPECT_EQ(icv_character_width("TEST-FROM"), none);
     errno = 0;
-    EXPECT_EQ(icv_character_width("a/b"), static_cast<size_t>(-1));
+    EXPECT_EQ(icv_character_width("a/b"), none);
     EXPECT_EQ(errno, EINVAL);
 }
 
 TEST(CodesetRegistry, ListsEveryEncodingWithItsAliases) {
     std::vector<std::string> lines;
-    EXPECT_EQ(icv_list_names(collect_names, &lines), 9);
-    const std::vector<std::string> expected = {
-        "ISO2022-KR ISO-2022-KR ISO2022KR csISO2022KR iso2022_kr ISO_2022_KR ibm-25546",
-        "UCS-2LE UCS2LE UCS_2LE UNICODELITTLE",
-        "UCS-2BE UCS2BE UCS_2BE UNICODEBIG",
-        "UTF-8 UTF8 utf_8 u8 utf cp65001 windows-65001 ibm-1208 cp1208 unicode-1-1-utf-8 "
-        "unicode-2-0-utf-8",
-        "UTF-16 UTF16 utf_16 u16",
-        "UTF-16LE UTF16LE utf_16_le utf_16le x-utf-16le UnicodeLittleUnmarked "
-        "UTF16_LittleEndian ibm-1202 windows-1200",
-        "UTF-16BE UTF16BE utf_16_be utf_16be x-utf-16be UnicodeBigUnmarked UTF16_BigEndian "
-        "ibm-1200 windows-1201 cp1201",
-        "EUC-KR EUCKR EUC_KR csEUCKR ibm-970 cp970 970 ibm-eucKR x-IBM970 windows-51949",
-        "CP949 UHC MSCP949 ms949 windows-949 windows-949-2000 949 ks_c_5601-1987 "
-        "ks_c_5601_1987 ks_c_5601-1989 KSC_5601 ksc5601 csKSC56011987"};
+    EXPECT_EQ(icv_list_names(collect_names, &lines),
+              static_cast<int>(std::size(icv_registry::encodings)));
+    // Every entry of the registry, in its order, with its aliases in theirs.
+    std::vector<std::string> expected;
+    for (const icv_registry::encoding_entry& e : icv_registry::encodings) {
+        std::string line(e.canonical);
+        for (const char* alias : e.aliases)
+            if (alias != nullptr) line += std::string(" ") + alias;
+        expected.push_back(line);
+    }
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "ISO2022-KR ISO-2022-KR ISO2022KR csISO2022KR iso2022_kr ISO_2022_KR ibm-25546");
+    EXPECT_EQ(lines[1], "UCS-2LE UCS2LE UCS_2LE UNICODELITTLE");
     EXPECT_EQ(lines, expected);
     errno = 0;
     EXPECT_EQ(icv_list_names(nullptr, nullptr), -1);
@@ -374,13 +417,14 @@ TEST(CodesetNames, ANameEndsAtItsNul) {
 }
 
 TEST(CodesetNames, AWellFormedPairWithoutAModuleIsNotSupported) {
-    const codeset_pair pairs[] = {
-        {"TEST-TO", "UCS-2LE"},
-        {"UCS-2LE", "UCS-2LE"},
-        {"ISO2022-KR", "ISO2022-KR"},
-        {"UCS-2LE", "UTF-8"},
-        {"EUC-KR", "CP949"},
-    };
+    // TEST-TO has no module from UCS-2LE, and of the registry's codecs every ordered pair
+    // the build makes no module for (each codec with itself among them).
+    std::vector<codeset_pair> pairs = {{"TEST-TO", "UCS-2LE"}};
+    for (const icv_test::codec& from : icv_test::codecs)
+        for (const icv_test::codec& to : icv_test::codecs)
+            if (!icv_test::has_pair(from.canonical, to.canonical))
+                pairs.push_back({to.canonical.data(), from.canonical.data()});
+    ASSERT_GT(pairs.size(), std::size(icv_test::codecs));
     for (const codeset_pair& pair : pairs) {
         SCOPED_TRACE(std::string(pair.fromcode) + " to " + pair.tocode);
         errno = 0;
@@ -846,7 +890,7 @@ TEST(ControlRequests, FailAsTheHeaderSays) {
     icv_t cd = icv_open("ISO-2022-KR", "UCS-2LE");
     ASSERT_NE(cd, failed_open);
     int value = 0;
-    for (const int unknown_request : {0, 8, -1, 1000}) {
+    for (const int unknown_request : {0, 9, -1, 1000}) {
         SCOPED_TRACE(unknown_request);
         errno = 0;
         EXPECT_EQ(icv_ctl(cd, unknown_request, &value), -1);

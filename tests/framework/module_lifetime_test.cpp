@@ -31,15 +31,15 @@ struct conversion {
     const char* fromcode;
     std::string input;
     std::string expected;
-    const char* module;  // the file that serves it
+    std::string module;  // the file that serves it, "" when the test names none
 };
 
 const conversion to_iso2022kr{"ISO-2022-KR", "UCS-2LE", ucs2le(u"\uAC00"), hangul_ga_iso2022kr,
-                              ICV_UCS2LE_ISO2022KR_MODULE};
+                              icv_test::module_path("UCS-2LE", "ISO2022-KR")};
 const conversion from_iso2022kr{"UCS-2LE", "csISO2022KR", hangul_ga_iso2022kr, ucs2le(u"\uAC00"),
-                                ICV_ISO2022KR_UCS2LE_MODULE};
+                                icv_test::module_path("ISO2022-KR", "UCS-2LE")};
 const conversion transliterating{"ISO-2022-KR//TRANSLIT", "ucs2le", ucs2le(u"A"), "A",
-                                 ICV_UCS2LE_ISO2022KR_MODULE};
+                                 icv_test::module_path("UCS-2LE", "ISO2022-KR")};
 
 bool converts(icv_t cd, const conversion& c) {
     return convert_and_flush(cd, c.input).output == c.expected;
@@ -274,7 +274,7 @@ TEST(FrameworkModuleCache, KeepsTheModulesOfABoundedNumberOfSearchPaths) {
     EXPECT_EQ(icv_close(second), 0);
     EXPECT_FALSE(is_loaded(later_module)) << "kept beyond the bound";
     EXPECT_TRUE(one_shot_converts({"TEST-TO", "TEST-FROM", to_iso2022kr.input,
-                                   to_iso2022kr.expected, nullptr}));
+                                   to_iso2022kr.expected, ""}));
     EXPECT_FALSE(is_loaded(later_module)) << "the one-shot conversion left its module loaded";
 
     // The first value is still served from the cache: its file is gone from the disk.

@@ -69,33 +69,34 @@ const environment& env() {
         }
         made.scratch = pattern;
         const std::string& d = made.scratch;
-        keep_loaded(ICV_FUZZ_UCS2LE_ISO2022KR_MODULE);
-        keep_loaded(ICV_FUZZ_TRANSLIT_LIBRARY_OF_COPY);
-        keep_loaded(ICV_FUZZ_LIBRARY_WITHOUT_ENTRIES);
-        // The build's modules: every other encoding of the registry to ISO-2022-KR and back.
-        std::vector<std::string> build_modules;
-        for (const icv_registry::encoding_entry& e : icv_registry::encodings) {
-            if (e.canonical == "ISO2022-KR") continue;
-            const std::string codec(e.canonical);
-            build_modules.push_back(std::string(ICV_FUZZ_BUILD_MODULE_DIR "/") + codec +
-                                    "%ISO2022-KR.so");
-            build_modules.push_back(std::string(ICV_FUZZ_BUILD_MODULE_DIR "/ISO2022-KR%") + codec +
-                                    ".so");
-        }
+        const std::string copied = icv_test::variant_path(icv_test::with_translit, "UCS-2LE",
+                                                          "ISO2022-KR");
+        const std::string translit_library = icv_test::translit_library_path();
+        const std::string without_entries =
+            icv_test::test_library_path("library_without_transliterate");
+        keep_loaded(copied.c_str());
+        keep_loaded(translit_library.c_str());
+        keep_loaded(without_entries.c_str());
+        // The build's modules, of every pair.
+        std::vector<std::string> build_modules = {
+#define ICV_PAIR(from, to, from_prefix, to_prefix) icv_test::module_path(from, to),
+#include "pairs.def"
+#undef ICV_PAIR
+        };
         for (const std::string& m : build_modules) keep_loaded(m.c_str());
-        link_file(ICV_FUZZ_UCS2LE_ISO2022KR_MODULE, d + "/TEST-FROM%TEST-TO.so");
+        link_file(copied, d + "/TEST-FROM%TEST-TO.so");
         std::ofstream(d + "/JUNK%GARBAGE.so", std::ios::binary) << "\x7F" "ELF not really";
-        link_file(ICV_FUZZ_LIBRARY_WITHOUT_ENTRIES, d + "/NO-ENTRY%POINTS.so");
+        link_file(without_entries, d + "/NO-ENTRY%POINTS.so");
         mkdir((d + "/A-DIRECTORY%UCS-2LE.so").c_str(), 0700);
         // An empty entry and a missing directory in the path must not widen the search. The
         // framework then looks in the build tree and beside itself (icv/modules).
         const std::string path = d + "::" + d + "/missing";
         setenv("ICV_MODULE_PATH", path.c_str(), 1);
-        made.directories = {d, d + "/missing", ICV_FUZZ_BUILD_MODULE_DIR,
+        made.directories = {d, d + "/missing", icv_test::build_path("modules"),
                             ICV_FUZZ_INSTALL_MODULE_DIR};
         made.modules = {d + "/TEST-FROM%TEST-TO.so"};
         made.modules.insert(made.modules.end(), build_modules.begin(), build_modules.end());
-        made.libraries = {ICV_FUZZ_TRANSLIT_LIBRARY_OF_COPY, ICV_FUZZ_TRANSLIT_LIBRARY_OF_BUILD};
+        made.libraries = {translit_library, ICV_FUZZ_TRANSLIT_LIBRARY_OF_BUILD};
         // Removed at exit through a copy of the path: the environment is gone by then.
         static char scratch_at_exit[sizeof pattern];
         std::memcpy(scratch_at_exit, pattern, sizeof pattern);

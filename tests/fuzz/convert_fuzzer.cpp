@@ -1,22 +1,22 @@
-// Conversion through a module's _icv_iconv, in one direction per build of this file
-// (ICV_FUZZ_SOURCE_IS_UCS2: UCS-2LE to ISO-2022-KR; otherwise ISO-2022-KR to UCS-2LE, or, with
-// ICV_FUZZ_REVERSE_MODULE, ISO-2022-KR to the target codec of that module:
-// ICV_FUZZ_RETURN_MODULE is the module of the way back, ICV_FUZZ_TARGET_STATE what private
-// data the target codec has, icv_test::partner_state).
+// Conversion through a module's _icv_iconv, for one pair per build of this file: ICV_FUZZ_FROM
+// to ICV_FUZZ_TO, ISO-2022-KR on one side. ICV_FUZZ_PARTNER_STATE is what private data the
+// other codec has (icv_test::partner_state); with ICV_FUZZ_UCS2_MODEL that codec is UCS-2LE,
+// whose text the checks below read unit by unit. Without it only ISO-2022-KR to the other
+// codec is fuzzed here (tests/fuzz/pair_module_fuzzer.cpp takes the other way).
 //
 // The fuzzer's bytes: the flags word (2 bytes), the length of the schedule (1 byte, mod 32),
 // the schedule (split steps and output rooms of successive calls), then the text.
 //
-// All of it is done once with every run kernel this CPU runs (once, for a module that selects
-// no kernel). Every call passes the checks of
+// All of it is done once with every run kernel this CPU runs. Every call passes the checks of
 // checked_call. Every call is also made on a twin descriptor
 // through _generic_iconv and must do the same and leave the same state. The chunked conversion
 // is made again with interludes between the calls (flushes with little room, flag changes, as
 // the reversed schedule says); while every flush in between failed and no flag changed, it must
-// give what it gave without them. Without the restoration bits, the chunked conversion must
-// equal one call over the whole text; with them the result depends on the split by design, and
-// only a single call must be deterministic. The output must be well formed in its encoding and
-// read back to what it was made from.
+// give what it gave without them. Under any flags, restoration included, the chunked
+// conversion must equal one call over the whole text: the same bytes, the same ending, the same
+// error at the same offset, the same count. Without the restoration bits, which let raw bytes
+// through, the output must be well formed in its encoding and read back to what it was made
+// from, through the module of the way back.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,50 +32,25 @@ using namespace icv_fuzz;
 constexpr uint32_t restoration_bits = 0x0400 | 0x2000;
 constexpr uint32_t illegal_policy_bits = 0x0002 | 0x0100 | 0x0200;
 
-#ifdef ICV_FUZZ_SOURCE_IS_UCS2
-constexpr bool ucs2_source = true;
-constexpr bool ucs2_target = false;
-const module& forward() { return ucs2le_to_iso2022kr(); }
-const module& backward() { return iso2022kr_to_ucs2le(); }
-#elif defined(ICV_FUZZ_REVERSE_MODULE)
-constexpr bool ucs2_source = false;
-constexpr bool ucs2_target = false;
-const module& forward() {
-    static const module m(ICV_FUZZ_REVERSE_MODULE, false);  // the build's module, no kernels
-    return m;
-}
-const module& backward() {
-    static const module m(ICV_FUZZ_RETURN_MODULE, false);
-    return m;
-}
+constexpr std::string_view from_codec = ICV_FUZZ_FROM;
+constexpr std::string_view to_codec = ICV_FUZZ_TO;
+constexpr bool iso2022kr_source = from_codec == "ISO2022-KR";
+#ifdef ICV_FUZZ_UCS2_MODEL
+constexpr bool ucs2_source = !iso2022kr_source;
+constexpr bool ucs2_target = iso2022kr_source;
 #else
 constexpr bool ucs2_source = false;
-constexpr bool ucs2_target = true;
-const module& forward() { return iso2022kr_to_ucs2le(); }
-const module& backward() { return ucs2le_to_iso2022kr(); }
+constexpr bool ucs2_target = false;
+static_assert(iso2022kr_source, "a source other than UCS-2LE has pair_module_fuzzer.cpp");
 #endif
-#ifndef ICV_FUZZ_TARGET_STATE
-#define ICV_FUZZ_TARGET_STATE unicode_word
-#endif
+static_assert(iso2022kr_source || to_codec == "ISO2022-KR", "a pair with ISO-2022-KR");
 
-// Bytes that an ISO-2022-KR reader consumes as state changes: a character boundary may stand
-// on either side of them, so two callers that stop at the same character may differ by these.
-bool only_shifts_and_designators(std::string_view bytes) {
-    for (size_t i = 0; i < bytes.size();) {
-        if (bytes[i] == 0x0E || bytes[i] == 0x0F) {
-            ++i;
-        } else if (bytes.substr(i, 4) == std::string_view("\x1B\x24\x29\x43", 4)) {
-            i += 4;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
+const module& forward() { return module_of(from_codec, to_codec); }
+const module& backward() { return module_of(to_codec, from_codec); }
 
 std::string state_of(void* cd) {
-    return icv_test::visible_state(static_cast<const iconv_state*>(cd), ucs2_source,
-                                   icv_test::partner_state::ICV_FUZZ_TARGET_STATE);
+    return icv_test::visible_state(static_cast<const iconv_state*>(cd), !iso2022kr_source,
+                                   icv_test::partner_state::ICV_FUZZ_PARTNER_STATE);
 }
 
 stream_result convert_fresh(const module& m, uint32_t flags, std::string_view text) {
@@ -158,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text = reader.rest();
     const module& m = forward();
 
-    for (const char* kernel : kernel_names) {
+    for (const std::string& kernel : m.kernels()) {
         if (!m.use_kernel(kernel)) continue;
         const stream_result whole = convert_fresh(m, flags, text);
 
@@ -190,18 +165,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        chunked.stopped_at);
         }
 
-        if (flags & restoration_bits) {
-            const stream_result again = convert_fresh(m, flags, text);
-            FUZZ_CHECK(again.output == whole.output && again.ending == whole.ending &&
-                           again.how == whole.how && again.stopped_at == whole.stopped_at &&
-                           again.non_identical == whole.non_identical,
-                       "flags %04X: two single calls over %s differ", flags, hex(text).c_str());
-            continue;
-        }
-
         const std::string context = "flags " + std::to_string(flags) + " schedule " +
                                     hex(schedule_bytes) + " text " + hex(text);
-        FUZZ_CHECK(chunked.how == whole.how, "%s: chunked calls end with %s at %zu, one call with %s at %zu",
+        FUZZ_CHECK(chunked.how == whole.how && chunked.stopped_at == whole.stopped_at,
+                   "%s: chunked calls end with %s at %zu, one call with %s at %zu",
                    context.c_str(), stop_name(chunked.how), chunked.stopped_at, stop_name(whole.how),
                    whole.stopped_at);
         FUZZ_CHECK(chunked.output == whole.output,
@@ -209,19 +176,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    hex(chunked.output, 400).c_str(), hex(whole.output, 400).c_str());
         FUZZ_CHECK(chunked.ending == whole.ending, "%s: ends the stream with %s instead of %s",
                    context.c_str(), hex(chunked.ending).c_str(), hex(whole.ending).c_str());
-        if (chunked.stopped_at != whole.stopped_at) {
-            const size_t from = std::min(chunked.stopped_at, whole.stopped_at);
-            const size_t to = std::max(chunked.stopped_at, whole.stopped_at);
-            FUZZ_CHECK(!ucs2_source && only_shifts_and_designators(text.substr(from, to - from)),
-                       "%s: chunked calls stop at %zu, one call at %zu", context.c_str(),
-                       chunked.stopped_at, whole.stopped_at);
-        }
         if (chunked.every_call_succeeded && whole.every_call_succeeded)
             FUZZ_CHECK(chunked.non_identical == whole.non_identical,
                        "%s: %zu bytes non-identical in chunks, %zu in one call", context.c_str(),
                        chunked.non_identical, whole.non_identical);
 
-        check_output(flags, text, whole);
+        // Restored bytes go to the output as they are: only text without them must be well
+        // formed.
+        if (!(flags & restoration_bits)) check_output(flags, text, whole);
     }
     return 0;
 }

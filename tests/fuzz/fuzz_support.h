@@ -15,12 +15,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "generic_iconv/generic_iconv.h"
 #include "module_interface/icv_module.h"
+#include "module_interface/loaded_module.h"
+#include "tests/support/build_paths.h"
 
 namespace icv_fuzz {
 
@@ -67,11 +71,11 @@ inline void keep_loaded(const char* path) {
 #endif
 }
 
-// The run kernels; each input is converted with every one this CPU runs.
-inline constexpr const char* kernel_names[] = {"scalar", "sse2", "avx2", "avx512"};
-
-// One module and its entry points. Loaded once per process and never unloaded.
+// One module and its entry points, loaded once per process and never unloaded: the copy of a
+// pair built against this build's transliteration library, with kernel selection
+// (build/variants/with_translit).
 struct module {
+    icv_loaded_module loaded;
     icv_module_open_fn open = nullptr;
     icv_module_open_attr_fn open_attr = nullptr;
     icv_module_iconv_fn iconv = nullptr;
@@ -81,17 +85,13 @@ struct module {
     icv_module_iconvctl_fn iconvctl = nullptr;
     icv_module_iconvstr_fn iconvstr = nullptr;
 
-    // `kernel_selection`: the module must carry _icv_select_kernel (the copies of the UCS-2LE
-    // modules do; the other pairs' modules use no kernel).
-    explicit module(const char* path, bool kernel_selection = true) {
-        keep_loaded(ICV_FUZZ_TRANSLIT_LIBRARY_OF_COPY);
-        void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            std::fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
+    explicit module(const std::string& path) : loaded(path) {
+        if (!loaded.loaded()) {
+            std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), loaded.error().c_str());
             std::exit(2);
         }
-        icv_module_entries entries;
-        icv_module_bind(handle, &entries);
+        loaded.keep();
+        const icv_module_entries& entries = loaded.entries();
         open = require(entries.open, ICV_MODULE_OPEN_SYMBOL);
         open_attr = require(entries.open_attr, ICV_MODULE_OPEN_ATTR_SYMBOL);
         iconv = require(entries.iconv, ICV_MODULE_ICONV_SYMBOL);
@@ -99,22 +99,18 @@ struct module {
         iconvctl = require(entries.iconvctl, ICV_MODULE_ICONVCTL_SYMBOL);
         iconvstr = require(entries.iconvstr, ICV_MODULE_ICONVSTR_SYMBOL);
         generic_iconv = require(entries.generic_iconv, ICV_MODULE_GENERIC_ICONV_SYMBOL);
-        select_kernel = reinterpret_cast<decltype(select_kernel)>(
-            dlsym(handle, "_icv_select_kernel"));
-        if (select_kernel == nullptr && kernel_selection) {
-            std::fprintf(stderr, "%s: built without kernel selection\n", path);
+        if (!loaded.selects_kernels() || loaded.kernels().empty()) {
+            std::fprintf(stderr, "%s: built without kernel selection\n", path.c_str());
             std::exit(2);
         }
     }
 
-    // Puts the named run kernel in use; false when this CPU cannot run it. A module without
-    // kernel selection runs the kernel it chose itself, which stands for the first name only.
-    bool use_kernel(const char* name) const {
-        if (select_kernel == nullptr) return name == kernel_names[0];
-        return select_kernel(name, nullptr) == 1;
+    // The run kernels the module has; each input is converted with every one this CPU runs.
+    std::vector<std::string> kernels() const { return loaded.kernels(); }
+    // Puts the named run kernel in use; false when this CPU cannot run it.
+    bool use_kernel(const std::string& name) const {
+        return loaded.select_kernel(name.c_str()) == 1;
     }
-
-    int (*select_kernel)(const char*, const char**) = nullptr;
 
 private:
     template <class F>
@@ -127,15 +123,21 @@ private:
     }
 };
 
-inline const module& ucs2le_to_iso2022kr() {
-    static const module m(ICV_FUZZ_UCS2LE_ISO2022KR_MODULE);
-    return m;
+// The module of a pair, FROM%TO.
+inline const module& module_of(std::string_view from, std::string_view to) {
+    static std::map<std::string, std::unique_ptr<const module>> loaded;
+    std::unique_ptr<const module>& m = loaded[icv_test::module_file(from, to)];
+    if (m == nullptr) {
+        // The library a descriptor loads and unloads again, held from before the first.
+        keep_loaded(icv_test::translit_library_path().c_str());
+        m = std::make_unique<const module>(
+            icv_test::variant_path(icv_test::with_translit, from, to));
+    }
+    return *m;
 }
 
-inline const module& iso2022kr_to_ucs2le() {
-    static const module m(ICV_FUZZ_ISO2022KR_UCS2LE_MODULE);
-    return m;
-}
+inline const module& ucs2le_to_iso2022kr() { return module_of("UCS-2LE", "ISO2022-KR"); }
+inline const module& iso2022kr_to_ucs2le() { return module_of("ISO2022-KR", "UCS-2LE"); }
 
 // A conversion entry of a module: _icv_iconv, or _generic_iconv over the same descriptor.
 struct entry_point {

@@ -1,18 +1,17 @@
-// Conversion to ISO-2022-KR through the module of one of the other source codecs, built once
-// per codec: ICV_FUZZ_PAIR_MODULE is the module, ICV_FUZZ_SOURCE_STATE what private data the
-// source codec has (icv_test::partner_state), compared with its snapshot.
+// Conversion to ISO-2022-KR through the module of a source codec, built once per codec:
+// ICV_FUZZ_FROM is the codec, ICV_FUZZ_PARTNER_STATE what private data it has
+// (icv_test::partner_state), compared with its snapshot.
 //
 // The fuzzer's bytes are those of convert_fuzzer.cpp: the flags word (2 bytes), the length of
 // the schedule (1 byte, mod 32), the schedule, then the text.
 //
-// All of it is done once with every run kernel this CPU runs, for a module that selects its
-// kernel (the UTF-8 pair's copy reads and writes with the AVX-512 kernel's code); once for the
-// others.
+// All of it is done once with every run kernel this CPU runs (a fast path may read and write
+// with a kernel's code).
 // Every call passes the checks of checked_call and is made again on a twin descriptor through
 // _generic_iconv, which must do the same and leave the same state: the pair's fast path, when it
-// has one, against the per-character loop. Without the restoration bits the chunked conversion
-// must equal one call over the whole text (with them, a single call must be deterministic), and
-// the output must be ISO-2022-KR as the writer promises it.
+// has one, against the per-character loop. Under any flags, restoration included, the chunked
+// conversion must equal one call over the whole text; without the restoration bits, which let
+// raw bytes through, the output must be ISO-2022-KR as the writer promises it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,14 +26,11 @@ using namespace icv_fuzz;
 
 constexpr uint32_t restoration_bits = 0x0400 | 0x2000;
 
-const module& pair_module() {
-    static const module m(ICV_FUZZ_PAIR_MODULE, false);  // kernel selection where it has one
-    return m;
-}
+const module& pair_module() { return module_of(ICV_FUZZ_FROM, "ISO2022-KR"); }
 
 std::string state_of(void* cd) {
     return icv_test::visible_state(static_cast<const iconv_state*>(cd), true,
-                                   icv_test::partner_state::ICV_FUZZ_SOURCE_STATE);
+                                   icv_test::partner_state::ICV_FUZZ_PARTNER_STATE);
 }
 
 stream_result convert_fresh(uint32_t flags, std::string_view text) {
@@ -60,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text = reader.rest();
     const module& m = pair_module();
 
-    for (const char* kernel : kernel_names) {
+    for (const std::string& kernel : m.kernels()) {
         if (!m.use_kernel(kernel)) continue;
         const stream_result whole = convert_fresh(flags, text);
         schedule plan(schedule_bytes);
@@ -69,17 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const stream_result chunked = drive(fast_entry(m), fast.cd(), text, plan,
                                             general_entry(m), general.cd(), nullptr, state_of);
 
-        if (flags & restoration_bits) {
-            const stream_result again = convert_fresh(flags, text);
-            FUZZ_CHECK(again.output == whole.output && again.ending == whole.ending &&
-                           again.how == whole.how && again.stopped_at == whole.stopped_at &&
-                           again.non_identical == whole.non_identical,
-                       "kernel %s flags %04X: two single calls over %s differ", kernel, flags,
-                       hex(text).c_str());
-            continue;
-        }
-
-        const std::string context = "kernel " + std::string(kernel) + " flags " +
+        const std::string context = "kernel " + kernel + " flags " +
                                     std::to_string(flags) + " schedule " + hex(schedule_bytes) +
                                     " text " + hex(text);
         FUZZ_CHECK(chunked.how == whole.how && chunked.stopped_at == whole.stopped_at,
@@ -95,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(chunked.non_identical == whole.non_identical,
                        "%s: %zu bytes non-identical in chunks, %zu in one call", context.c_str(),
                        chunked.non_identical, whole.non_identical);
-        if (!may_hold_shift_or_escape(text))
+        // Restored bytes go to the output as they are.
+        if (!(flags & restoration_bits) && !may_hold_shift_or_escape(text))
             check_iso2022kr_stream(whole.output + whole.ending);
     }
     return 0;

@@ -143,7 +143,7 @@ void run_control_script(const module& m, uint32_t attr, byte_reader& script,
             if (c.result == failed && c.error == EILSEQ) ++pos;  // step over it
             continue;
         }
-        int request = op % 9;  // 0 and 8 are unknown, 1..7 the requests
+        int request = op % 10;  // 0 and 9 are unknown, 1..8 the requests
         if (op >= 0xE0) request = static_cast<int>(script.u32());  // anything at all
         const int value = static_cast<int>(script.u32());
         int arg = value;
@@ -176,6 +176,9 @@ void run_control_script(const module& m, uint32_t attr, byte_reader& script,
             case 7:
                 FUZZ_CHECK(ret == 0 && arg == 0, "reserved query gave %d", arg);
                 break;
+            case 8:  // a new input: the flags stay, the argument is not read
+                FUZZ_CHECK(ret == 0 && arg == value, "new input returned %d", ret);
+                break;
             default:
                 FUZZ_CHECK(ret == -1 && error == ENOTSUP && arg == value,
                            "unknown request %d returned %d, errno %d", request, ret, error);
@@ -184,7 +187,7 @@ void run_control_script(const module& m, uint32_t attr, byte_reader& script,
         if (request >= 4 && request <= 6)
             FUZZ_CHECK(ret == 0 && arg == value, "setting %d returned %d and changed its argument",
                        request, ret);
-        if (request < 1 || request > 7)
+        if (request < 1 || request > 8)
             FUZZ_CHECK(model == before, "model changed by an unknown request");
         int now = 0;
         FUZZ_CHECK(m.iconvctl(d.cd(), 1, &now) == 0 && static_cast<uint32_t>(now) == model,

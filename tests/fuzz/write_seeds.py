@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Writes the hand-made seeds of the fuzzers' corpora (tests/fuzz/corpus/<fuzzer>/seed-*).
 
-The rest of each corpus is what libFuzzer found and minimised (see README.md). Run from the
-top of the tree: python3 tests/fuzz/write_seeds.py
+The rest of each corpus is what libFuzzer found and minimised (see README.md). Every fuzzer a
+build made (the list it writes, <build>/fuzz/fuzzers.txt) gets its seeds: the fuzzers of a
+pair the texts of the fuzzer program they are, in the source codec (its Python codec, from
+encodings/codecs.def), and the trouble of its samples (tests/codec_samples.def). Run from the
+top of the tree after configuring a build: python3 tests/fuzz/write_seeds.py build
 With --check it writes nothing and fails when the committed seeds differ from what it would
 write, or when a committed seed-* file is one it no longer writes.
 """
@@ -12,9 +15,15 @@ import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-CHECK = sys.argv[1:] == ["--check"]
-if sys.argv[1:] and not CHECK:
-    sys.exit("usage: write_seeds.py [--check]")
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+import icv_registry  # noqa: E402
+
+ARGUMENTS = sys.argv[1:]
+CHECK = ARGUMENTS[1:] == ["--check"]
+if len(ARGUMENTS) not in (1, 2) or (len(ARGUMENTS) == 2 and not CHECK):
+    sys.exit("usage: write_seeds.py BUILD [--check]")
+with open(os.path.join(ARGUMENTS[0], "fuzz", "fuzzers.txt")) as listed:
+    FUZZERS = listed.read().split()
 problems = []
 
 
@@ -102,47 +111,68 @@ INTERLUDE_ISO_SEEDS = [
                  b"\x1b$)C\x0e\x30\x21\x1b$)C<script>\x0f\n\x1b$)C"),
 ]
 
-write("ucs2le_to_iso2022kr_fuzzer", convert_seeds(UCS2_TEXTS) + INTERLUDE_UCS2_SEEDS)
-write("iso2022kr_to_ucs2le_fuzzer", convert_seeds(ISO_TEXTS) + INTERLUDE_ISO_SEEDS)
-
-# The other source codecs: the same texts in each encoding, and trouble of each one's own.
+# The texts of the other source codecs, each in the codec, and trouble of each one's own.
 PAIR_TEXTS = ["A", "hello\r\n", "\uac00\ub098\ub2e4", "abc \ud55c\uae00 def\n\u4e00",
               "caf\u00e9 \u0e01", "IL--41 NI--e9 IL-", "\u00a1\u3131 \ub620\u00e9\uac00",
               "\ufeffA\ufeff\uac00", "\x00A\x00"]
 
-
-def encoded_texts(codec, extra):
-    texts = []
-    for text in PAIR_TEXTS:
-        texts.append(text.encode(codec, "replace"))
-    return texts + extra
-
-
-# UTF-8 long enough for the blocks the UTF-8 pair reads at a time (64 and 512 bytes): sequences
-# the blocks cut, and something the run does not take inside a block.
-LONG_UTF8 = [
-    ("\uac00" + "a" * 61 + "\ub2e4\uc774 " * 80).encode(),
-    ("\uac00" + "\ub2e4\uc774\uc5d0 abc " * 40 + "\U0001F600" + "\ub2e4" * 30).encode(),
-    ("\uac00 " * 200).encode() + b"\xea\xb0",
-    ("\uac00\u00b7" * 150 + "\uac02" + "abc " * 20).encode(),
-    ("\uac00" + "b" * 509 + "\ub098" * 30).encode() + b"\x00" + ("\ub098\ufeff " * 20).encode(),
-    ("\uac00" + "\uae00 " * 100).encode() + b"\xe0\x9f\xbf" + ("\uae00" * 40).encode(),
+# Texts long enough for the blocks a fast path reads at a time (the UTF-8 pair's, 64 and 512
+# bytes): sequences the blocks cut, and something the run does not take inside a block. Each
+# is made of text, in the codec, and bytes as they are.
+LONG_TEXTS = [
+    ["\uac00" + "a" * 61 + "\ub2e4\uc774 " * 80],
+    ["\uac00" + "\ub2e4\uc774\uc5d0 abc " * 40 + "\U0001F600" + "\ub2e4" * 30],
+    ["\uac00 " * 200, b"\xea\xb0"],
+    ["\uac00\u00b7" * 150 + "\uac02" + "abc " * 20],
+    ["\uac00" + "b" * 509 + "\ub098" * 30, b"\x00", "\ub098\ufeff " * 20],
+    ["\uac00" + "\uae00 " * 100, b"\xe0\x9f\xbf", "\uae00" * 40],
 ]
 
-PAIR_SEEDS = {
-    "utf8": encoded_texts("utf-8", [b"\xc0\xaf", b"\xed\xa0\x80", b"\xe3\x81A", b"\xf0\x9f\x98\x80",
-                                    b"\xea\xb0", b"\x80\xbf", b"\xf4\x90\x80\x80"] + LONG_UTF8),
-    "utf16": encoded_texts("utf-16", [b"\xfe\xff\x00A", b"\x00\xd8A\x00", b"=\xd8\x00\xde", b"A"]),
-    "utf16le": encoded_texts("utf-16-le", [b"\x00\xdc", b"=\xd8\x00\xde", b"=\xd8", b"A"]),
-    "utf16be": encoded_texts("utf-16-be", [b"\xdc\x00", b"\xd8=\xde\x00", b"\xd8=", b"A"]),
-    "ucs2be": encoded_texts("utf-16-be", [b"\xdc\x00", b"\xfe\xff\x00A", b"\xff\xfe", b"A"]),
-    "euckr": encoded_texts("euc-kr", [b"\xa2\xe8", b"\xb0\n", b"\x80", b"\xc9\xa1", b"\xb0"]),
-    "cp949": encoded_texts("cp949", [b"\x81A\xb0\xa1", b"\xc6S", b"\xa2\xe8", b"\xff", b"\x81"]),
-}
-for prefix, texts in PAIR_SEEDS.items():
-    write(prefix + "_to_iso2022kr_fuzzer", convert_seeds(texts))
-    # The way back reads the same ISO-2022-KR as the UCS-2LE module does.
-    write("iso2022kr_to_" + prefix + "_fuzzer", convert_seeds(ISO_TEXTS) + INTERLUDE_ISO_SEEDS)
+
+def in_codec(parts, codec):
+    return b"".join(part if isinstance(part, bytes) else part.encode(codec, "replace")
+                    for part in parts)
+
+
+CODECS = {c.prefix: c for c in icv_registry.codecs()}
+SAMPLES = icv_registry.samples()
+
+
+def pair_of(fuzzer):
+    """The (source, target) codecs of a pair's fuzzer <from>_to_<to>_fuzzer, or None."""
+    if not fuzzer.endswith("_fuzzer") or "_to_" not in fuzzer:
+        return None
+    source, target = fuzzer[:-len("_fuzzer")].split("_to_", 1)
+    if source not in CODECS or target not in CODECS:
+        return None
+    return CODECS[source], CODECS[target]
+
+
+def source_seeds(source, target):
+    """Seeds to ISO-2022-KR: convert_fuzzer.cpp's texts for a codec it models, else the
+    texts in the codec, its samples' trouble, and the long texts where the pair's fast path
+    reads blocks."""
+    if source.fuzz_model == "ucs2le":
+        return convert_seeds(UCS2_TEXTS) + INTERLUDE_UCS2_SEEDS
+    texts = [text.encode(source.python_name, "replace") for text in PAIR_TEXTS]
+    texts += SAMPLES[source.canonical].seeds
+    fast_path = os.path.join(HERE, "..", "..", "modules",
+                             "%s_%s_runs.h" % (source.prefix, target.prefix))
+    if os.path.exists(fast_path):
+        texts += [in_codec(parts, source.python_name) for parts in LONG_TEXTS]
+    return convert_seeds(texts)
+
+
+for fuzzer in FUZZERS:
+    pair = pair_of(fuzzer)
+    if pair is None:
+        continue
+    source, target = pair
+    if target.canonical == "ISO2022-KR":
+        write(fuzzer, source_seeds(source, target))
+    elif source.canonical == "ISO2022-KR":
+        # The way back reads the same ISO-2022-KR whatever the target.
+        write(fuzzer, convert_seeds(ISO_TEXTS) + INTERLUDE_ISO_SEEDS)
 
 script = [1, 0, 0, 0, 0, 4, 0, 9, 0, 0, 0xF1, 8, 5, 2, 0, 0, 0, 0, 0xFF, 3, 3, 0, 0, 0, 0, 6, 1,
           0, 0, 0, 7, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0xE3, 0x44, 0x33, 0x22, 0x11, 0, 0, 0, 0]

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/build_paths.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/whole_conversion.h"
 #include "icv.h"
@@ -46,6 +47,11 @@ const iconv_t no_cd = reinterpret_cast<iconv_t>(-1);
 
 // glibc reads GCONV_PATH once, at the first iconv_open of the process.
 const bool gconv_path_set = setenv("GCONV_PATH", ICV_GCONV_DIR, 1) == 0;
+// The framework's expected results come from the module built against this build's
+// transliteration library, the library the build-tree bridge uses: whether one is installed
+// on the machine changes neither.
+const bool module_path_set =
+    setenv("ICV_MODULE_PATH", icv_test::variant_directory(icv_test::with_translit).c_str(), 1) == 0;
 
 const std::string designator = bytes("1B 24 29 43");  // ESC $ ) C
 
@@ -61,9 +67,16 @@ std::string internal(std::u32string_view text) {
     return out;
 }
 
-// Deterministic UCS-2 text: ASCII words, Korean, line ends, byte-order marks (which stand for
-// nothing), NUL, and characters ISO-2022-KR lacks.
-std::u16string mixed_text(size_t characters, uint32_t seed) {
+// Characters ISO-2022-KR lacks, with what the transliteration library makes of them: "?",
+// "?", "e", and for 똠 (U+B620) four jamo, which need more room than any character of
+// ISO-2022-KR.
+constexpr std::u16string_view lacking_characters = u"\u0E01\u4E02\u00E9\uB620";
+constexpr std::u16string_view lacking_characters_but_ttom = u"\u0E01\u4E02\u00E9";
+
+// Deterministic UCS-2 text: ASCII words, Korean, line ends, U+FEFF (a byte-order mark only as
+// the very first character), NUL, and characters ISO-2022-KR lacks.
+std::u16string mixed_text(size_t characters, uint32_t seed,
+                          std::u16string_view lacking = lacking_characters) {
     using icv_test::text_piece;
     return icv_test::mixed_text(characters, seed,
                                 {{{45, text_piece::ascii_letter},
@@ -73,7 +86,29 @@ std::u16string mixed_text(size_t characters, uint32_t seed) {
                                   {96, text_piece::nul},
                                   {100, text_piece::lacking}},
                                  30,
-                                 u"\u0E01\u4E02\u00E9\uB620"});
+                                 lacking});
+}
+
+// The framework's UCS-2LE reader takes U+FEFF for a mark wherever it stands and refuses U+FFFE
+// and U+FFFF; glibc hands the bridge each of them as a character, and the bridge treats them
+// as characters ISO-2022-KR lacks for which the transliteration library has no proposal, as
+// the framework treats U+0E01. The framework's results for the text below are those the bridge
+// must give for `text` (a byte-order mark stays one only as the very first character).
+std::u16string as_the_bridge_reads(std::u16string text) {
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((text[i] == u'\uFEFF' && i != 0) || text[i] == u'\uFFFE' || text[i] == u'\uFFFF')
+            text[i] = u'\u0E01';
+    return text;
+}
+
+std::string as_the_bridge_reads(const std::string& ucs2) {
+    std::u16string text;
+    for (size_t i = 0; i + 1 < ucs2.size(); i += 2)
+        text += static_cast<char16_t>(static_cast<unsigned char>(ucs2[i]) |
+                                      (static_cast<unsigned char>(ucs2[i + 1]) << 8));
+    std::string read = ucs2le(as_the_bridge_reads(text));
+    if (ucs2.size() % 2 != 0) read += ucs2.back();
+    return read;
 }
 
 // --- the framework's conversions, the expected results -----------------------------------
@@ -105,12 +140,13 @@ framework_result framework(const char* to, const char* from, const std::string& 
 // Characters ISO-2022-KR lacks stop the bridge, as they stop the C library's own converters,
 // unless the target's suffix says what to do with them. The tests of everything else ask for
 // //TRANSLIT: the transliteration library's proposal, else "?", as the framework writes them
-// under the same suffix (both find the same library, or none).
+// under the same suffix (both use this build's library).
 const char* const replacing_encoder = "ICV-ISO-2022-KR//TRANSLIT";
 const char* const replacing_framework = "ISO-2022-KR//TRANSLIT";
 
+// What the bridge writes for `ucs2` under //TRANSLIT, the end of the stream included.
 std::string encoded(const std::string& ucs2) {
-    return framework(replacing_framework, "UCS-2LE", ucs2).output;
+    return framework(replacing_framework, "UCS-2LE", as_the_bridge_reads(ucs2)).output;
 }
 
 // What the framework writes for `ucs2` without the end of the stream: what a conversion that
@@ -284,7 +320,11 @@ const text_case text_cases[] = {
     {"HanjaAndJamo", u"\u4E00\u5927 \u3131\u314F"},
     {"KoreanAtTheEnd", u"abc \uAC00"},
     {"Lacking", u"caf\u00E9 \u0E01 \uB620"},
+    {"ByteOrderMarkAtTheStart", u"\uFEFFa\uAC00"},
+    // Only the first is a mark; the others are characters ISO-2022-KR lacks.
     {"ByteOrderMarks", u"\uFEFFa\uFEFF\uAC00\uFEFF"},
+    {"MarksAfterTheStart", u"a\uFEFF\uFEFF"},
+    {"Noncharacters", u"\uAC00\uFFFEb\uFFFF"},
     {"Nul", std::u16string(u"a\0\uAC00\0b", 5)},
     {"Generated", mixed_text(3000, 7)},
 };
@@ -296,7 +336,8 @@ class GconvEncoding : public GconvIconvProgram,
 // nothing, it writes the same up to the first such character and stops there.
 TEST_P(GconvEncoding, GivesTheFrameworksBytesAndBack) {
     const std::string input = ucs2le(GetParam().text);
-    const framework_result expected = framework(replacing_framework, "UCS-2LE", input);
+    const std::string read = as_the_bridge_reads(input);
+    const framework_result expected = framework(replacing_framework, "UCS-2LE", read);
     ASSERT_NE(expected.result, failed);
 
     const process_result forward = encode(input, {}, replacing_encoder);
@@ -310,9 +351,9 @@ TEST_P(GconvEncoding, GivesTheFrameworksBytesAndBack) {
         EXPECT_EQ(strict.standard_error, "");
         EXPECT_EQ(hex(strict.standard_output), hex(expected.output));
     } else {
-        const framework_result plain = framework("ISO-2022-KR", "UCS-2LE", input);
+        const framework_result plain = framework("ISO-2022-KR", "UCS-2LE", read);
         size_t first_lacking = 0;
-        while (framework("ISO-2022-KR", "UCS-2LE", input.substr(first_lacking, 2)).result == 0)
+        while (framework("ISO-2022-KR", "UCS-2LE", read.substr(first_lacking, 2)).result == 0)
             first_lacking += 2;
         EXPECT_EQ(strict.exit_status, 1);
         EXPECT_EQ(strict.standard_error,
@@ -364,6 +405,37 @@ INSTANTIATE_TEST_SUITE_P(
         bytes_case{"Generated", encoded(ucs2le(mixed_text(3000, 11)))}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The ways of asking the iconv program what to do with a character the target lacks.
+struct way_of_asking {
+    const char* name;
+    std::vector<std::string> options;
+    const char* suffix;
+
+    bool replaces() const { return std::strstr(suffix, "//TRANSLIT") != nullptr; }
+    bool ignore_suffix() const { return std::strcmp(suffix, "//IGNORE") == 0; }
+    bool leaves_out() const { return !replaces() && (options.size() == 1 || ignore_suffix()); }
+    bool stops() const { return !replaces() && !leaves_out(); }
+
+    // The program's arguments for converting from `from` to `target` with this suffix.
+    std::vector<std::string> arguments(const char* from, const char* target) const {
+        std::vector<std::string> a = options;
+        for (const char* word : {"-f", from, "-t"}) a.push_back(word);
+        a.push_back(std::string(target) + suffix);
+        return a;
+    }
+};
+
+const way_of_asking ways_of_asking[] = {
+    {"plain", {}, ""},
+    {"translit", {}, "//TRANSLIT"},
+    {"ignore", {}, "//IGNORE"},
+    {"-c", {"-c"}, ""},
+    {"translit and -c", {"-c"}, "//TRANSLIT"},
+    // Transliterated and nothing left out: no error at the end.
+    {"translit and ignore", {}, "//TRANSLIT//IGNORE"},
+    {"ignore and translit", {}, "//IGNORE//TRANSLIT"},
+};
+
 // A character ISO-2022-KR lacks, through the system's iconv program: the same exit status and
 // message as the C library's own ISO-2022-KR gives for it, with each way of asking. Stopped,
 // the output holds what came before; //TRANSLIT writes the library's proposal, else "?" (U+0E01
@@ -378,49 +450,125 @@ TEST_F(GconvIconvProgram, ACharacterTheTargetLacksIsTreatedAsTheLibrarysOwnConve
         // Stopped while shifted out: the program writes no shift-in after an error.
         {u"\uAC00\u0E01\uAC00", designator + bytes("0E 30 21")},
         {u"ab\uB620\u0E01c\n", "ab"},
-    };
-    const struct {
-        const char* name;
-        std::vector<std::string> options;
-        const char* suffix;
-    } ways[] = {
-        {"plain", {}, ""},
-        {"translit", {}, "//TRANSLIT"},
-        {"ignore", {}, "//IGNORE"},
-        {"-c", {"-c"}, ""},
-        {"translit and -c", {"-c"}, "//TRANSLIT"},
+        // U+FEFF after the start is ZERO WIDTH NO-BREAK SPACE; U+FFFE and U+FFFF come through
+        // glibc's UCS-2LE as characters.
+        {u"a\uFEFFb", "a"},
+        {u"\uAC00\uFEFF", designator + bytes("0E 30 21")},
+        {u"x\uFFFEy\uFFFF", "x"},
     };
     for (const auto& t : texts) {
         const std::string input = ucs2le(t.text);
-        for (const auto& w : ways) {
+        for (const way_of_asking& w : ways_of_asking) {
             SCOPED_TRACE(hex(input) + " " + w.name);
-            const bool replaced = std::strcmp(w.suffix, "//TRANSLIT") == 0;
-            const bool ignored = std::strcmp(w.suffix, "//IGNORE") == 0;
-            const bool dropped = !replaced && (w.options.size() == 1 || ignored);
             std::string expected = t.stopped;
-            if (replaced) expected = encoded(input);
+            if (w.replaces()) expected = encoded(input);
             // Under //IGNORE the program stops on the error reported at the end, without
             // ending the stream; -c goes on and ends it.
-            if (dropped)
-                expected = ignored ? encoded_unflushed(input, "ISO-2022-KR//IGNORE")
-                                   : framework("ISO-2022-KR//IGNORE", "UCS-2LE", input).output;
+            if (w.leaves_out())
+                expected = w.ignore_suffix()
+                               ? encoded_unflushed(input, "ISO-2022-KR//IGNORE")
+                               : framework("ISO-2022-KR//IGNORE", "UCS-2LE", input).output;
 
             // The C library's ISO-2022-KR always writes the designator first; when nothing at
             // all comes out, iconv -c answers as for the library's converters that write
             // nothing of their own, such as ISO-8859-1 (which lacks U+0E01 too).
-            const char* libc_target = expected.empty() && dropped ? "ISO-8859-1" : "ISO-2022-KR";
-            std::vector<std::string> libc_arguments = w.options;
-            for (const char* a : {"-f", "UCS-2LE", "-t"}) libc_arguments.push_back(a);
-            libc_arguments.push_back(std::string(libc_target) + w.suffix);
-            const process_result libc = iconv_program(libc_arguments, input);
-            const std::string ours_target = std::string("ICV-ISO-2022-KR") + w.suffix;
-            const process_result ours = encode(input, w.options, ours_target.c_str());
+            const char* libc_target =
+                expected.empty() && w.leaves_out() ? "ISO-8859-1" : "ISO-2022-KR";
+            const process_result libc = iconv_program(w.arguments("UCS-2LE", libc_target), input);
+            const process_result ours =
+                iconv_program(w.arguments("UCS-2LE", "ICV-ISO-2022-KR"), input);
             EXPECT_EQ(ours.exit_status, libc.exit_status);
             EXPECT_EQ(ours.standard_error, libc.standard_error);
             EXPECT_EQ(hex(ours.standard_output), hex(expected));
-            if (!replaced && !dropped) {
+            if (w.stops()) {
                 EXPECT_EQ(ours.exit_status, 1);
             }
+        }
+    }
+}
+
+// What glibc hands the bridge as characters but our module cannot take as themselves: code
+// points beyond U+FFFF (UCS-2 has no form for them), U+FFFE and U+FFFF (our UCS-2 refuses
+// them) and U+FEFF after the start of a stream (a character there, not a mark). Each is a
+// character ISO-2022-KR lacks: the exit status and message of the C library's own ISO-2022-KR
+// with every way of asking, and "?" under //TRANSLIT (the library has no proposal for them),
+// as icvconv --unmappable=translit writes. iconv() counts each "?" and each transliteration.
+TEST_F(GconvIconvProgram, CharactersTheModuleCannotTakeAreCharactersTheTargetLacks) {
+    const struct {
+        const char* name;
+        std::string utf8;
+        std::string stopped;   // what the program writes before it stops
+        std::string replaced;  // under //TRANSLIT
+        std::string left_out;  // under //IGNORE or -c
+        size_t replaced_characters;
+    } texts[] = {
+        {"BeyondUcs2", "x\xF0\x9F\x98\x80y\n", "x", "x?y\n", "xy\n", 1},
+        {"Noncharacters", "x\xEF\xBF\xBEy\xEF\xBF\xBFz\n", "x", "x?y?z\n", "xyz\n", 2},
+        {"MarkAfterTheStart", "a\xEF\xBB\xBF" "b\n", "a", "a?b\n", "ab\n", 1},
+        // The "?" is written shifted in, and the Korean after it shifted out again.
+        {"BeyondUcs2AmongKorean", "\xEA\xB0\x80\xF0\x9F\x98\x80\xEB\x82\x98\n",
+         designator + bytes("0E 30 21"), designator + bytes("0E 30 21 0F 3F 0E 33 2A 0F 0A"),
+         designator + bytes("0E 30 21 33 2A 0F 0A"), 1},
+        {"Transliterated", "caf\xC3\xA9\n", "caf", "cafe\n", "caf\n", 1},
+    };
+    for (const auto& t : texts) {
+        for (const way_of_asking& w : ways_of_asking) {
+            SCOPED_TRACE(std::string(t.name) + " " + w.name);
+            const std::string& expected =
+                w.replaces() ? t.replaced : w.leaves_out() ? t.left_out : t.stopped;
+            const process_result libc = iconv_program(w.arguments("UTF-8", "ISO-2022-KR"), t.utf8);
+            const process_result ours =
+                iconv_program(w.arguments("UTF-8", "ICV-ISO-2022-KR"), t.utf8);
+            EXPECT_EQ(ours.exit_status, libc.exit_status);
+            EXPECT_EQ(ours.standard_error, libc.standard_error);
+            EXPECT_EQ(hex(ours.standard_output), hex(expected));
+            EXPECT_EQ(ours.exit_status, w.stops() || w.ignore_suffix() ? 1 : 0);
+        }
+
+        SCOPED_TRACE(std::string(t.name) + " through iconv()");
+        glibc_cd cd(replacing_encoder, "UTF-8");
+        ASSERT_TRUE(cd.ok());
+        std::string out;
+        size_t at = 0;
+        int error = 0;
+        EXPECT_EQ(cd.convert(t.utf8, &at, &out, 256, &error), t.replaced_characters);
+        EXPECT_EQ(at, t.utf8.size());
+        EXPECT_EQ(hex(out), hex(t.replaced));
+    }
+}
+
+// Only the very first character of a stream can be a byte-order mark, which is left out
+// without notice, in every way of asking (the C library's own ISO-2022-KR, which knows no
+// mark, refuses it). A U+FEFF after it is a character, even right after the mark.
+TEST_F(GconvIconvProgram, OnlyTheFirstCharacterOfAStreamIsAMark) {
+    struct outcome {
+        std::string output;
+        std::string message;  // of the program, which then exits with status 1; or none
+    };
+    const struct {
+        std::string utf8;
+        outcome plain, translit, ignore, c;  // c: iconv -c
+    } texts[] = {
+        {"\xEF\xBB\xBF" "ab\n", {"ab\n", ""}, {"ab\n", ""}, {"ab\n", ""}, {"ab\n", ""}},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" "a\n",
+         {"", "illegal input sequence at position 3"},
+         {"?a\n", ""},
+         {"a\n", "illegal input sequence at position 8"},
+         {"a\n", ""}},
+    };
+    for (const auto& t : texts) {
+        for (const way_of_asking& w : ways_of_asking) {
+            SCOPED_TRACE(hex(t.utf8) + " " + w.name);
+            const outcome& expected = w.replaces()        ? t.translit
+                                      : w.ignore_suffix() ? t.ignore
+                                      : w.leaves_out()    ? t.c
+                                                          : t.plain;
+            const process_result ours =
+                iconv_program(w.arguments("UTF-8", "ICV-ISO-2022-KR"), t.utf8);
+            EXPECT_EQ(hex(ours.standard_output), hex(expected.output));
+            EXPECT_EQ(ours.standard_error,
+                      expected.message.empty() ? "" : program_message(expected.message));
+            EXPECT_EQ(ours.exit_status, expected.message.empty() ? 0 : 1);
         }
     }
 }
@@ -550,31 +698,35 @@ TEST_F(GconvIconvProgram, LargeInputGivesTheFrameworksBytes) {
     EXPECT_TRUE(utf8.standard_output == expected_utf8);
 }
 
-// //TRANSLIT reaches the transliteration library: a second build of the bridge finds this
-// build's library, as the framework does through the module built against it.
+// //TRANSLIT reaches the transliteration library: the bridge of the build tree uses this
+// build's library, as the framework does through the module built against it, whatever the
+// machine has installed. A bridge without a library writes "?" for every such character.
 TEST_F(GconvIconvProgram, TransliteratesThroughTheLibrary) {
     const std::string input = ucs2le(u"caf\u00E9 \uB620 \uFB01 \u0E01");
-    ASSERT_EQ(setenv("ICV_MODULE_PATH", ICV_TEST_MODULE_WITH_TRANSLIT_DIR, 1), 0);
     const framework_result expected = framework("ISO-2022-KR//TRANSLIT", "UCS-2LE", input);
-    unsetenv("ICV_MODULE_PATH");
     ASSERT_NE(expected.result, failed);
-    ASSERT_NE(expected.output, encoded(input)) << "the library transliterated nothing";
+    const std::string question_marks = "caf? ? ? ?";
+    ASSERT_NE(expected.output, question_marks) << "the library transliterated nothing";
 
-    const process_result result =
-        iconv_program({"-f", "UCS-2LE", "-t", "ICV-ISO-2022-KR//TRANSLIT"}, input,
-                      ICV_TEST_GCONV_WITH_TRANSLIT_DIR);
+    const std::vector<std::string> translit = {"-f", "UCS-2LE", "-t", "ICV-ISO-2022-KR//TRANSLIT"};
+    const process_result result = iconv_program(translit, input);
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(hex(result.standard_output), hex(expected.output));
-    // Without the suffix the same bridge stops at the first character ISO-2022-KR lacks.
-    const process_result plain =
-        iconv_program({"-f", "UCS-2LE", "-t", "ICV-ISO-2022-KR"}, input,
-                      ICV_TEST_GCONV_WITH_TRANSLIT_DIR);
+    // Without the suffix the bridge stops at the first character ISO-2022-KR lacks.
+    const process_result plain = iconv_program({"-f", "UCS-2LE", "-t", "ICV-ISO-2022-KR"}, input);
     EXPECT_EQ(plain.exit_status, 1);
     EXPECT_EQ(hex(plain.standard_output), hex("caf"));
+
+    const process_result without_library =
+        iconv_program(translit, input, ICV_TEST_GCONV_WITHOUT_LIBRARY_DIR);
+    EXPECT_EQ(without_library.exit_status, 0);
+    EXPECT_EQ(without_library.standard_error, "");
+    EXPECT_EQ(hex(without_library.standard_output), hex(question_marks));
 }
 
 // cmake --install puts the objects and gconv-modules into a directory of their own, which
-// works as GCONV_PATH.
+// works as GCONV_PATH. The installed bridge transliterates with the library installed in its
+// own prefix, and with no other: without one there, it writes "?".
 TEST_F(GconvIconvProgram, InstalledDirectoryWorks) {
     const fs::path prefix = scratch_ / "prefix";
     process_request install;
@@ -594,6 +746,19 @@ TEST_F(GconvIconvProgram, InstalledDirectoryWorks) {
         iconv_program({"-f", "UCS-2LE", "-t", "ICV-ISO-2022-KR"}, input, dir.string());
     EXPECT_EQ(result.exit_status, 0) << result.standard_error;
     EXPECT_EQ(hex(result.standard_output), hex(encoded(input)));
+
+    const std::string lacking = ucs2le(u"caf\u00E9");
+    const std::vector<std::string> translit = {"-f", "UCS-2LE", "-t", "ICV-ISO-2022-KR//TRANSLIT"};
+    const process_result without_library = iconv_program(translit, lacking, dir.string());
+    EXPECT_EQ(without_library.exit_status, 0) << without_library.standard_error;
+    EXPECT_EQ(without_library.standard_output, "caf?");
+
+    const fs::path library = prefix / ICV_TRANSLIT_INSTALL_SUBPATH;
+    fs::create_directories(library.parent_path());
+    fs::copy_file(ICV_TRANSLIT_LIBRARY_OF_BUILD, library);
+    const process_result with_library = iconv_program(translit, lacking, dir.string());
+    EXPECT_EQ(with_library.exit_status, 0) << with_library.standard_error;
+    EXPECT_EQ(with_library.standard_output, "cafe");
 }
 
 // --- iconv(3) in this process ------------------------------------------------------------
@@ -611,7 +776,8 @@ class GconvIrreversibleCount : public ::testing::TestWithParam<count_case> {};
 TEST_P(GconvIrreversibleCount, IsTheNumberOfCharactersReplaced) {
     const count_case& c = GetParam();
     const std::string input = ucs2le(c.text);
-    const framework_result expected = framework(replacing_framework, "UCS-2LE", input);
+    const framework_result expected =
+        framework(replacing_framework, "UCS-2LE", as_the_bridge_reads(input));
     ASSERT_EQ(expected.result, 2 * c.lacking);
 
     glibc_cd cd(replacing_encoder, "UCS-2LE");
@@ -629,7 +795,10 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, GconvIrreversibleCount,
     ::testing::Values(count_case{"None", u"abc \uAC00", 0}, count_case{"One", u"\u00E9", 1},
                       count_case{"AmongKorean", u"\uAC00\u00E9\uB098\u0E01", 2},
-                      count_case{"MarkNotCounted", u"\uFEFF\u00E9\uFEFF", 1},
+                      count_case{"MarkNotCounted", u"\uFEFF\u00E9", 1},
+                      // Only the first U+FEFF is a mark; the second becomes "?".
+                      count_case{"MarkAfterTheStartCounted", u"\uFEFF\u00E9\uFEFF", 2},
+                      count_case{"Noncharacters", u"a\uFFFE\uFFFF", 2},
                       count_case{"Many", u"\u00E9\u00E9 \u00E9\n\uB620", 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -638,20 +807,36 @@ struct route {
     const char* from;
 };
 
+// The most bytes one character of mixed_text becomes: 똠 as the first Korean of a stream, the
+// designator, SO and the four jamo the transliteration library proposes for it. Without 똠,
+// the designator, SO and one pair: 7.
+size_t longest_character_output() {
+    return encoded_unflushed(ucs2le(u"\uB620"), replacing_framework).size();
+}
+constexpr size_t longest_character_output_but_ttom = 7;
+
 // Small output buffers: E2BIG, and the next call goes on where the last one stopped, each
 // character written whole.
 TEST(GconvSmallBuffers, GiveE2bigAndContinueExactly) {
     const std::string text = ucs2le(mixed_text(600, 3));
     const std::string iso = encoded(text);
+    const std::string text_but_ttom = ucs2le(mixed_text(600, 3, lacking_characters_but_ttom));
+    const std::string iso_but_ttom = encoded(text_but_ttom);
     const std::string back = decoded(iso);
     const std::string utf8 = through_glibc("UTF-8", "UCS-2LE", back, 1 << 16);
+    const size_t longest = longest_character_output();
+    constexpr size_t shortest = longest_character_output_but_ttom;
     const struct {
         route r;
         const std::string& input;
         const std::string& expected;
         std::vector<size_t> rooms;  // each at least the longest character's output
     } cases[] = {
-        {{replacing_encoder, "UCS-2LE"}, text, iso, {7, 8, 9, 10, 16, 33}},
+        {{replacing_encoder, "UCS-2LE"}, text, iso, {longest, longest + 1, longest + 3, 33}},
+        {{replacing_encoder, "UCS-2LE"},
+         text_but_ttom,
+         iso_but_ttom,
+         {shortest, shortest + 1, shortest + 2, shortest + 3, 16, 33}},
         {{"UCS-2LE", "ICV-ISO-2022-KR"}, iso, back, {2, 3, 4, 6, 10}},
         {{"UTF-8", "ICV-ISO-2022-KR"}, iso, utf8, {3, 4, 5, 7, 11}},
     };
@@ -833,6 +1018,48 @@ TEST(GconvFlush, ResetsTheReaderThroughTheNextStep) {
     EXPECT_EQ(hex(out), hex(ucs2le(u"0!")));
 }
 
+// A stream begins at iconv_open, after the end of the stream and after a reset: its first
+// U+FEFF is a mark again. Within a stream the calls' boundaries do not matter: a U+FEFF that
+// begins a later call is a character.
+TEST(GconvFlush, OnlyTheFirstCharacterOfEachStreamIsAMark) {
+    glibc_cd cd(replacing_encoder, "UCS-2LE");
+    ASSERT_TRUE(cd.ok());
+    enum class action { convert, end_stream, reset };
+    const struct {
+        action what;
+        std::u16string text;
+        size_t result;
+        std::string output;
+    } sequence[] = {
+        {action::convert, u"\uFEFFa", 0, "a"},
+        {action::convert, u"\uFEFF" "b", 1, "?b"},
+        {action::end_stream, u"", 0, ""},
+        {action::convert, u"\uFEFF" "c\uFEFF", 1, "c?"},
+        {action::reset, u"", 0, ""},
+        {action::convert, u"\uFEFF" "d", 0, "d"},
+    };
+    for (const auto& s : sequence) {
+        SCOPED_TRACE(hex(ucs2le(s.text)));
+        std::string out;
+        int error = 0;
+        size_t at = 0;
+        const std::string input = ucs2le(s.text);
+        switch (s.what) {
+            case action::convert:
+                EXPECT_EQ(cd.convert(input, &at, &out, 64, &error), s.result);
+                EXPECT_EQ(at, input.size());
+                break;
+            case action::end_stream:
+                EXPECT_EQ(cd.flush(&out, 64, &error), s.result);
+                break;
+            case action::reset:
+                EXPECT_EQ(iconv(cd.get(), nullptr, nullptr, nullptr, nullptr), s.result);
+                break;
+        }
+        EXPECT_EQ(hex(out), hex(s.output));
+    }
+}
+
 // Descriptors of one conversion share glibc's step, never a stream's state.
 TEST(GconvDescriptors, KeepTheirOwnState) {
     const std::u16string a_text = u"\uAC00\uB098 \uB2E4";
@@ -882,6 +1109,7 @@ TEST(GconvDescriptors, ThreadsConvertAtOnce) {
     const std::string iso = encoded(text);
     const std::string back = decoded(iso);
     constexpr int thread_count = 8;
+    const size_t longest = longest_character_output();
     std::vector<std::unique_ptr<glibc_cd>> encoders, decoders;
     for (int t = 0; t < thread_count; ++t) {
         encoders.push_back(std::make_unique<glibc_cd>(replacing_encoder, "UCS-2LE"));
@@ -893,7 +1121,7 @@ TEST(GconvDescriptors, ThreadsConvertAtOnce) {
     for (int t = 0; t < thread_count; ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 3; ++round) {
-                forward[t] = convert_all(*encoders[t], text, 7 + t);
+                forward[t] = convert_all(*encoders[t], text, longest + t);
                 reverse[t] = convert_all(*decoders[t], iso, 2 + t);
             }
         });
@@ -969,6 +1197,8 @@ TEST(GconvUnmappable, IconvAnswersAsTheLibrarysOwnConverter) {
         {"", "A" + designator + bytes("0E 30 21")},
         {"//TRANSLIT", framework("ISO-2022-KR//TRANSLIT", "UCS-2LE", input).output},
         {"//IGNORE", framework("ISO-2022-KR//IGNORE", "UCS-2LE", input).output},
+        // Nothing left out: no error.
+        {"//TRANSLIT//IGNORE", framework("ISO-2022-KR//TRANSLIT", "UCS-2LE", input).output},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.suffix[0] != '\0' ? c.suffix : "no suffix");
@@ -1106,16 +1336,23 @@ TEST(GconvEncoderStep, CountsWhatEachFullOutputCallConverted) {
     ASSERT_NE(object.fct, nullptr);
     step_under_test s(object, true);
     constexpr size_t guard = 8;
-    const std::u16string texts[] = {
-        mixed_text(500, 9),
+    const size_t longest = longest_character_output();
+    const std::vector<size_t> small_rooms = {7, 8, 9, 10, 11, 12, 13, 16, 40};
+    const struct {
+        std::u16string text;
+        std::vector<size_t> rooms;  // each at least the longest character's output
+    } texts[] = {
+        {mixed_text(500, 9), {longest, longest + 1, longest + 2, longest + 3, 40}},
+        {mixed_text(500, 9, lacking_characters_but_ttom), small_rooms},
         // Korean after ASCII right at the end of the room: three bytes, SO and the pair.
-        u"가a가a가ab가나c가",
+        {u"가a가a가ab가나c가", small_rooms},
     };
-    for (const std::u16string& text : texts) {
+    for (const auto& [text, rooms] : texts) {
         const std::u32string wide(text.begin(), text.end());
         const std::string input = internal(wide);
         const std::string expected = encoded(ucs2le(text));
-        for (size_t room : {7, 8, 9, 10, 11, 12, 13, 16, 40}) {
+        const std::u16string read = as_the_bridge_reads(text);
+        for (size_t room : rooms) {
             SCOPED_TRACE("room " + std::to_string(room));
             std::string out;
             const auto* const begin = reinterpret_cast<const unsigned char*>(input.data());
@@ -1137,8 +1374,8 @@ TEST(GconvEncoderStep, CountsWhatEachFullOutputCallConverted) {
                 out.append(reinterpret_cast<char*>(buffer.data()),
                            reinterpret_cast<char*>(s.data[0].__outbuf));
                 ASSERT_EQ((in - before) % 4, 0);
-                const std::u16string converted(text.begin() + (before - begin) / 4,
-                                               text.begin() + (in - begin) / 4);
+                const std::u16string converted(read.begin() + (before - begin) / 4,
+                                               read.begin() + (in - begin) / 4);
                 const size_t lacking_bytes =
                     framework(replacing_framework, "UCS-2LE", ucs2le(converted)).result;
                 EXPECT_EQ(irreversible, lacking_bytes / 2);

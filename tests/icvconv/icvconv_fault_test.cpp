@@ -1,8 +1,9 @@
 // icvconv when the world around it fails: inputs it cannot read, outputs that refuse bytes or
 // are gone, a reader that leaves halfway, bad input deep inside a stream, and a stream of
 // several gigabytes. Each must end with one clear message and the documented exit status
-// (1 for input that cannot be converted, 2 for I/O), never a signal, never a partial character,
-// and with memory that does not grow with the input.
+// (1 for input that cannot be converted or read, 2 for the output), never a partial character,
+// and with memory that does not grow with the input; the one signal is SIGPIPE, which ends the
+// tool quietly when its reader leaves, as it ends other filters.
 //
 // The tool runs as a child with its standard descriptors set up by fork and exec here, since
 // some cases need one closed or joined to a pipe that this test writes or reads itself.
@@ -224,7 +225,7 @@ void expect_whole_iso2022kr(const std::string& output) {
 
 // ------------------------------------------------------------------------------------------
 
-TEST_F(IcvconvFault, UnreadableInputIsAnInputOutputError) {
+TEST_F(IcvconvFault, UnreadableInputIsReported) {
     const std::string in = write_file("secret.ucs2", korean_text(100));
     ASSERT_EQ(chmod(in.c_str(), 0), 0);
     const int probe = open(in.c_str(), O_RDONLY);
@@ -234,21 +235,22 @@ TEST_F(IcvconvFault, UnreadableInputIsAnInputOutputError) {
     }
     const child_result r = run({to_iso({in})});
     EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.standard_output, "");
     EXPECT_EQ(r.standard_error, error_line("cannot open " + in + ": " + std::strerror(EACCES)));
 }
 
-// What came before a file that cannot be read is written whole, and the stream is ended.
-TEST_F(IcvconvFault, DirectoryAfterAGoodInputEndsTheStreamCleanly) {
+// A file that cannot be read is reported and the run goes on: what comes before and after it
+// is written whole, and the stream is ended.
+TEST_F(IcvconvFault, DirectoryBetweenGoodInputsEndsTheStreamCleanly) {
     const std::string text = ucs2le(u"A\uAC00\uB098");  // ends shifted out
     const std::string first = write_file("first.ucs2", text);
     const std::string directory = path("a-directory");
     fs::create_directory(directory);
-    const child_result r = run({to_iso({first, directory})});
+    const child_result r = run({to_iso({first, directory, first})});
     EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.exit_status, 2);
-    EXPECT_EQ(r.standard_output, convert(text).output);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.standard_output, convert(text + text).output);
     expect_whole_iso2022kr(r.standard_output);
     EXPECT_EQ(r.standard_error,
               error_line("cannot read " + directory + ": " + std::strerror(EISDIR)));
@@ -259,7 +261,7 @@ TEST_F(IcvconvFault, DirectoryAsStandardInput) {
     fs::create_directory(directory);
     const child_result r = run_with_stdin_file(to_iso(), directory);
     EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.standard_error,
               error_line(std::string("cannot read standard input: ") + std::strerror(EISDIR)));
 }
@@ -270,7 +272,7 @@ TEST_F(IcvconvFault, ClosedStandardInput) {
     request.stdin_fd = closed;
     const child_result r = run(request);
     EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.standard_error,
               error_line(std::string("cannot read standard input: ") + std::strerror(EBADF)));
 }
@@ -386,8 +388,8 @@ TEST_F(IcvconvFault, SignalDuringAConversionLeavesNoTemporaryFile) {
     }
 }
 
-// The reader takes some of the output and goes away: the tool reports the broken pipe, and
-// what the reader got is the beginning of the right output.
+// The reader takes some of the output and goes away: the tool ends by SIGPIPE without a word,
+// as other filters do, and what the reader got is the beginning of the right output.
 TEST_F(IcvconvFault, ReaderLeavesHalfway) {
     const std::string text = korean_text(2'000'000);
     const std::string in = write_file("in.ucs2", text);
@@ -408,10 +410,8 @@ TEST_F(IcvconvFault, ReaderLeavesHalfway) {
     }
     close(pipe_fds[0]);
     const child_result r = wait_for(pid);
-    EXPECT_EQ(r.signal, 0) << "killed by a signal instead of reporting the error";
-    EXPECT_EQ(r.exit_status, 2);
-    EXPECT_EQ(r.standard_error,
-              error_line(std::string("cannot write to standard output: ") + std::strerror(EPIPE)));
+    EXPECT_EQ(r.signal, SIGPIPE);
+    EXPECT_EQ(r.standard_error, "");
     ASSERT_GE(got.size(), 300'000u);
     EXPECT_TRUE(expected.compare(0, got.size(), got) == 0) << "not a beginning of the output";
 }

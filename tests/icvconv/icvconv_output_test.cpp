@@ -24,6 +24,7 @@
 #include "tests/support/scratch_directory.h"
 #include "tests/support/bytes.h"
 #include "tests/support/process_runner.h"
+#include "tests/support/tool_for_other_users.h"
 
 extern char** environ;
 
@@ -54,13 +55,16 @@ protected:
         request.arguments = std::move(arguments);
         return test_support::run_process(request);
     }
-    // The same, as the user nobody (through setpriv).
+    // The same, as the user nobody (through setpriv), with a copy of the program where nobody
+    // cannot reach the build tree.
     static process_result icvconv_as_nobody(std::vector<std::string> arguments) {
+        static const icv_test::tool_for_other_users tool(ICV_BUILD_DIR, {"UCS-2LE%ISO2022-KR.so"});
         process_request request;
         request.program = "/usr/bin/setpriv";
         request.arguments = {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                             icvconv_program};
+                             tool.program().string()};
         request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
+        request.environment = tool.environment();
         return test_support::run_process(request);
     }
     // Everything in the directory but the files named.
@@ -122,7 +126,7 @@ TEST_F(IcvconvOutput, FailedConversionLeavesTheFileAsItWas) {
     }
     const process_result missing = icvconv(
         {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "-o", kept, (dir_ / "no-such-file").string()});
-    EXPECT_EQ(missing.exit_status, 2);
+    EXPECT_EQ(missing.exit_status, 1);
     EXPECT_EQ(read(kept), "old contents");
     EXPECT_EQ(others({"bad.ucs2", "cut.ucs2", "lacking.ucs2", "kept.txt"}),
               std::vector<std::string>{});
@@ -184,15 +188,153 @@ TEST_F(IcvconvOutput, OutputThatIsAlsoAnInput) {
     }
 }
 
-TEST_F(IcvconvOutput, SymbolicLinkStaysALink) {
-    const std::string in = file("in.ucs2", ucs2le(u"A\uAC00"));
-    const std::string target = file("target.txt", "old");
-    fs::create_symlink(target, dir_ / "link.txt");
-    const process_result r =
-        icvconv({"-f", "UCS-2LE", "-t", "ISO-2022-KR", "-o", (dir_ / "link.txt").string(), in});
-    EXPECT_EQ(r.exit_status, 0);
-    EXPECT_TRUE(fs::is_symlink(dir_ / "link.txt"));
-    EXPECT_EQ(read(target), converted_a_ga);
+// -o through symbolic links: the link stays a link, whether the file it names exists or not
+// (then it is made, as a shell's redirection makes it); links that loop, or a file that cannot
+// be made, are an error with nothing changed.
+TEST_F(IcvconvOutput, SymbolicLinksStayLinks) {
+    struct link_row {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // link, what it names
+        std::vector<std::string> old_files;                      // hold "old" before the run
+        std::string input;                                       // UCS-2LE
+        int exit_status;
+        std::string error;        // "{out}" stands for the path of "out"
+        std::string written;      // the file that receives the output, or ""
+    };
+    const link_row rows[] = {
+        {"ToAFile", {{"out", "target"}}, {"target"}, ucs2le(u"A\uAC00"), 0, "", "target"},
+        {"ToNoFile", {{"out", "target"}}, {}, ucs2le(u"A\uAC00"), 0, "", "target"},
+        {"ThroughLinksToNoFile", {{"out", "second"}, {"second", "sub/target"}}, {},
+         ucs2le(u"A\uAC00"), 0, "", "sub/target"},
+        {"ToNoFileInNoDirectory", {{"out", "missing/target"}}, {}, ucs2le(u"A\uAC00"), 2,
+         "icvconv: cannot open {out}: No such file or directory\n", ""},
+        {"ToNoFileAndTheConversionFails", {{"out", "target"}}, {}, ucs2le(u"A") + bytes("00 D8"),
+         1, "icvconv: cannot convert: illegal input at byte 2 of {in}\n", ""},
+        {"InALoop", {{"out", "loop"}, {"loop", "out"}}, {}, ucs2le(u"A\uAC00"), 2,
+         "icvconv: cannot open {out}: Too many levels of symbolic links\n", ""},
+    };
+    for (const link_row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+        fs::create_directory(dir_ / "sub");
+        const std::string in = file("in.ucs2", row.input);
+        for (const std::string& name : row.old_files) file(name, "old");
+        for (const auto& [link, names] : row.links) fs::create_symlink(names, dir_ / link);
+        const std::string out = (dir_ / "out").string();
+
+        const process_result r = icvconv({"-f", "UCS-2LE", "-t", "ISO-2022-KR", "-o", out, in});
+        EXPECT_EQ(r.exit_status, row.exit_status);
+        std::string error = row.error;
+        for (const auto& [placeholder, value] :
+             {std::pair<std::string, std::string>{"{out}", out}, {"{in}", in}})
+            for (size_t at; (at = error.find(placeholder)) != std::string::npos;)
+                error.replace(at, placeholder.size(), value);
+        EXPECT_EQ(r.standard_error, error);
+        for (const auto& [link, names] : row.links) {
+            const bool still_a_link = fs::is_symlink(dir_ / link);
+            EXPECT_TRUE(still_a_link) << link << " is no longer a link";
+            if (still_a_link) {
+                EXPECT_EQ(fs::read_symlink(dir_ / link), names);
+            }
+        }
+        std::vector<std::string> expected{"in.ucs2", "sub"};
+        for (const auto& link : row.links) expected.push_back(link.first);
+        expected.insert(expected.end(), row.old_files.begin(), row.old_files.end());
+        if (!row.written.empty()) {
+            EXPECT_EQ(read(dir_ / row.written), converted_a_ga);
+            struct stat status;
+            const bool made = stat((dir_ / row.written).c_str(), &status) == 0;
+            EXPECT_TRUE(made) << row.written << " was not made";
+            if (made && std::find(row.old_files.begin(), row.old_files.end(), row.written) ==
+                            row.old_files.end()) {
+                const mode_t mask = umask(0);
+                umask(mask);
+                EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask) << "a new file's permissions";
+                expected.push_back(row.written);
+            }
+        }
+        // The names as they stand, links not followed (one of them loops).
+        std::vector<std::string> left = others({});
+        for (const auto& entry : fs::directory_iterator(dir_ / "sub"))
+            left.push_back("sub/" + entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(left, expected) << "a file was made, left or lost";
+    }
+}
+
+// --report=FILE: refused, with nothing touched, when FILE is one of the inputs or the file of
+// -o; written, as -o's file is, through a temporary file that replaces FILE only when the run
+// succeeded.
+TEST_F(IcvconvOutput, ReportFileNeverTakesTheRunsOwnFiles) {
+    struct report_row {
+        const char* name;
+        std::vector<std::string> arguments;  // after -f and -t; "{x}" stands for dir/x
+        std::string standard_input;          // a file's name, or "" for none
+        int exit_status;
+        std::string error;
+        // After the run, where not as before it: in holds "café\n", out "old", bad "caf\xff".
+        std::vector<std::pair<std::string, std::string>> changed_files;
+    };
+    const std::string cafe = "caf\xc3\xa9\n";
+    const std::string report_line = "{in}:1:4: byte 3: bytes C3 A9 replaced by \"?\"\n";
+    const std::string warning =
+        "icvconv: warning: 1 character could not be represented in ISO-2022-KR and was "
+        "replaced by \"?\"\n";
+    const report_row rows[] = {
+        {"IsTheInput", {"--report={in}", "{in}"}, "", 2,
+         "icvconv: report file {in} is also an input\n", {}},
+        {"IsTheStandardInput", {"--report={in}"}, "in", 2,
+         "icvconv: report file {in} is also an input\n", {}},
+        {"IsTheOutputFileAndAnInput", {"--report={in}", "-o", "{in}", "{in}"}, "", 2,
+         "icvconv: report file {in} is also an input\n", {}},
+        {"IsTheOutputFile", {"--report={out}", "-o", "{out}", "{in}"}, "", 2,
+         "icvconv: report file {out} is also the output file\n", {}},
+        {"IsTheNewOutputFile", {"--report={new}", "-o", "{new}", "{in}"}, "", 2,
+         "icvconv: report file {new} is also the output file\n", {}},
+        {"ReplacedByARunThatSucceeds", {"--report={out}", "{in}"}, "", 0, warning,
+         {{"out", report_line}}},
+        {"LeftByARunThatFails", {"--report={out}", "{bad}"}, "", 1,
+         "icvconv: cannot convert: illegal input at byte 3 of {bad}\n"
+         "icvconv: report file {out} left as it was, since the conversion failed\n",
+         {}},
+    };
+    for (const report_row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+        file("in", cafe);
+        file("out", "old");
+        file("bad", "caf\xff");
+        const auto substitute = [&](std::string text) {
+            for (const char* name : {"in", "out", "new", "bad"}) {
+                const std::string placeholder = "{" + std::string(name) + "}";
+                for (size_t at; (at = text.find(placeholder)) != std::string::npos;)
+                    text.replace(at, placeholder.size(), (dir_ / name).string());
+            }
+            return text;
+        };
+        process_request request;
+        request.program = icvconv_program;
+        request.arguments = {"-f", "UTF-8", "-t", "ISO-2022-KR"};
+        for (const std::string& argument : row.arguments)
+            request.arguments.push_back(substitute(argument));
+        if (!row.standard_input.empty()) request.stdin_path = (dir_ / row.standard_input).string();
+        const process_result r = test_support::run_process(request);
+        EXPECT_EQ(r.exit_status, row.exit_status);
+        EXPECT_EQ(r.standard_error, substitute(row.error));
+        if (row.exit_status == 2) {
+            EXPECT_EQ(r.standard_output, "");
+        }
+        std::vector<std::pair<std::string, std::string>> files = {
+            {"bad", "caf\xff"}, {"in", cafe}, {"out", "old"}};
+        for (auto& [name, content] : files)
+            for (const auto& [changed, now] : row.changed_files)
+                if (changed == name) content = substitute(now);
+        for (const auto& [name, content] : files) EXPECT_EQ(read(dir_ / name), content) << name;
+        std::vector<std::string> left = others({});
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"bad", "in", "out"})) << "a file was made or left";
+    }
 }
 
 TEST_F(IcvconvOutput, DeviceIsWrittenInPlace) {

@@ -1,6 +1,7 @@
-// icvconv with the modules of the new codecs: every trouble option gives what one call of the
-// library with the same flags gives; characters cut by the reads and output larger than the
-// input by the most the pair allows come out whole and counted.
+// icvconv with every pair module, on texts made of the codecs' samples (tests/codec_samples.def):
+// every trouble option gives what one call of the library with the same flags gives;
+// characters cut by the reads and output larger than the input by the most the pair allows
+// come out whole and counted.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,8 @@
 
 #include "icv.h"
 #include "tests/support/bytes.h"
+#include "tests/support/codec_samples.h"
+#include "tests/support/codecs.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/whole_conversion.h"
 
@@ -45,27 +48,46 @@ process_result run_icvconv(std::vector<std::string> arguments, const std::string
 }
 
 struct direction {
-    const char* from;
-    const char* to;
+    std::string from;
+    std::string to;
     std::string text;  // every kind of trouble the pair can meet, and hexadecimal text
 };
 
 void PrintTo(const direction& d, std::ostream* os) { *os << d.from << " to " << d.to; }
 
-const direction directions[] = {
-    {"UTF-8", "ISO-2022-KR",
-     "A" + bytes("E3 81") + "B" + bytes("C3 A9 EA B0 80") + " IL--41 NI--C3NI--A9\n"},
-    {"EUC-KR", "ISO-2022-KR", "A" + bytes("A2 E8") + "B" + bytes("B0 A1") + " IL--41\n"},
-    {"CP949", "ISO-2022-KR",
-     "A" + bytes("A2 E8") + "B" + bytes("81 41 B0 A1") + " IL--41 NI--81NI--41\n"},
-    {"UTF-16LE", "ISO-2022-KR",
-     bytes("41 00 00 DC 42 00 E9 00 00 AC 20 00 49 00 4C 00 2D 00 2D 00 34 00 31 00 0A 00")},
-    {"ISO-2022-KR", "UTF-8",
-     "A" + bytes("1B 24 29 43 0E 30 21 0F FF") + "B IL--C3IL--A9 NI--EAIL--B0IL--80\n"},
-    {"ISO-2022-KR", "UTF-16",
-     "A" + bytes("1B 24 29 43 0E 30 21 0F FF") + "B IL--41IL--00\n"},
-    {"ISO-2022-KR", "CP949", "A" + bytes("1B 24 29 43 0E 30 21 FF 0F") + "B IL--81IL--41\n"},
-};
+const std::string designator = bytes("1B 24 29 43");
+
+// IL-- text of the bytes, and NI-- text of the first with IL-- text of the rest.
+std::string hex_text(const char* kind, const std::string& data) {
+    std::string text;
+    for (unsigned char byte : data) text += kind + hex(std::string(1, static_cast<char>(byte)));
+    return text;
+}
+
+// To ISO-2022-KR, a source's illegal input, "B", a character ISO-2022-KR lacks, "가" and
+// hexadecimal text of both kinds; from it, ISO-2022-KR with illegal bytes shifted out and in,
+// and hexadecimal text of the target's bytes, a character ISO-2022-KR lacks (or "A") and "가".
+std::vector<direction> directions() {
+    std::vector<direction> made;
+    for (const icv_test::pair& p : icv_test::pairs) {
+        if (p.to == "ISO2022-KR") {
+            const icv_test::codec_sample& c = icv_test::sample_of(p.from);
+            std::string hex_texts = " IL--41";
+            if (!c.lacking.empty()) hex_texts += " " + hex_text("NI--", c.lacking);
+            made.push_back({std::string(p.from), std::string(p.to),
+                            c.mark + c.a + c.illegal + c.b + c.lacking + c.ga +
+                                c.ascii(hex_texts + "\n")});
+        } else {
+            const icv_test::codec_sample& c = icv_test::sample_of(p.to);
+            const std::string restored = c.lacking.empty() ? c.a : c.lacking;
+            made.push_back({std::string(p.from), std::string(p.to),
+                            "A" + designator + bytes("0E 30 21 FF 0F FF") + "B " +
+                                hex_text("IL--", restored) + " NI--" + hex(c.ga.substr(0, 1)) +
+                                hex_text("IL--", c.ga.substr(1)) + "\n"});
+        }
+    }
+    return made;
+}
 
 struct option_row {
     std::vector<std::string> options;
@@ -79,6 +101,10 @@ const option_row option_rows[] = {
     {{"--illegal=hex"}, ICV_ILLEGAL_REPLACE_HEX},
     {{"--illegal=hex", "--unmappable=discard"}, ICV_ILLEGAL_REPLACE_HEX | ICV_NON_ID_DISCARD},
     {{"--illegal=hex", "--unmappable=hex"}, ICV_ILLEGAL_REPLACE_HEX | ICV_NON_ID_REPLACE_HEX},
+    {{"--illegal=hex", "--unmappable=escape=c"}, ICV_ILLEGAL_REPLACE_HEX | ICV_NON_ID_ESCAPE_C},
+    {{"--illegal=discard", "--unmappable=escape=java"},
+     ICV_ILLEGAL_DISCARD | ICV_NON_ID_ESCAPE_JAVA},
+    {{"--illegal=replace", "--unmappable=escape=xml"}, ICV_STR_REPLACE_INVALID | ICV_NON_ID_ESCAPE_XML},
     {{"-c", "--restore-hex=illegal"},
      ICV_ILLEGAL_DISCARD | ICV_NON_ID_DISCARD | ICV_ILLEGAL_RESTORE_HEX},
     {{"-c", "--restore-hex=both"},
@@ -93,7 +119,8 @@ TEST_P(icvconv_pair, every_trouble_option_gives_the_library_result) {
     for (const option_row& row : option_rows) {
         std::vector<std::string> arguments = {"-s", "-f", d.from, "-t", d.to};
         arguments.insert(arguments.end(), row.options.begin(), row.options.end());
-        const icv_test::whole_conversion want = library_result(d.to, d.from, row.flags, d.text);
+        const icv_test::whole_conversion want =
+            library_result(d.to.c_str(), d.from.c_str(), row.flags, d.text);
         ASSERT_EQ(want.consumed, d.text.size()) << row.options.back();
         for (size_t chunk : {d.text.size(), size_t{1}, size_t{3}}) {
             const process_result got = run_icvconv(arguments, d.text, chunk);
@@ -109,68 +136,76 @@ TEST_P(icvconv_pair, illegal_input_stops_by_default) {
     const direction& d = GetParam();
     const process_result got = run_icvconv({"-f", d.from, "-t", d.to}, d.text, d.text.size());
     EXPECT_EQ(got.exit_status, 1);
-    const icv_test::whole_conversion want = library_result(d.to, d.from, 0, d.text);
+    const icv_test::whole_conversion want = library_result(d.to.c_str(), d.from.c_str(), 0, d.text);
     EXPECT_EQ(want.error, EILSEQ);
     EXPECT_EQ(hex(got.standard_output), hex(want.output));
     EXPECT_NE(got.standard_error.find("illegal input at byte"), std::string::npos)
         << got.standard_error;
 }
 
-INSTANTIATE_TEST_SUITE_P(pairs, icvconv_pair, ::testing::ValuesIn(directions),
+INSTANTIATE_TEST_SUITE_P(pairs, icvconv_pair, ::testing::ValuesIn(directions()),
                          [](const auto& info) {
-                             std::string name = std::string(info.param.from) + "_to_" +
-                                                info.param.to;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
+                             return icv_test::case_name(info.param.from + "_to_" + info.param.to);
                          });
 
-// Output many times the input, over many blocks: characters ISO-2022-KR lacks and illegal
-// bytes as hexadecimal text, six bytes per input byte, and ISO-2022-KR's illegal bytes as
-// UTF-16 text, twelve bytes each. A call given more input than its room holds would fail and
-// lose the count, so the warning's count shows the bound was kept.
+// Output many times the input, over many blocks, for every pair: characters ISO-2022-KR lacks
+// and illegal bytes as hexadecimal text, six bytes per input byte, and ISO-2022-KR's illegal
+// bytes as text of each target, up to twelve bytes each (UTF-16). A call given more input than
+// its room holds would fail and lose the count, so the warning's count shows the bound was kept.
 TEST(icvconv_bounds, hexadecimal_text_of_large_inputs_is_whole_and_counted) {
-    const struct {
-        const char* from;
-        const char* to;
+    struct row {
+        std::string from;
+        std::string to;
         std::vector<std::string> options;
+        int flags;            // what the options ask of the library
+        std::string start;    // once, before the units
         std::string unit;
-        const char* warning;  // "" when nothing is counted
-    } rows[] = {
-        {"UTF-16LE", "ISO-2022-KR", {"--unmappable=hex"}, bytes("E9 00"),
-         "icvconv: warning: 200000 characters could not be represented in ISO-2022-KR and "
-         "were written as hexadecimal text\n"},
-        {"UTF-8", "ISO-2022-KR", {"-s", "--unmappable=hex"}, bytes("C3 A9"), ""},
-        {"UTF-8", "ISO-2022-KR", {"--illegal=hex"}, bytes("FF FE"), ""},
-        {"ISO-2022-KR", "UTF-16", {"--illegal=hex"}, bytes("FF 80"), ""},
+        std::string warning;  // "" when nothing is counted
     };
-    for (const auto& row : rows) {
-        std::string input;
-        for (int i = 0; i < 200000; ++i) input += row.unit;
-        std::vector<std::string> arguments = {"-f", row.from, "-t", row.to};
-        arguments.insert(arguments.end(), row.options.begin(), row.options.end());
-        const int flags = row.options.back() == "--illegal=hex" ? ICV_ILLEGAL_REPLACE_HEX
-                                                                : ICV_NON_ID_REPLACE_HEX;
-        const icv_test::whole_conversion want = library_result(row.to, row.from, flags, input);
-        const process_result got = run_icvconv(arguments, input, 65536);
-        EXPECT_EQ(got.exit_status, 0) << row.from << " " << got.standard_error;
-        EXPECT_EQ(got.standard_output.size(), want.output.size()) << row.from << " to " << row.to;
-        EXPECT_TRUE(got.standard_output == want.output) << row.from << " to " << row.to;
-        EXPECT_EQ(got.standard_error, row.warning);
+    std::vector<row> rows;
+    const auto counted = [](const std::string& to, const char* outcome) {
+        return "icvconv: warning: 200000 characters could not be represented in " + to +
+               " and were " + outcome + "\n";
+    };
+    for (const icv_test::pair& p : icv_test::pairs) {
+        const std::string from(p.from), to(p.to);
+        if (p.to == "ISO2022-KR") {
+            const icv_test::codec_sample& c = icv_test::sample_of(p.from);
+            if (!c.lacking.empty()) {
+                rows.push_back({from, to, {"--unmappable=hex"}, ICV_NON_ID_REPLACE_HEX, c.mark,
+                                c.lacking, counted(to, "written as hexadecimal text")});
+                rows.push_back({from, to, {"-s", "--unmappable=hex"}, ICV_NON_ID_REPLACE_HEX,
+                                c.mark, c.lacking, ""});
+                // Escapes: "&#x00E9;" and the like, eight characters for one.
+                rows.push_back({from, to, {"--unmappable=escape=xml"}, ICV_NON_ID_ESCAPE_XML,
+                                c.mark, c.lacking, counted(to, "written in the form &#xXXXX;")});
+            }
+            // Twelve characters for a character above U+FFFF, as a surrogate pair.
+            if (!c.astral.empty())
+                rows.push_back({from, to, {"--unmappable=escape=java"}, ICV_NON_ID_ESCAPE_JAVA,
+                                c.mark, c.astral, counted(to, "written in the form \\uXXXX")});
+            // Illegal input followed by "B", so that none is cut off by the end of the input.
+            rows.push_back({from, to, {"--illegal=hex"}, ICV_ILLEGAL_REPLACE_HEX, c.mark,
+                            c.illegal + c.b, ""});
+        } else {
+            rows.push_back({from, to, {"--illegal=hex"}, ICV_ILLEGAL_REPLACE_HEX, "",
+                            bytes("FF 80"), ""});
+        }
     }
-}
-
-}  // namespace
-
-namespace {
-
-// The help names every codeset a module pairs with ISO-2022-KR, and the aliases users type.
-TEST(icvconv_help, names_the_codesets) {
-    const process_result got = run_icvconv({"--help"}, "", 1);
-    EXPECT_EQ(got.exit_status, 0);
-    for (const char* name : {"UTF-8", "UTF-16,", "UTF-16LE", "UTF-16BE", "UCS-2LE", "UCS-2BE",
-                             "EUC-KR", "CP949", "UTF8", "EUCKR", "UHC", "ks_c_5601-1987"})
-        EXPECT_NE(got.standard_output.find(name), std::string::npos) << name;
+    for (const row& r : rows) {
+        std::string input = r.start;
+        for (int i = 0; i < 200000; ++i) input += r.unit;
+        std::vector<std::string> arguments = {"-f", r.from, "-t", r.to};
+        arguments.insert(arguments.end(), r.options.begin(), r.options.end());
+        const icv_test::whole_conversion want =
+            library_result(r.to.c_str(), r.from.c_str(), r.flags, input);
+        const process_result got = run_icvconv(arguments, input, 65536);
+        const std::string where = r.from + " to " + r.to + " " + r.options.back();
+        EXPECT_EQ(got.exit_status, 0) << where << " " << got.standard_error;
+        EXPECT_EQ(got.standard_output.size(), want.output.size()) << where;
+        EXPECT_TRUE(got.standard_output == want.output) << where;
+        EXPECT_EQ(got.standard_error, r.warning) << where;
+    }
 }
 
 }  // namespace
@@ -180,23 +215,24 @@ namespace {
 // The warning counts characters for every source the framework can cut between characters,
 // however the reads and the calls cut the input: a call that ended inside a character would
 // fail and lose its count. Each line holds characters ISO-2022-KR has and `lacking` it lacks
-// (a Hangul syllable outside KS X 1001, and an emoji where the source has it), in sizes that
+// (the source's sample of one, and one above U+FFFF where the source has it), in sizes that
 // differ, so that blocks and calls end at every place of a character.
 TEST(icvconv_warning, counts_the_characters_the_target_lacks_however_the_input_is_cut) {
-    const struct {
-        const char* from;
+    struct row {
+        std::string from;
         std::string start;  // once, before the lines
         std::string line;
         int lacking;
-    } rows[] = {
-        {"UTF-8", "", "a" + bytes("EA B0 80 EA B0 82 F0 9F 98 80") + "\n", 2},
-        {"UTF-16LE", "", bytes("61 00 00 AC 02 AC 3D D8 00 DE 0A 00"), 2},
-        {"UTF-16", bytes("FF FE"), bytes("61 00 00 AC 02 AC 3D D8 00 DE 0A 00"), 2},
-        {"UTF-16", "", bytes("00 61 AC 00 AC 02 D8 3D DE 00 00 0A"), 2},
-        {"UCS-2BE", "", bytes("00 61 AC 00 AC 02 00 0A"), 1},
-        {"UCS-2LE", "", bytes("61 00 00 AC 02 AC 0A 00"), 1},
-        {"CP949", "", "a" + bytes("B0 A1 81 41") + "\n", 1},
     };
+    std::vector<row> rows;
+    for (const icv_test::pair& p : icv_test::pairs_to("ISO2022-KR")) {
+        const icv_test::codec_sample& c = icv_test::sample_of(p.from);
+        rows.push_back({std::string(p.from), c.mark,
+                        c.ascii("a") + c.ga + c.lacking + c.astral + c.ascii("\n"),
+                        !c.lacking.empty() + !c.astral.empty()});
+    }
+    // UTF-16 without a mark is big-endian.
+    rows.push_back({"UTF-16", "", bytes("00 61 AC 00 AC 02 D8 3D DE 00 00 0A"), 2});
     const struct {
         int lines;
         size_t feed_chunk;  // 0: all of it at once
@@ -205,21 +241,22 @@ TEST(icvconv_warning, counts_the_characters_the_target_lacks_however_the_input_i
         for (const auto& feed : feeds) {
             std::string input = row.start;
             for (int i = 0; i < feed.lines; ++i) input += row.line;
-            const icv_test::whole_conversion want = library_result("ISO-2022-KR", row.from, 0,
-                                                                   input);
+            const icv_test::whole_conversion want =
+                library_result("ISO-2022-KR", row.from.c_str(), 0, input);
             ASSERT_EQ(want.consumed, input.size()) << row.from;
             const process_result got =
                 run_icvconv({"-f", row.from, "-t", "ISO-2022-KR"}, input,
                             feed.feed_chunk == 0 ? input.size() : feed.feed_chunk);
-            const std::string where = std::string(row.from) + " " + hex(row.start) + ", " +
+            const std::string where = row.from + " " + hex(row.start) + ", " +
                                       std::to_string(feed.lines) + " lines fed " +
                                       std::to_string(feed.feed_chunk) + " bytes at a time";
             EXPECT_EQ(got.exit_status, 0) << where;
-            EXPECT_EQ(got.standard_error,
-                      "icvconv: warning: " + std::to_string(feed.lines * row.lacking) +
-                          " characters could not be represented in ISO-2022-KR and were "
-                          "replaced by \"?\"\n")
-                << where;
+            const std::string warning =
+                row.lacking == 0 ? ""
+                                 : "icvconv: warning: " + std::to_string(feed.lines * row.lacking) +
+                                       " characters could not be represented in ISO-2022-KR and "
+                                       "were replaced by \"?\"\n";
+            EXPECT_EQ(got.standard_error, warning) << where;
             EXPECT_EQ(got.standard_output.size(), want.output.size()) << where;
             EXPECT_TRUE(got.standard_output == want.output) << where;
         }

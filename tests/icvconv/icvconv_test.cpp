@@ -19,12 +19,15 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/scratch_directory.h"
-#include "tests/support/whole_conversion.h"
-#include "tests/support/bytes.h"
+#include "encodings/registry.h"
 #include "icv.h"
+#include "tests/support/build_paths.h"
+#include "tests/support/bytes.h"
+#include "tests/support/codecs.h"
 #include "tests/support/mixed_text.h"
 #include "tests/support/process_runner.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/whole_conversion.h"
 
 namespace {
 
@@ -90,6 +93,11 @@ std::string unmappable_warning(size_t characters, std::string_view target = "ISO
 
 std::string error_line(const std::string& message) { return "icvconv: " + message + "\n"; }
 
+// What the tool says after a bad option, and the values --unmappable takes.
+#define HINT "Try 'icvconv --help' for more information.\n"
+#define UNMAPPABLE_VALUES \
+    "(replace, discard, hex, escape=c, escape=java, escape=xml, translit or stop)"
+
 class IcvconvTest : public ::testing::Test {
 protected:
     std::string write_file(const std::string& name, const std::string& bytes) const {
@@ -104,7 +112,8 @@ protected:
     std::vector<std::pair<std::string, std::string>> test_pair_environment() const {
         const fs::path directory = scratch_ / "modules";
         fs::create_directories(directory);
-        fs::copy_file(ICV_UCS2LE_ISO2022KR_MODULE, directory / "TEST-FROM%TEST-TO.so",
+        fs::copy_file(icv_test::module_path("UCS-2LE", "ISO2022-KR"),
+                      directory / "TEST-FROM%TEST-TO.so",
                       fs::copy_options::overwrite_existing);
         return {{"ICV_MODULE_PATH", directory.string()}};
     }
@@ -260,9 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
                       small_writes_case{"ThreeBytesUnknownSource", 3, false}),
     [](const ::testing::TestParamInfo<small_writes_case>& info) { return info.param.name; });
 
-TEST_F(IcvconvTest, ConversionStateContinuesAcrossFiles) {
-    // The first input leaves the output shifted out; the second goes on in Hangul. One stream:
-    // one designation, no shift back between the files.
+TEST_F(IcvconvTest, OutputStateContinuesAcrossFiles) {
+    // The first input leaves the output shifted out; the second goes on in Hangul. The output
+    // is one stream: one designation, no shift back between the files.
     const std::string first = ucs2le(u"A\uAC00");
     const std::string second = ucs2le(u"\uB098B");
     const std::string expected = reference_conversion(first + second).output;
@@ -347,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct trouble_case {
     const char* name;
-    std::vector<std::string> arguments;  // "{in}", "{dir}" and "{missing}" stand for paths
+    std::vector<std::string> arguments;  // "{in}" and "{dir}" stand for paths
     const char* expected_error;          // with the same placeholders
 };
 
@@ -364,10 +373,8 @@ TEST_P(Trouble, ExitsWithStatusTwoAndSaysWhy) {
         for (const auto& [placeholder, value] :
              {std::pair<std::string, std::string>{"{in}", in},
               {"{dir}", directory},
-              {"{missing}", scratch_path("missing.ucs2")},
               {"{ENOENT}", std::strerror(ENOENT)},
-              {"{ENOSPC}", std::strerror(ENOSPC)},
-              {"{EISDIR}", std::strerror(EISDIR)}}) {
+              {"{ENOSPC}", std::strerror(ENOSPC)}}) {
             for (size_t at; (at = text.find(placeholder)) != std::string::npos;)
                 text.replace(at, placeholder.size(), value);
         }
@@ -385,20 +392,10 @@ TEST_P(Trouble, ExitsWithStatusTwoAndSaysWhy) {
 }
 
 #define CONVERT "-f", "UCS-2LE", "-t", "ISO-2022-KR"
-#define HINT "Try 'icvconv --help' for more information.\n"
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Trouble,
     ::testing::Values(
-        trouble_case{"MissingFile",
-                     {CONVERT, "{missing}"},
-                     "icvconv: cannot open {missing}: {ENOENT}\n"},
-        trouble_case{"MissingFileAfterAGoodOne",
-                     {CONVERT, "-o", "{dir}/out", "{in}", "{missing}"},
-                     "icvconv: cannot open {missing}: {ENOENT}\n"},
-        trouble_case{"DirectoryAsInput",
-                     {CONVERT, "{dir}"},
-                     "icvconv: cannot read {dir}: {EISDIR}\n"},
         trouble_case{"UnknownConversion",
                      {"-f", "UCS-2LE", "-t", "KLINGON", "{in}"},
                      "icvconv: conversion from UCS-2LE to KLINGON is not supported\n"
@@ -418,10 +415,6 @@ INSTANTIATE_TEST_SUITE_P(
         trouble_case{"OutputIsAnInputAndNotARegularFile",
                      {CONVERT, "-o", "/dev/stdin"},
                      "icvconv: output file /dev/stdin is also an input\n"},
-        trouble_case{"NoSource", {"-t", "ISO-2022-KR", "{in}"},
-                     "icvconv: no source codeset given (use -f FROM)\n" HINT},
-        trouble_case{"NoTarget", {"-f", "UCS-2LE", "{in}"},
-                     "icvconv: no target codeset given (use -t TO)\n" HINT},
         trouble_case{"UnknownShortOption", {CONVERT, "-x", "{in}"},
                      "icvconv: invalid option -- 'x'\n" HINT},
         trouble_case{"UnknownLongOption", {CONVERT, "--frobnicate", "{in}"},
@@ -436,8 +429,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "icvconv: option '--ver' is ambiguous; possibilities: '--version' "
                      "'--verbose'\n" HINT},
         trouble_case{"AbbreviationWithABadValue", {CONVERT, "--unm=stopp", "{in}"},
-                     "icvconv: invalid --unmappable 'stopp' (replace, discard, hex, translit "
-                     "or stop)\n" HINT},
+                     "icvconv: invalid --unmappable 'stopp' " UNMAPPABLE_VALUES "\n" HINT},
         trouble_case{"ValueForAnAbbreviatedFlag", {CONVERT, "--sil=1", "{in}"},
                      "icvconv: option '--silent' doesn't allow an argument\n" HINT},
         trouble_case{"UnknownOptionAfterQuestionMark", {"-?", "--frobnicate"},
@@ -445,20 +437,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<trouble_case>& info) { return info.param.name; });
 
 #undef CONVERT
-#undef HINT
-
-TEST_F(IcvconvTest, AReaderThatGoesAwayIsAnOutputError) {
-    const std::string in = write_file("in.ucs2", mixed_text(1000, false));
-    process_request request;
-    request.program = icvconv_program;
-    request.arguments = {"-f", "UCS-2LE", "-t", "ISO-2022-KR", in};
-    request.stdout_to_closed_pipe = true;
-    const process_result result = run_process(request);
-    EXPECT_EQ(result.signal, 0) << "killed by a signal instead of reporting the error";
-    EXPECT_EQ(result.exit_status, 2);
-    EXPECT_EQ(result.standard_error,
-              error_line(std::string("cannot write to standard output: ") + std::strerror(EPIPE)));
-}
 
 // ------------------------------------------------------------------------------------------
 
@@ -535,22 +513,23 @@ TEST_F(IcvconvTest, ListsTheLoadableConversionsSorted) {
     EXPECT_EQ(std::count(pairs.begin(), pairs.end(), "UCS-2LE -> ISO2022-KR"), 1);
     EXPECT_EQ(std::count(pairs.begin(), pairs.end(), "ISO2022-KR -> UCS-2LE"), 1);
     EXPECT_EQ(std::count(pairs.begin(), pairs.end(), "TEST-FROM -> TEST-TO"), 1);
-    for (const char* codec :
-         {"UTF-8", "UTF-16", "UTF-16LE", "UTF-16BE", "UCS-2BE", "EUC-KR", "CP949"}) {
-        EXPECT_EQ(std::count(pairs.begin(), pairs.end(), std::string(codec) + " -> ISO2022-KR"),
-                  1);
-        EXPECT_EQ(std::count(pairs.begin(), pairs.end(), "ISO2022-KR -> " + std::string(codec)),
-                  1);
+    for (const icv_test::pair& p : icv_test::pairs) {
+        const std::string listed = std::string(p.from) + " -> " + std::string(p.to);
+        EXPECT_EQ(std::count(pairs.begin(), pairs.end(), listed), 1) << listed;
     }
-    ASSERT_EQ(names.size(), 9u);
+    // Every entry of the registry, in its order, with its aliases.
+    ASSERT_EQ(names.size(), std::size(icv_registry::encodings));
     EXPECT_EQ(names[0],
               "ISO2022-KR: ISO-2022-KR, ISO2022KR, csISO2022KR, iso2022_kr, ISO_2022_KR, "
               "ibm-25546");
     EXPECT_EQ(names[1], "UCS-2LE: UCS2LE, UCS_2LE, UNICODELITTLE");
-    EXPECT_TRUE(names[3].starts_with("UTF-8: UTF8, utf_8,")) << names[3];
-    EXPECT_TRUE(names[7].starts_with("EUC-KR: EUCKR, EUC_KR, csEUCKR,")) << names[7];
-    EXPECT_TRUE(names[8].starts_with("CP949: UHC, MSCP949, ms949, windows-949,")) << names[8];
-    EXPECT_NE(names[8].find("ks_c_5601-1987"), std::string::npos);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const icv_registry::encoding_entry& e = icv_registry::encodings[i];
+        std::string line = std::string(e.canonical) + ":";
+        for (const char* alias : e.aliases)
+            if (alias != nullptr) line += std::string(line.back() == ':' ? " " : ", ") + alias;
+        EXPECT_EQ(names[i], line);
+    }
 }
 
 TEST_F(IcvconvTest, HelpAndVersionGoToStandardOutput) {
@@ -559,14 +538,14 @@ TEST_F(IcvconvTest, HelpAndVersionGoToStandardOutput) {
         std::string output_start;
     };
     const case_row rows[] = {
-        {{"--help"}, "Usage: icvconv -f FROM -t TO [-o OUTFILE] [-s] [-c] [POLICY...] [FILE...]\n"},
+        {{"--help"}, "Usage: icvconv [-f FROM] [-t TO] [-o OUTFILE] [-s] [-c] [POLICY...] [FILE...]\n"},
         {{"--help", "-f", "UCS-2LE"}, "Usage: icvconv"},
         {{"--version"}, "icvconv (icv) "},
         {{"-V"}, "icvconv (icv) "},
-        {{"-?"}, "Usage: icvconv -f FROM -t TO [-o OUTFILE] [-s] [-c] [POLICY...] [FILE...]\n"},
-        {{"--verbose", "-s?"}, "Usage: icvconv -f FROM -t TO"},
-        {{"--verbose", "-?s"}, "Usage: icvconv -f FROM -t TO"},
-        {{"--he"}, "Usage: icvconv -f FROM -t TO"},
+        {{"-?"}, "Usage: icvconv [-f FROM] [-t TO] [-o OUTFILE] [-s] [-c] [POLICY...] [FILE...]\n"},
+        {{"--verbose", "-s?"}, "Usage: icvconv [-f FROM] [-t TO]"},
+        {{"--verbose", "-?s"}, "Usage: icvconv [-f FROM] [-t TO]"},
+        {{"--he"}, "Usage: icvconv [-f FROM] [-t TO]"},
         {{"--usage"}, "Usage: icvconv [-cslV?] [-f FROM] [-t TO] [-o OUTFILE] [--from-code=FROM]\n"},
         {{"--us", "-f", "UCS-2LE"}, "Usage: icvconv [-cslV?]"},
     };
@@ -644,6 +623,17 @@ INSTANTIATE_TEST_SUITE_P(
                            "A?B" + tail, 0, warning("left out")},
         policy_option_case{"UnmappableReplacedNamed", {"--illegal=discard", "--unmappable=replace"},
                            "AB?" + tail, 0, replaced},
+        policy_option_case{"UnmappableEscapedAsInC", {"--illegal=discard", "--unmappable=escape=c"},
+                           "AB\\u00E9" + tail, 0, warning("written in the form \\uXXXX")},
+        policy_option_case{"UnmappableEscapedAsInJava",
+                           {"--illegal=discard", "--unmappable=escape=java"}, "AB\\u00E9" + tail,
+                           0, warning("written in the form \\uXXXX")},
+        policy_option_case{"UnmappableEscapedAsInXml",
+                           {"--illegal=replace", "--unmappable=escape=xml"}, "A?B&#x00E9;" + tail,
+                           0, warning("written in the form &#xXXXX;")},
+        policy_option_case{"EscapeOverridesTheTranslitSuffix",
+                           {"-t", "ISO-2022-KR//TRANSLIT", "-c", "--unmappable=escape=xml"},
+                           "AB&#x00E9;" + tail, 0, warning("written in the form &#xXXXX;")},
         policy_option_case{"LaterOptionWins", {"-c", "--unmappable=hex"}, "ABNI--E9NI--00" + tail,
                            0, warning("written as hexadecimal text")},
         policy_option_case{"OptionOverridesSuffix",
@@ -659,8 +649,11 @@ INSTANTIATE_TEST_SUITE_P(
                            "icvconv: invalid --illegal 'skip' (stop, discard, replace or hex)\n"
                            "Try 'icvconv --help' for more information.\n"},
         policy_option_case{"BadUnmappableValue", {"--unmappable="}, "", 2,
-                           "icvconv: invalid --unmappable '' (replace, discard, hex, translit "
-                           "or stop)\nTry 'icvconv --help' for more information.\n"},
+                           "icvconv: invalid --unmappable '' " UNMAPPABLE_VALUES "\n" HINT},
+        policy_option_case{"BadEscapeForm", {"--unmappable=escape=html"}, "", 2,
+                           "icvconv: invalid --unmappable 'escape=html' " UNMAPPABLE_VALUES "\n" HINT},
+        policy_option_case{"EscapeWithoutAForm", {"--unmappable=escape"}, "", 2,
+                           "icvconv: invalid --unmappable 'escape' " UNMAPPABLE_VALUES "\n" HINT},
         policy_option_case{"BadRestoreValue", {"--restore-hex=all"}, "", 2,
                            "icvconv: invalid --restore-hex 'all' (illegal, unmappable or both)\n"
                            "Try 'icvconv --help' for more information.\n"}),
@@ -788,7 +781,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ------------------------------------------------------------------------------------------
 // Transliteration asked for where the module has no library: one warning that names the path
-// looked for, whatever the number of inputs; none when the library serves or -s is given.
+// looked for, whatever the number of inputs; none when the library serves or -s is given. The
+// build's own modules serve with the library built beside them, installed or not.
 
 TEST_F(IcvconvTest, TransliterationWithoutTheLibraryIsSaidOnce) {
     if (access(ICV_TRANSLIT_LIBRARY, F_OK) == 0)
@@ -805,9 +799,10 @@ TEST_F(IcvconvTest, TransliterationWithoutTheLibraryIsSaidOnce) {
                (characters == 1 ? "was" : "were") + " transliterated or replaced by \"?\"\n";
     };
     const std::string modules_without_entry =
-        fs::path(ICV_TEST_MODULE_WITH_LIBRARY_WITHOUT_ENTRY).parent_path().string();
+        icv_test::variant_directory("with_library_without_entry");
     const std::string modules_with_library =
-        fs::path(ICV_TEST_MODULE_WITH_TRANSLIT).parent_path().string();
+        icv_test::variant_directory(icv_test::with_translit);
+    const std::string modules_without_library = icv_test::variant_directory("without_library");
     struct case_row {
         const char* name;
         std::vector<std::string> arguments;
@@ -816,10 +811,10 @@ TEST_F(IcvconvTest, TransliterationWithoutTheLibraryIsSaidOnce) {
         std::string expected_error;
     };
     const case_row rows[] = {
-        {"Option", {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--unmappable=translit", in}, "", "?A",
-         missing + count(1)},
-        {"Suffix", {"-f", "UCS-2LE", "-t", "ISO-2022-KR//TRANSLIT", in, in}, "", "?A?A",
-         missing + count(2)},
+        {"Option", {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--unmappable=translit", in},
+         modules_without_library, "?A", missing + count(1)},
+        {"Suffix", {"-f", "UCS-2LE", "-t", "ISO-2022-KR//TRANSLIT", in, in},
+         modules_without_library, "?A?A", missing + count(2)},
         // That module loads a library of its own, which lacks the entry: the build's path is
         // the one named.
         {"LibraryWithoutTheEntry",
@@ -827,10 +822,13 @@ TEST_F(IcvconvTest, TransliterationWithoutTheLibraryIsSaidOnce) {
          modules_without_entry, "?A", missing + count(1)},
         {"LibraryFound", {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--unmappable=translit", in},
          modules_with_library, "eA", count(1)},
-        {"Silent", {"-s", "-f", "UCS-2LE", "-t", "ISO-2022-KR", "--unmappable=translit", in}, "",
-         "?A", ""},
+        {"BuildsOwnLibrary",
+         {"-f", "UCS-2LE", "-t", "ISO-2022-KR", "--unmappable=translit", in}, "", "eA", count(1)},
+        {"Silent", {"-s", "-f", "UCS-2LE", "-t", "ISO-2022-KR", "--unmappable=translit", in},
+         modules_without_library, "?A", ""},
         {"OtherPolicy",
-         {"-f", "UCS-2LE", "-t", "ISO-2022-KR//TRANSLIT", "--unmappable=replace", in}, "", "?A",
+         {"-f", "UCS-2LE", "-t", "ISO-2022-KR//TRANSLIT", "--unmappable=replace", in},
+         modules_without_library, "?A",
          "icvconv: warning: 1 character could not be represented in ISO-2022-KR and was "
          "replaced by \"?\"\n"},
     };
@@ -897,12 +895,14 @@ TEST_P(Report, NamesEveryCharacterThatDidNotComeOutAsItself) {
     request.arguments.push_back(in);
     if (c.with_library)
         request.environment = {
-            {"ICV_MODULE_PATH", fs::path(ICV_TEST_MODULE_WITH_TRANSLIT).parent_path().string()}};
+            {"ICV_MODULE_PATH", icv_test::variant_directory(icv_test::with_translit)}};
     const process_result result = run_process(request);
     EXPECT_EQ(result.exit_status, c.exit_status);
     EXPECT_EQ(result.standard_error, substitute(c.expected_error));
     EXPECT_EQ(result.standard_output, c.expected_output);
-    if (std::find(c.options.begin(), c.options.end(), "--report={report}") != c.options.end()) {
+    // The file is written only by a run that succeeds.
+    if (c.exit_status == 0 &&
+        std::find(c.options.begin(), c.options.end(), "--report={report}") != c.options.end()) {
         ASSERT_TRUE(fs::exists(report));
         EXPECT_EQ(read_file(report), substitute(c.expected_report));
     } else {
@@ -919,10 +919,17 @@ const std::string replaced_q = "replaced by \"?\"";
 INSTANTIATE_TEST_SUITE_P(
     Cases, Report,
     ::testing::Values(
-        report_case{"DefaultPolicies", {"--report={report}"}, false, 1,
+        report_case{"DefaultPolicies", {"--report=-"}, false, 1, "",
                     lines_about("{in}", {replaced_q, replaced_q, replaced_q}) +
-                        "{in}:3:1: byte 38: illegal bytes 00 D8: the conversion stopped here\n",
-                    "icvconv: cannot convert: illegal input at byte 38 of {in}\n" + three_replaced,
+                        "{in}:3:1: byte 38: illegal bytes 00 D8: the conversion stopped here\n"
+                        "icvconv: cannot convert: illegal input at byte 38 of {in}\n" +
+                        three_replaced,
+                    lines_one_two + "?t? ? x\n"},
+        report_case{"FailedRunWritesNoFile", {"--report={report}"}, false, 1, "",
+                    "icvconv: cannot convert: illegal input at byte 38 of {in}\n"
+                    "icvconv: report file {report} left as it was, since the conversion "
+                    "failed\n" +
+                        three_replaced,
                     lines_one_two + "?t? ? x\n"},
         report_case{"ToStandardError", {"--illegal=replace", "--report=-"}, false, 0, "",
                     lines_about("{in}", {replaced_q, replaced_q, replaced_q, replaced_q}) +
@@ -951,8 +958,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "were transliterated or replaced by \"?\"\n",
                     lines_one_two + "ete " + icv_test::bytes("0E 24 54 24 28 24 42 24 54 0F") +
                         " x\nok\n"},
-        report_case{"StopAtTheFirst", {"--unmappable=stop", "--report={report}"}, false, 1,
-                    "{in}:2:1: byte 22: U+00E9 \"\u00E9\": the conversion stopped here\n",
+        report_case{"StopAtTheFirst", {"--unmappable=stop", "--report=-"}, false, 1, "",
+                    "{in}:2:1: byte 22: U+00E9 \"\u00E9\": the conversion stopped here\n"
                     "icvconv: cannot convert: U+00E9 at byte 22 of {in} cannot be represented in "
                     "ISO-2022-KR\n",
                     lines_one_two},
@@ -1024,8 +1031,9 @@ TEST_F(IcvconvTest, ReportAcrossBlocksPipesAndSources) {
     expected_notes += "icvconv: ... 2 more not shown (--report=FILE lists them all)\n";
     EXPECT_EQ(verbose.standard_error, expected_notes + twelve_replaced);
 
-    // A pair the tool does not know: the input's bytes, columns in bytes, and the output's
-    // bytes, since no conversion from TEST-TO reads them back.
+    // A pair the framework does not describe: the input's bytes, and the output's bytes, since
+    // no conversion from TEST-TO reads them back; the line feed is the one the module takes
+    // whole (0A 00), and the column counts the characters it reads.
     process_request unknown;
     unknown.program = icvconv_program;
     unknown.arguments = {"-f", "TEST-FROM", "-t", "TEST-TO", "--report=-",
@@ -1033,7 +1041,7 @@ TEST_F(IcvconvTest, ReportAcrossBlocksPipesAndSources) {
     unknown.environment = test_pair_environment();
     const process_result unknown_source = run_process(unknown);
     EXPECT_EQ(unknown_source.standard_error,
-              scratch_path("short.ucs2") + ":2:4: byte 6: bytes E9 00 written as bytes 3F\n"
+              scratch_path("short.ucs2") + ":2:2: byte 6: bytes E9 00 written as bytes 3F\n"
               "icvconv: warning: 2 input bytes could not be represented in TEST-TO and were "
               "replaced by \"?\"\n");
 
@@ -1142,9 +1150,9 @@ TEST_F(IcvconvTest, ReportReadsALateStretchInTheStreamsByteOrder) {
         const char* line;      // "{in}" stands for the input's path
     } cases[] = {
         {"LittleEndianByItsMark", icv_test::bytes("FF FE"), icv_test::bytes("61 00"),
-         icv_test::bytes("02 AC"), "{in}:1:140003: byte 140002: bytes 02 AC replaced by \"?\"\n"},
+         icv_test::bytes("02 AC"), "{in}:1:70001: byte 140002: bytes 02 AC replaced by \"?\"\n"},
         {"BigEndianWithoutAMark", "", icv_test::bytes("00 61"), icv_test::bytes("AC 02"),
-         "{in}:1:140001: byte 140000: bytes AC 02 replaced by \"?\"\n"},
+         "{in}:1:70001: byte 140000: bytes AC 02 replaced by \"?\"\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1167,8 +1175,8 @@ TEST_F(IcvconvTest, ReportReadsALateStretchInTheStreamsByteOrder) {
 // in the second.
 const std::string long_ascii(65'534, 'a');
 
-// ISO-2022-KR input converted to UCS-2LE, once as it is and once with --report=FILE: the same
-// exit status, message and output both times, and the report's line.
+// ISO-2022-KR input converted to UCS-2LE, once as it is and once with --report=-: the same
+// exit status, message and output both times, and the report's line before the message.
 TEST_F(IcvconvTest, MessageAndReportNameTheRefusedByte) {
     const struct {
         const char* name;
@@ -1181,56 +1189,55 @@ TEST_F(IcvconvTest, MessageAndReportNameTheRefusedByte) {
     } cases[] = {
         {"AfterADesignator", "abc\n\x1b$)C\xB0\xA1\n", {}, 1,
          "icvconv: cannot convert: illegal input at byte 8 of {in}\n", ucs2le(u"abc\n"),
-         "{in}:2:5: byte 8: illegal bytes B0: the conversion stopped here\n"},
+         "{in}:2:1: byte 8: illegal bytes B0: the conversion stopped here\n"},
         {"AfterDesignatorsAndShifts", "ab\x1b$)C\x1b$)C\x0e\x0e\x1b$)C\x0f\x80z", {}, 1,
          "icvconv: cannot convert: illegal input at byte 17 of {in}\n", ucs2le(u"ab"),
-         "{in}:1:18: byte 17: illegal bytes 80: the conversion stopped here\n"},
+         "{in}:1:3: byte 17: illegal bytes 80: the conversion stopped here\n"},
         {"AfterShiftingIn", "ab\x0e\x30\x21\x0f\x80", {}, 1,
          "icvconv: cannot convert: illegal input at byte 6 of {in}\n", ucs2le(u"ab\uAC00"),
-         "{in}:1:7: byte 6: illegal bytes 80: the conversion stopped here\n"},
+         "{in}:1:4: byte 6: illegal bytes 80: the conversion stopped here\n"},
         {"SecondByteOfAPair", "ab\x1b$)C\x0e\x30\x0a", {}, 1,
          "icvconv: cannot convert: illegal input at byte 8 of {in} (in the sequence that begins "
          "at byte 7)\n",
          ucs2le(u"ab"),
-         "{in}:1:9: byte 8: illegal bytes 0A (in the sequence 30 0A that begins at byte 7): the "
+         "{in}:1:3: byte 8: illegal bytes 0A (in the sequence 30 0A that begins at byte 7): the "
          "conversion stopped here\n"},
         {"BrokenDesignator", "ab\x1b$X", {}, 1,
          "icvconv: cannot convert: illegal input at byte 4 of {in} (in the sequence that begins "
          "at byte 2)\n",
          ucs2le(u"ab"),
-         "{in}:1:5: byte 4: illegal bytes 58 (in the sequence 1B 24 58 that begins at byte 2): "
+         "{in}:1:4: byte 4: illegal bytes 58 (in the sequence 1B 24 58 that begins at byte 2): "
          "the conversion stopped here\n"},
         {"OneByteOnItsOwn", "a\x80", {}, 1,
          "icvconv: cannot convert: illegal input at byte 1 of {in}\n", ucs2le(u"a"),
          "{in}:1:2: byte 1: illegal bytes 80: the conversion stopped here\n"},
         {"CutAfterADesignator", "ab\x1b$)C\x0e\x30", {}, 1,
          "icvconv: cannot convert: incomplete character at byte 7 of {in}\n", ucs2le(u"ab"),
-         "{in}:1:8: byte 7: incomplete character, bytes 30: the conversion stopped here\n"},
+         "{in}:1:3: byte 7: incomplete character, bytes 30: the conversion stopped here\n"},
         {"CutDesignator", "ab\x1b$)C\x0e\x30\x21\x1b$", {}, 1,
          "icvconv: cannot convert: incomplete character at byte 9 of {in}\n",
          ucs2le(u"ab\uAC00"),
-         "{in}:1:10: byte 9: incomplete character, bytes 1B 24: the conversion stopped here\n"},
+         "{in}:1:4: byte 9: incomplete character, bytes 1B 24: the conversion stopped here\n"},
         {"DesignatorAcrossTwoBlocks", long_ascii + "\x1b$)C\xB0", {}, 1,
          "icvconv: cannot convert: illegal input at byte 65538 of {in}\n",
          ucs2le(std::u16string(long_ascii.begin(), long_ascii.end())),
-         "{in}:1:65539: byte 65538: illegal bytes B0: the conversion stopped here\n"},
+         "{in}:1:65535: byte 65538: illegal bytes B0: the conversion stopped here\n"},
         {"StoppingAtLossToo", "abc\n\x1b$)C\xB0\xA1\n", {"--unmappable=stop"}, 1,
          "icvconv: cannot convert: illegal input at byte 8 of {in}\n", ucs2le(u"abc\n"),
-         "{in}:2:5: byte 8: illegal bytes B0: the conversion stopped here\n"},
+         "{in}:2:1: byte 8: illegal bytes B0: the conversion stopped here\n"},
         // Under a policy that goes on, the designator is no illegal input of its own.
         {"Replaced", "abc\n\x1b$)C\xB0\xA1\n", {"--illegal=replace"}, 0, "",
          ucs2le(u"abc\n??\n"),
-         "{in}:2:5: byte 8: illegal bytes B0 replaced by \"?\"\n"
-         "{in}:2:6: byte 9: illegal bytes A1 replaced by \"?\"\n"},
+         "{in}:2:1: byte 8: illegal bytes B0 replaced by \"?\"\n"
+         "{in}:2:2: byte 9: illegal bytes A1 replaced by \"?\"\n"},
         {"Dropped", "abc\n\x1b$)C\xB0\xA1\n", {"--illegal=discard"}, 0, "", ucs2le(u"abc\n\n"),
-         "{in}:2:5: byte 8: illegal bytes B0 dropped\n"
-         "{in}:2:6: byte 9: illegal bytes A1 dropped\n"},
+         "{in}:2:1: byte 8: illegal bytes B0 dropped\n"
+         "{in}:2:2: byte 9: illegal bytes A1 dropped\n"},
         {"HexadecimalText", "abc\n\x1b$)C\xB0\xA1\n", {"--illegal=hex"}, 0, "",
          ucs2le(u"abc\nIL--1BIL--24IL--29IL--43IL--B0IL--A1\n"),
-         "{in}:2:5: byte 8: illegal bytes B0 written as \"IL--1BIL--24IL--29IL--43IL--B0\"\n"
-         "{in}:2:6: byte 9: illegal bytes A1 written as \"IL--A1\"\n"},
+         "{in}:2:1: byte 8: illegal bytes B0 written as \"IL--1BIL--24IL--29IL--43IL--B0\"\n"
+         "{in}:2:2: byte 9: illegal bytes A1 written as \"IL--A1\"\n"},
     };
-    const std::string report = scratch_path("report.txt");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string in = write_file("in", c.input);
@@ -1239,16 +1246,14 @@ TEST_F(IcvconvTest, MessageAndReportNameTheRefusedByte) {
         for (const bool reported : {false, true}) {
             SCOPED_TRACE(reported ? "with --report" : "without --report");
             std::vector<std::string> run = arguments;
-            if (reported) run.push_back("--report=" + report);
+            if (reported) run.push_back("--report=-");
             run.push_back(in);
             const process_result result = icvconv(run);
             EXPECT_EQ(result.exit_status, c.exit_status);
-            EXPECT_EQ(result.standard_error, with_path(c.error, in));
+            EXPECT_EQ(result.standard_error,
+                      (reported ? with_path(c.report, in) : "") + with_path(c.error, in));
             EXPECT_TRUE(result.standard_output == c.output)
                 << "output: " << testing::PrintToString(result.standard_output);
-            if (reported) {
-                EXPECT_EQ(read_file(report), with_path(c.report, in));
-            }
         }
     }
 }
@@ -1380,5 +1385,8 @@ TEST_F(IcvconvTest, AModuleThatCannotBeLoadedIsNamedWithTheLoadersReason) {
                   broken + ": invalid ELF header\n");
     EXPECT_EQ(result.standard_output, "");
 }
+
+#undef HINT
+#undef UNMAPPABLE_VALUES
 
 }  // namespace

@@ -11,9 +11,10 @@ namespace {
 
 using icvconv::nearest_name;
 
+// Names of the kind the framework knows; the short one is made up.
 const std::vector<std::string> names = {"ISO2022-KR", "ISO-2022-KR", "ISO2022KR", "csISO2022KR",
                                         "iso2022_kr", "UCS-2LE",     "UCS2LE",    "UTF-8",
-                                        "UTF-16",     "EUC-KR",      "CP949"};
+                                        "UTF-16",     "EUC-KR",      "KS123"};
 
 TEST(NearestName, FindsWhatATypoMeantAndNothingFarAway) {
     const struct {
@@ -35,8 +36,8 @@ TEST(NearestName, FindsWhatATypoMeantAndNothingFarAway) {
         // Short names allow one edit only.
         {"UTF8", "UTF-8"},
         {"UTF9", "UTF-8"},
-        {"CP94", "CP949"},
-        {"CP9", std::nullopt},
+        {"KS12", "KS123"},
+        {"KS1", std::nullopt},
         {"EUCK", "EUC-KR"},
         // Nothing near.
         {"KLINGON", std::nullopt},

@@ -95,7 +95,7 @@ run(WHAT "the installed icvconv --unmappable=translit" OUTPUT installed_translit
     COMMAND "${installed}/bin/icvconv" -f UCS-2LE -t ISO-2022-KR --unmappable=translit "${sample}")
 unset(ENV{LD_DEBUG})
 expect_staged_translit_library("the installed icvconv" "${loader_account}")
-set(ENV{ICV_MODULE_PATH} "${BUILD_DIR}/demo/modules")
+set(ENV{ICV_MODULE_PATH} "${BUILD_DIR}/variants/demo")
 run(WHAT "the build's icvconv --unmappable=translit" OUTPUT built_translit
     COMMAND "${BUILD_DIR}/bin/icvconv" -f UCS-2LE -t ISO-2022-KR --unmappable=translit "${sample}")
 unset(ENV{ICV_MODULE_PATH})

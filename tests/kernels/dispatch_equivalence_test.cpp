@@ -621,9 +621,8 @@ ICV_INSTANTIATE_FOR_EACH_KERNEL(dispatch_equivalence);
 // in its copy that finds the transliteration library), with random and long texts and every
 // room over long runs.
 TEST(dispatch_equivalence_pairs, utf8_to_iso2022kr) {
-    const module_under_test plain(ICV_BUILD_DIR "/modules/UTF-8%ISO2022-KR.so", "utf8_desc");
-    const module_under_test translit(ICV_TEST_PAIR_MODULES_WITH_TRANSLIT "/UTF-8%ISO2022-KR.so",
-                                     "utf8_desc");
+    const module_under_test plain(module_path("UTF-8", "ISO2022-KR"), "utf8_desc");
+    const module_under_test& translit = utf8_with_kernel_selection();
     for (uint32_t seed = 300; seed <= 340; ++seed) {
         run_twins(seed % 2 ? plain : translit, utf8_source, seed, 50);
         if (HasFatalFailure()) return;
@@ -631,7 +630,7 @@ TEST(dispatch_equivalence_pairs, utf8_to_iso2022kr) {
 }
 
 TEST(dispatch_equivalence_pairs, euckr_to_iso2022kr) {
-    const module_under_test plain(ICV_BUILD_DIR "/modules/EUC-KR%ISO2022-KR.so", "euckr_desc");
+    const module_under_test plain(module_path("EUC-KR", "ISO2022-KR"), "euckr_desc");
     for (uint32_t seed = 400; seed <= 440; ++seed) {
         run_twins(plain, euckr_source, seed, 50);
         if (HasFatalFailure()) return;
@@ -639,7 +638,7 @@ TEST(dispatch_equivalence_pairs, euckr_to_iso2022kr) {
 }
 
 TEST(dispatch_equivalence_pairs, iso2022kr_to_utf8) {
-    const module_under_test plain(ICV_BUILD_DIR "/modules/ISO2022-KR%UTF-8.so", "utf8_desc");
+    const module_under_test plain(module_path("ISO2022-KR", "UTF-8"), "utf8_desc");
     for (uint32_t seed = 500; seed <= 540; ++seed) {
         run_twins(plain, iso2022kr_to_utf8, seed, 50);
         if (HasFatalFailure()) return;
@@ -654,7 +653,7 @@ TEST(dispatch_equivalence_pairs, iso2022kr_to_utf8) {
 // shifted-in space between them, ending in shift bytes, a byte not allowed or ESC: room
 // around what one block writes, in one call and with the rest after it.
 TEST(dispatch_equivalence_pairs, iso2022kr_to_utf8_across_blocks) {
-    const module_under_test plain(ICV_BUILD_DIR "/modules/ISO2022-KR%UTF-8.so", "utf8_desc");
+    const module_under_test plain(module_path("ISO2022-KR", "UTF-8"), "utf8_desc");
     for (const std::string& ending : {std::string(), bytes("0F"), bytes("0F 0E"), bytes("22 7F"),
                                       bytes("1B 24 29 43")}) {
         for (size_t word : {1, 3, 700}) {
@@ -694,13 +693,13 @@ TEST(dispatch_equivalence_pairs, long_runs_with_every_room) {
         euckr_text += "abcdefghijklmnopq " + bytes("B0 A1 B0 A2 B0 A3") + "\n";
         iso_text += "abcdefghijklmnopq " + bytes("0E 30 21 30 22 30 23 0F 0A");
     }
-    run_with_every_room(module_under_test(ICV_BUILD_DIR "/modules/UTF-8%ISO2022-KR.so",
+    run_with_every_room(module_under_test(module_path("UTF-8", "ISO2022-KR"),
                                           "utf8_desc"),
                         utf8_text, utf8_source);
-    run_with_every_room(module_under_test(ICV_BUILD_DIR "/modules/EUC-KR%ISO2022-KR.so",
+    run_with_every_room(module_under_test(module_path("EUC-KR", "ISO2022-KR"),
                                           "euckr_desc"),
                         euckr_text, euckr_source);
-    run_with_every_room(module_under_test(ICV_BUILD_DIR "/modules/ISO2022-KR%UTF-8.so",
+    run_with_every_room(module_under_test(module_path("ISO2022-KR", "UTF-8"),
                                           "utf8_desc"),
                         iso_text, iso2022kr_to_utf8);
 }
@@ -708,17 +707,15 @@ TEST(dispatch_equivalence_pairs, long_runs_with_every_room) {
 // Left to itself, a module puts in use the best kernel this CPU runs (kernels are listed from
 // the plainest to the best). This case runs in a process of its own, before any selection.
 TEST(kernel_choice, a_module_takes_the_best_kernel_this_cpu_runs) {
+    std::vector<std::string> listed;
+    for (const kernel_flags& k : kernels_flags) listed.emplace_back(k.name);
+    EXPECT_EQ(kernel_names(), listed) << "the modules' kernels are those of kernels/kernels.def";
     std::string best;
     for (const std::string& name : kernel_names())
         if (cpu_runs_kernel(name)) best = name;
-    for (const module_under_test* m :
-         {&forward_with_kernel_selection(), &reverse_with_kernel_selection(),
-          &utf8_with_kernel_selection()}) {
-        ASSERT_NE(m->select_kernel, nullptr);
-        const char* in_use = nullptr;
-        EXPECT_EQ(m->select_kernel(nullptr, &in_use), 1);
-        ASSERT_NE(in_use, nullptr);
-        EXPECT_EQ(std::string(in_use), best);
+    for (const module_under_test* m : modules_with_kernel_selection()) {
+        ASSERT_TRUE(m->loaded().selects_kernels()) << m->loaded().path();
+        EXPECT_EQ(m->loaded().kernel_in_use(), best) << m->loaded().path();
     }
 }
 

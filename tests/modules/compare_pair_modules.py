@@ -1,21 +1,22 @@
 #!/usr/bin/env python3
-"""Compare the modules of the new codecs with Python's codecs and the C library's iconv.
+"""Compare the pair modules with Python's codecs and the C library's iconv.
 
 Our side is the tool, build/bin/icvconv, so every conversion goes through the real modules
-and framework. The others are black boxes: Python's utf_8, utf_16, utf_16_le, utf_16_be,
-euc_kr, cp949 and iso2022_kr, and the C library's iconv called through ctypes.
+and framework. The others are black boxes: Python's codecs (each codec's of
+encodings/codecs.def, and iso2022_kr) and the C library's iconv called through ctypes.
 
 The text is every character of KS X 1001 (what Python's iso2022_kr encodes beyond ASCII), a
 line of 47 at a time with ASCII between, the repertoire every one of these encodings shares.
-For each encoding X:
+For each encoding X paired with ISO-2022-KR in the build (build/registry/pairs.def):
 
 - X to ISO-2022-KR: what we write, read back by Python's iso2022_kr and by the C library,
   is the text;
 - ISO-2022-KR to X: what Python and the C library write as ISO-2022-KR, converted by us to
   X, is what Python writes as X;
-- for CP949, its 8,822 extension syllables, which ISO-2022-KR lacks: one "?" each, and as
-  hexadecimal text the very bytes Python's cp949 writes for them; but for five of them,
-  which our KS X 1001 table carries at the end of row 0xC9 and the others lack.
+- for an X that has characters ISO-2022-KR lacks (its samples, tests/codec_samples.def,
+  show one), the 8,822 modern syllables KS X 1001 lacks: one "?" each, and as hexadecimal
+  text the very bytes Python writes for them; but for five of them, which our KS X 1001
+  table carries at the end of row 0xC9 and the others lack.
 
 Run from the repository root after building (a test of the build runs it):
 
@@ -30,12 +31,18 @@ import os
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import icv_registry  # noqa: E402
+
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 ICVCONV = os.path.join(BUILD, "bin", "icvconv")
 
-PYTHON_CODEC = {"UTF-8": "utf_8", "UTF-16": "utf_16", "UTF-16LE": "utf_16_le",
-                "UTF-16BE": "utf_16_be", "UCS-2BE": "utf_16_be", "EUC-KR": "euc_kr",
-                "CP949": "cp949"}
+# The codecs paired with ISO-2022-KR both ways, with their Python codecs.
+PAIRS = icv_registry.pairs(BUILD)
+PYTHON_CODEC = {c.canonical: c.python_name for c in icv_registry.codecs()
+                if c.python_name and (c.canonical, "ISO2022-KR") in PAIRS
+                and ("ISO2022-KR", c.canonical) in PAIRS}
+SAMPLES = icv_registry.samples()
 
 libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
 libc.iconv_open.restype = ctypes.c_void_p
@@ -99,12 +106,12 @@ def in_ksx1001(c):
 
 
 # The five syllables our KS X 1001 table adds at the end of row 0xC9 (see data/README.md),
-# which Python's and the C library's ISO-2022-KR lack: CP949 extension syllables for them.
+# which Python's and the C library's ISO-2022-KR lack, and other codecs give other codes.
 ROW_C9_EXTRAS = {"\uB894": b"\x49\x7A", "\uC330": b"\x49\x7B", "\uC3BC": b"\x49\x7C",
                  "\uC4D4": b"\x49\x7D", "\uCB2C": b"\x49\x7E"}
 
 
-def cp949_extension_syllables():
+def syllables_ksx1001_lacks():
     return [chr(cp) for cp in range(0xAC00, 0xD7A4)
             if not in_ksx1001(chr(cp)) and chr(cp) not in ROW_C9_EXTRAS]
 
@@ -134,19 +141,24 @@ def main():
             check("ISO-2022-KR of %s to %s, as Python writes %s" % (other, name, name),
                   ours(iso, "ISO-2022-KR", name) == source)
 
-    syllables = cp949_extension_syllables()
-    extension = "".join(syllables).encode("cp949")
-    check("CP949: %d extension syllables, one \"?\" each" % len(syllables),
-          ours(extension, "CP949", "ISO-2022-KR") == b"?" * len(syllables))
-    as_hex = "".join("NI--%02X" % b for b in extension).encode()
-    check("CP949: extension syllables as NI-- text of Python's bytes",
-          ours(extension, "CP949", "ISO-2022-KR", "--unmappable=hex") == as_hex)
-    check("UTF-8: extension syllables, one \"?\" per character",
-          ours("".join(syllables).encode(), "UTF-8", "ISO-2022-KR") == b"?" * len(syllables))
-    for c, code in ROW_C9_EXTRAS.items():
-        check("CP949 %s (U+%04X): the extra syllable %s of row 0xC9, as our table has it"
-              % (c.encode("cp949").hex().upper(), ord(c), code.hex().upper()),
-              ours(c.encode("cp949"), "CP949", "ISO-2022-KR") == b"\x1b$)C\x0e" + code + b"\x0f")
+    syllables = syllables_ksx1001_lacks()
+    for name, codec in PYTHON_CODEC.items():
+        sample = SAMPLES[name]
+        if not sample.lacking:
+            continue  # its repertoire is ISO-2022-KR's
+        written = "".join(syllables).encode(codec)
+        check("%s: %d syllables KS X 1001 lacks, one \"?\" each" % (name, len(syllables)),
+              ours(written, name, "ISO-2022-KR") == b"?" * len(syllables))
+        # Hexadecimal text of the characters' bytes, not of a mark before them.
+        characters = written[len(sample.mark):] if written.startswith(sample.mark) else written
+        as_hex = "".join("NI--%02X" % b for b in characters).encode()
+        check("%s: those syllables as NI-- text of Python's bytes" % name,
+              ours(written, name, "ISO-2022-KR", "--unmappable=hex") == as_hex)
+        for c, code in ROW_C9_EXTRAS.items():
+            encoded = c.encode(codec)
+            check("%s %s (U+%04X): the extra syllable %s of row 0xC9, as our table has it"
+                  % (name, encoded.hex().upper(), ord(c), code.hex().upper()),
+                  ours(encoded, name, "ISO-2022-KR") == b"\x1b$)C\x0e" + code + b"\x0f")
 
     if failures:
         print("%d comparisons differ" % len(failures))

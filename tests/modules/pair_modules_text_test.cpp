@@ -1,8 +1,9 @@
-// The modules of the new codecs over whole texts, opened through the framework: a mixed text
-// gives the same bytes at every split of input and output; and the Korean texts that ship on
-// this machine (vim's Korean tutor, the Korean man pages), in UTF-8, UTF-16 with a mark,
-// EUC-KR and CP949, give the same ISO-2022-KR as from UCS-2LE. The other encodings of a text
-// are written by the C library's iconv, a black box here.
+// The pair modules over whole texts, opened through the framework: the mixed text of the
+// source's samples (tests/codec_samples.def) gives the same bytes at every split of input and
+// output; and the Korean texts that ship on this machine (vim's Korean tutor, the Korean man
+// pages), in every codec of the registry the C library writes, give the same ISO-2022-KR as
+// from UCS-2LE: the whole text from the codecs of all of Unicode, its lines every codec has from
+// all. The other encodings of a text are written by the C library's iconv, a black box here.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -18,6 +19,8 @@
 
 #include "icv.h"
 #include "tests/support/bytes.h"
+#include "tests/support/codec_samples.h"
+#include "tests/support/codecs.h"
 #include "tests/support/whole_conversion.h"
 
 namespace {
@@ -90,8 +93,8 @@ std::string in_pieces(const char* to, const char* from, int flags, const std::st
 }
 
 struct mixed_case {
-    const char* from;
-    const char* to;
+    std::string from;
+    std::string to;
     std::string input;
 };
 
@@ -99,50 +102,30 @@ void PrintTo(const mixed_case& c, std::ostream* os) { *os << c.from << " to " <<
 
 // Korean, ASCII, marks, illegal input and characters the target lacks in each source; from
 // ISO-2022-KR, designators, shifts and illegal bytes in both shift states.
-const std::string iso2022kr_mixed =
-    bytes("41 1B 24 29 43 0E 30 21 47 51 0F 20 FF 0E 80 31 5B 0F 1B 24 29 43 42 0E 7F 21 0F") +
-    " IL--41\n";
-const mixed_case mixed_cases[] = {
-    {"UTF-8", "ISO-2022-KR",
-     bytes("EF BB BF 41 EA B0 80 C0 AF E3 81 42 ED A0 80 F0 9F 98 80 C3 A9 0A E3 81 82 F4 90") +
-         "Z"},
-    {"UTF-16", "ISO-2022-KR",
-     bytes("FF FE 41 00 00 AC 00 DC 3D D8 00 DE 00 D8 42 00 E9 00 FF FE 0A 00")},
-    {"UTF-16LE", "ISO-2022-KR", bytes("41 00 00 AC 00 DC 3D D8 00 DE E9 00 20 00 5C D5")},
-    {"UTF-16BE", "ISO-2022-KR", bytes("FE FF 00 41 AC 00 DC 00 D8 3D DE 00 D8 00 00 42 FE FF")},
-    {"UCS-2BE", "ISO-2022-KR", bytes("FE FF 00 41 AC 00 DC 00 00 E9 FF FE 00 42")},
-    {"EUC-KR", "ISO-2022-KR", bytes("41 B0 A1 A2 E8 B0 0A 80 C9 A1 B0 80 C8 FE 42")},
-    {"CP949", "ISO-2022-KR", bytes("41 81 41 B0 A1 C6 53 C6 A0 A2 E8 C9 FA FF 42 81 FE")},
-    {"ISO-2022-KR", "UTF-8", iso2022kr_mixed},
-    {"ISO-2022-KR", "UTF-16", iso2022kr_mixed},
-    {"ISO-2022-KR", "UTF-16LE", iso2022kr_mixed},
-    {"ISO-2022-KR", "UTF-16BE", iso2022kr_mixed},
-    {"ISO-2022-KR", "UCS-2BE", iso2022kr_mixed},
-    {"ISO-2022-KR", "EUC-KR", iso2022kr_mixed},
-    {"ISO-2022-KR", "CP949", iso2022kr_mixed},
-};
+std::vector<mixed_case> mixed_cases() {
+    std::vector<mixed_case> cases;
+    for (const icv_test::pair& p : icv_test::pairs)
+        cases.push_back({std::string(p.from), std::string(p.to), icv_test::sample_of(p.from).mixed});
+    return cases;
+}
 
 class mixed_text : public ::testing::TestWithParam<mixed_case> {};
 
 TEST_P(mixed_text, same_bytes_at_every_split) {
     const mixed_case& c = GetParam();
-    const icv_test::whole_conversion want = whole(c.to, c.from, hex_text, c.input);
+    const icv_test::whole_conversion want = whole(c.to.c_str(), c.from.c_str(), hex_text, c.input);
     ASSERT_EQ(want.consumed, c.input.size());
     ASSERT_NE(want.result, failed);
     for (size_t chunk = 1; chunk <= 7; ++chunk)
         for (size_t room : {24, 25, 31, 4096})
-            ASSERT_EQ(hex(in_pieces(c.to, c.from, hex_text, c.input, chunk, room)),
+            ASSERT_EQ(hex(in_pieces(c.to.c_str(), c.from.c_str(), hex_text, c.input, chunk, room)),
                       hex(want.output))
                 << "chunk " << chunk << " room " << room;
 }
 
-INSTANTIATE_TEST_SUITE_P(pairs, mixed_text, ::testing::ValuesIn(mixed_cases),
+INSTANTIATE_TEST_SUITE_P(pairs, mixed_text, ::testing::ValuesIn(mixed_cases()),
                          [](const auto& info) {
-                             std::string name = std::string(info.param.from) + "_to_" +
-                                                info.param.to;
-                             for (char& ch : name)
-                                 if (ch == '-') ch = '_';
-                             return name;
+                             return icv_test::case_name(info.param.from + "_to_" + info.param.to);
                          });
 
 // --- the Korean texts of this machine --------------------------------------------------------
@@ -166,17 +149,31 @@ std::optional<std::string> libc_convert(const std::string& text, const char* to,
     return out;
 }
 
-// The lines of a UTF-8 text that EUC-KR (KS X 1001) can represent: the text every source
-// encoding has.
-std::string lines_in_ksx1001(const std::string& utf8) {
+// The lines of a UTF-8 text that the C library writes in every codec it has of those paired
+// with ISO-2022-KR (the lines of KS X 1001, and of ASCII as each of them has it): the text
+// every source encoding has.
+std::string lines_every_codec_writes(const std::string& utf8) {
     std::string kept;
     for (size_t start = 0; start < utf8.size();) {
         const size_t end = std::min(utf8.find('\n', start), utf8.size() - 1) + 1;
         const std::string line = utf8.substr(start, end - start);
-        if (libc_convert(line, "EUC-KR", "UTF-8")) kept += line;
+        const auto writes_it = [&](const icv_test::codec& c) {
+            return !icv_test::has_pair(c.canonical, "ISO2022-KR") || c.libc_name.empty() ||
+                   libc_convert(line, std::string(c.libc_name).c_str(), "UTF-8").has_value();
+        };
+        const bool written_by_all =
+            std::all_of(std::begin(icv_test::codecs), std::end(icv_test::codecs), writes_it);
+        if (written_by_all) kept += line;
         start = end;
     }
     return kept;
+}
+
+// Whether a codec has every character of Unicode, so that any text converts whole into it.
+bool holds_all_of_unicode(const icv_test::codec& c) {
+    using rule = icv_registry::character_rule;
+    return c.characters == rule::utf8 || c.characters == rule::utf16_le ||
+           c.characters == rule::utf16_be || c.characters == rule::utf16_marked;
 }
 
 std::string read_text(const std::filesystem::path& path) {
@@ -215,34 +212,36 @@ TEST(korean_texts, every_encoding_gives_the_iso2022kr_of_ucs2le) {
         SCOPED_TRACE(path.string());
         const std::string full = read_text(path);
         // The whole text from the Unicode encodings (characters KS X 1001 lacks become "?"
-        // from each alike), the lines KS X 1001 has from all of them.
+        // from each alike), the lines every codec has from all of them.
         for (const bool whole_text : {true, false}) {
-            const std::string utf8 = whole_text ? full : lines_in_ksx1001(full);
+            const std::string utf8 = whole_text ? full : lines_every_codec_writes(full);
             const std::string ucs2le = libc_convert(utf8, "UCS-2LE", "UTF-8").value();
             const icv_test::whole_conversion want = whole("ISO-2022-KR", "UCS-2LE", 0, ucs2le);
             ASSERT_EQ(want.consumed, ucs2le.size());
             for (size_t i = 0; i < ucs2le.size(); i += 2)
                 korean_characters += static_cast<unsigned char>(ucs2le[i + 1]) >= 0xAC;
             struct source {
-                const char* name;
+                std::string name;
                 std::string text;
             };
-            std::vector<source> sources = {
-                {"UTF-8", utf8},
-                {"UTF-16", bytes("FF FE") + ucs2le},  // with a mark, as Windows writes it
-            };
-            if (!whole_text) {
-                sources.push_back({"EUC-KR", libc_convert(utf8, "EUC-KR", "UTF-8").value()});
-                sources.push_back({"CP949", libc_convert(utf8, "CP949", "UTF-8").value()});
+            std::vector<source> sources;
+            for (const icv_test::codec& c : icv_test::codecs) {
+                if (!icv_test::has_pair(c.canonical, "ISO2022-KR") || c.libc_name.empty()) continue;
+                if (whole_text && !holds_all_of_unicode(c)) continue;
+                const std::string name(c.libc_name);
+                sources.push_back({std::string(c.canonical),
+                                   libc_convert(utf8, name.c_str(), "UTF-8").value()});
             }
             for (const source& from : sources) {
-                const icv_test::whole_conversion got = whole("ISO-2022-KR", from.name, 0, from.text);
+                const icv_test::whole_conversion got =
+                    whole("ISO-2022-KR", from.name.c_str(), 0, from.text);
                 EXPECT_EQ(got.consumed, from.text.size()) << from.name;
                 EXPECT_TRUE(got.output == want.output) << from.name << " differs from UCS-2LE";
             }
-            // And back: the ISO-2022-KR of the lines KS X 1001 has gives them again.
-            if (!whole_text)
+            // And back: the ISO-2022-KR of those lines gives them again.
+            if (!whole_text) {
                 EXPECT_TRUE(whole("UTF-8", "ISO-2022-KR", 0, want.output).output == utf8);
+            }
         }
     }
     EXPECT_GT(korean_characters, 1000u) << "the texts hold Korean";

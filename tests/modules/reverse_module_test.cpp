@@ -41,7 +41,7 @@ const reverse_case reverse_cases[] = {
     {"extra_syllable", 0, "0E 49 7A", bytes("94 B8"), 0, 0, 3},
     {"user_defined_rows", 0, "0E 49 21 7E 7E", bytes("00 F7 BB F7"), 0, 0, 5},
     {"nul", 0, "00 41", bytes("00 00 41 00"), 0, 0, 2},
-    {"code_without_character", 0, "41 0E 2F 21", bytes("41 00"), failed, EILSEQ, 1},
+    {"code_without_character", 0, "41 0E 2F 21", bytes("41 00"), failed, EILSEQ, 2},
     {"code_without_character_hex", CONV_ILLEGAL_REPLACE_HEX, "0E 2F 21 0F 41",
      ucs2le(u"IL--0EIL--2FIL--21A"), 0, 0, 5},
     {"line_end_while_shifted_out", 0, "0E 30 21 0A", bytes("00 AC"), failed, EILSEQ, 3},
@@ -56,7 +56,7 @@ const reverse_case reverse_cases[] = {
     {"eight_bit_byte_replaced", STR_REPLACE_INVALID, "41 C1 42", bytes("41 00 3F 00 42 00"), 0, 0,
      3},
     {"other_escape_sequence", 0, "1B 28 42 41", "", failed, EILSEQ, 0},
-    {"pair_cut_off", 0, "41 0E 30", bytes("41 00"), failed, EINVAL, 1},
+    {"pair_cut_off", 0, "41 0E 30", bytes("41 00"), failed, EINVAL, 2},
     {"designator_cut_off", 0, "41 1B 24 29", bytes("41 00"), failed, EINVAL, 1},
     {"ends_on_a_designator", 0, "41 1B 24 29 43", bytes("41 00"), 0, 0, 5},
     {"restoration_of_text", CONV_ILLEGAL_RESTORE_HEX, "49 4C 2D 2D 34 31", bytes("41"), 0, 0, 6},
@@ -77,16 +77,16 @@ TEST_P(reverse, converts_iso2022kr_to_ucs2le) {
 INSTANTIATE_TEST_SUITE_P(cases, reverse, ::testing::ValuesIn(reverse_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// After an error nothing of the failed character is consumed, the shift bytes before it
-// included, and the reader is back where it stood: the next call reads the bytes afresh.
+// After an error nothing of the failed character is consumed, but the shift bytes before it
+// are, with the state they set: the next call reads the character afresh in that state.
 TEST(reverse_calls, failed_character_is_read_again_from_its_context) {
     descriptor d(iso2022kr_to_ucs2le());
     const call_record cut = d.convert(bytes("0E 30"));
     EXPECT_EQ(cut.error, EINVAL);
-    EXPECT_EQ(cut.consumed, 0u);
-    const call_record r = d.convert(bytes("0E 30 21 0F"));
+    EXPECT_EQ(cut.consumed, 1u);
+    const call_record r = d.convert(bytes("30 21 0F"));
     EXPECT_EQ(hex(r.output), "00 AC");
-    EXPECT_EQ(r.consumed, 4u);
+    EXPECT_EQ(r.consumed, 3u);
 }
 
 TEST(reverse_calls, shift_state_carries_across_calls_and_the_flush_resets_it) {

@@ -1,26 +1,23 @@
 // Opens, uses and closes descriptors of a module many times, in every way a caller can: run
 // under valgrind, a block left behind by any of them is a leak report and a failed test.
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 
 #include "module_interface/icv_module.h"
+#include "module_interface/loaded_module.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s MODULE\n", argv[0]);
         return 2;
     }
-    void* module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        std::fprintf(stderr, "%s\n", dlerror());
+    const icv_loaded_module module(argv[1]);
+    if (!module.loaded()) {
+        std::fprintf(stderr, "%s\n", module.error().c_str());
         return 2;
     }
-    icv_module_entries entries;
-    icv_module_bind(module, &entries);
-    if (entries.open == nullptr || entries.open_attr == nullptr || entries.iconv == nullptr ||
-        entries.close == nullptr || entries.iconvstr == nullptr) {
+    const icv_module_entries& entries = module.entries();
+    if (entries.open_attr == nullptr || entries.iconvstr == nullptr) {
         std::fprintf(stderr, "module lacks an entry point\n");
         return 2;
     }
@@ -48,6 +45,5 @@ int main(int argc, char** argv) {
         size_t dst_len = sizeof out;
         iconvstr(text, &src_len, out, &dst_len, 0);
     }
-    dlclose(module);
     return 0;
 }

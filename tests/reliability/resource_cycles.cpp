@@ -25,6 +25,8 @@
 
 #include "icv.h"
 #include "module_interface/icv_module.h"
+#include "module_interface/loaded_module.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/bytes.h"
 
 namespace {
@@ -55,8 +57,13 @@ int open_descriptor_count() {
     return count - 1;  // the directory stream itself
 }
 
-const std::string forward_module = ICV_UCS2LE_ISO2022KR_MODULE;
-const std::string reverse_module = ICV_ISO2022KR_UCS2LE_MODULE;
+const std::string forward_module = icv_test::module_path("UCS-2LE", "ISO2022-KR");
+const std::string reverse_module = icv_test::module_path("ISO2022-KR", "UCS-2LE");
+
+// The forward module as built against a transliteration library of the tests.
+std::string variant(std::string_view name) {
+    return icv_test::variant_path(name, "UCS-2LE", "ISO2022-KR");
+}
 
 using icv_test::ucs2le;
 
@@ -93,24 +100,16 @@ void framework_cycle(const char* to, const char* from, const std::string& text, 
 }
 
 struct module {
-    void* handle = nullptr;
-    icv_module_open_attr_fn open_attr = nullptr;
-    icv_module_iconv_fn iconv = nullptr;
-    icv_module_close_fn close = nullptr;
-    icv_module_iconvstr_fn iconvstr = nullptr;
+    icv_loaded_module loaded;
+    const icv_module_entries& entries = loaded.entries();
 
-    explicit module(const std::string& path) : handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-        check(handle != nullptr, "dlopen " + path);
-        if (handle == nullptr) return;
-        icv_module_entries entries;
-        check(icv_module_bind(handle, &entries) == 1, "entry points of " + path);
-        open_attr = entries.open_attr;
-        iconv = entries.iconv;
-        close = entries.close;
-        iconvstr = entries.iconvstr;
+    explicit module(const std::string& path) : loaded(path) {
+        check(loaded.loaded(), "loading " + path + ": " + loaded.error());
+        check(entries.open_attr != nullptr && entries.iconvstr != nullptr,
+              "entry points of " + path);
     }
-    ~module() {
-        if (handle != nullptr) dlclose(handle);
+    bool usable() const {
+        return loaded.loaded() && entries.open_attr != nullptr && entries.iconvstr != nullptr;
     }
 };
 
@@ -119,9 +118,9 @@ struct module {
 void module_cycles(const std::string& module_path, const std::string& library) {
     {
         module m(module_path);
-        if (m.handle == nullptr) return;
+        if (!m.usable()) return;
         for (int flags : {0x0000, 0x4000, 0x4800, 0x1200, 0x2600}) {
-            void* cd = m.open_attr(flags, nullptr);
+            void* cd = m.entries.open_attr(flags, nullptr);
             check(cd != reinterpret_cast<void*>(-1), "module open");
             if (!library.empty())
                 check(is_loaded(library), library + " not loaded while a descriptor is open");
@@ -130,17 +129,17 @@ void module_cycles(const std::string& module_path, const std::string& library) {
             char out[256];
             char* op = out;
             size_t room = sizeof out;
-            m.iconv(cd, &in, &left, &op, &room);
-            m.iconv(cd, nullptr, nullptr, &op, &room);
-            m.close(cd);
+            m.entries.iconv(cd, &in, &left, &op, &room);
+            m.entries.iconv(cd, nullptr, nullptr, &op, &room);
+            m.entries.close(cd);
             if (!library.empty())
                 check(is_loaded(library), library + " not kept after the close");
             size_t src = mixed.size();
             size_t dst = sizeof out;
-            m.iconvstr(mixed.data(), &src, out, &dst, flags & 3);
+            m.entries.iconvstr(mixed.data(), &src, out, &dst, flags & 3);
             dst = 3;  // too small: fails with E2BIG and must still release everything
             src = mixed.size();
-            m.iconvstr(mixed.data(), &src, out, &dst, 0);
+            m.entries.iconvstr(mixed.data(), &src, out, &dst, 0);
         }
     }
     check(!is_loaded(module_path), module_path + " still loaded after dlclose");
@@ -174,7 +173,9 @@ int main(int argc, char** argv) {
     mkdir(junk.c_str(), 0700);
     write_file(junk + "/GARBAGE%UCS-2LE.so", "\x7F" "ELF, or so it says");
     write_file(junk + "/EMPTY%UCS-2LE.so", "");
-    check(copy_file(ICV_TEST_LIBRARY_WITHOUT_ENTRY, junk + "/NO-ENTRY%UCS-2LE.so"), "copy");
+    check(copy_file(icv_test::test_library_path("library_without_transliterate"),
+                    junk + "/NO-ENTRY%UCS-2LE.so"),
+          "copy");
     mkdir((junk + "/DIRECTORY%UCS-2LE.so").c_str(), 0700);
     check(copy_file(forward_module, junk + "/COPY%UCS-2LE.so"), "copy");
     setenv("ICV_MODULE_PATH", junk.c_str(), 1);
@@ -222,10 +223,12 @@ int main(int argc, char** argv) {
 
     // Modules that load a transliteration library for each descriptor.
     for (int round = 0; round < 5; ++round) {
-        module_cycles(ICV_TEST_MODULE_WITH_TRANSLIT, ICV_TEST_TRANSLIT_LIBRARY);
-        module_cycles(ICV_TEST_MODULE_WITH_LIBRARY_WITHOUT_ENTRY, ICV_TEST_LIBRARY_WITHOUT_ENTRY);
-        module_cycles(ICV_TEST_MODULE_WITH_SCRIPTED_LIBRARY, ICV_TEST_SCRIPTED_LIBRARY);
-        module_cycles(ICV_TEST_MODULE_WITHOUT_LIBRARY, "");
+        module_cycles(variant("with_translit"), icv_test::translit_library_path());
+        module_cycles(variant("with_library_without_entry"),
+                      icv_test::test_library_path("library_without_transliterate"));
+        module_cycles(variant("with_scripted_library"),
+                      icv_test::test_library_path("scripted_transliteration"));
+        module_cycles(variant("without_library"), "");
     }
     check(open_descriptor_count() == descriptors_at_start, "file descriptors after the modules");
 

@@ -26,6 +26,7 @@
 #include "tests/support/mixed_text.h"
 #include "tests/support/module_under_test.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/build_paths.h"
 
 namespace icv_test {
 namespace {
@@ -138,7 +139,8 @@ public:
     }
 
     static const module_under_test& translit_module() {
-        static const module_under_test m(ICV_TEST_MODULE_WITH_TRANSLIT);
+        static const module_under_test m(
+            icv_test::variant_path(icv_test::with_translit, "UCS-2LE", "ISO2022-KR"));
         return m;
     }
 
@@ -453,7 +455,7 @@ TEST(thread_stress, first_opens_of_the_same_and_different_pairs_in_parallel) {
     const scratch_directory scratch("thread_stress_modules");
     constexpr int pairs_with_module = 4;
     for (int p = 0; p < pairs_with_module; ++p)
-        fs::copy_file(ICV_TEST_MODULE_WITH_TRANSLIT,
+        fs::copy_file(icv_test::variant_path(icv_test::with_translit, "UCS-2LE", "ISO2022-KR"),
                       scratch.path() / ("P" + std::to_string(p) + "%ISO2022-KR.so"));
     const char* const previous = getenv("ICV_MODULE_PATH");
     const std::string previous_path = previous != nullptr ? previous : "";

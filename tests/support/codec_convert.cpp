@@ -10,32 +10,44 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "encodings/CP949.h"
-#include "encodings/EUC-KR.h"
-#include "encodings/UCS-2.h"
-#include "encodings/UTF-16.h"
-#include "encodings/UTF-8.h"
+#include "encodings/registry.h"
+#include "generic_iconv/generic_iconv.h"
 #include "tests/support/module_under_test.h"
+
+// The codecs of the registry, linked in from the codec library.
+extern "C" {
+#define ICV_CODEC(canonical, prefix, ...) extern const encoding_desc prefix##_desc;
+#define ICV_TABLE(...)
+#include "encodings/codecs.def"
+#undef ICV_TABLE
+#undef ICV_CODEC
+}
 
 namespace {
 
 struct named_codec {
-    const char* name;
+    std::string_view name;
     const encoding_desc* desc;
 };
 
-// The module's own ISO-2022-KR codec is taken from the module; the rest are linked in.
+// A codec by any of its names. The module's own ISO-2022-KR codec is taken from the module;
+// the rest are linked in.
 const encoding_desc* codec_named(const std::string& name, const icv_test::module_under_test& m) {
     static const named_codec codecs[] = {
-        {"UTF-8", &utf8_desc},       {"UTF-16", &utf16_desc},   {"UTF-16LE", &utf16le_desc},
-        {"UTF-16BE", &utf16be_desc}, {"UCS-2LE", &ucs2le_desc}, {"UCS-2BE", &ucs2be_desc},
-        {"EUC-KR", &euckr_desc},     {"CP949", &cp949_desc},
+#define ICV_CODEC(canonical, prefix, ...) {canonical, &prefix##_desc},
+#define ICV_TABLE(...)
+#include "encodings/codecs.def"
+#undef ICV_TABLE
+#undef ICV_CODEC
     };
-    if (name == "ISO-2022-KR") return m.iso2022kr;
+    const icv_registry::encoding_entry* entry = icv_registry::find_encoding(name);
+    if (entry == nullptr) return nullptr;
+    if (entry->canonical == "ISO2022-KR") return m.iso2022kr;
     for (const named_codec& c : codecs)
-        if (name == c.name) return c.desc;
+        if (entry->canonical == c.name) return c.desc;
     return nullptr;
 }
 

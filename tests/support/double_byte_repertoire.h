@@ -1,6 +1,5 @@
-// Whole-repertoire checks of a double-byte codec whose single bytes are ASCII (EUC-KR, CP949,
-// JOHAB)
-// against an expected repertoire built by the test from the published mapping.
+// Whole-repertoire checks of a double-byte codec whose single bytes are ASCII (the KS X 1001
+// codecs) against an expected repertoire built by the test from the published mapping.
 #ifndef ICV_TESTS_SUPPORT_DOUBLE_BYTE_REPERTOIRE_H
 #define ICV_TESTS_SUPPORT_DOUBLE_BYTE_REPERTOIRE_H
 

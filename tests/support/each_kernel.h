@@ -1,39 +1,57 @@
 // Tests that run once per run kernel (kernels/kernel.h) through the copies of the modules built
-// with _icv_select_kernel. A kernel this CPU runs must be taken by every module, one it does not
-// run must be refused; only then is the case skipped. So every kernel the machine supports is
-// exercised, or the test fails.
+// with kernel selection, which name their kernels themselves. A kernel this CPU runs must be
+// taken by every module, one it does not run must be refused; only then is the case skipped.
+// So every kernel the machine supports is exercised, or the test fails.
 #ifndef ICV_TESTS_SUPPORT_EACH_KERNEL_H
 #define ICV_TESTS_SUPPORT_EACH_KERNEL_H
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "tests/support/build_paths.h"
 #include "tests/support/cpu_kernels.h"
 #include "tests/support/module_under_test.h"
 
 namespace icv_test {
 
+// UCS-2LE to ISO-2022-KR without a transliteration library.
 inline const module_under_test& forward_with_kernel_selection() {
-    static const module_under_test module(ICV_TEST_FORWARD_WITH_KERNEL_SELECTION);
+    static const module_under_test module(variant_path("without_library", "UCS-2LE", "ISO2022-KR"));
     return module;
 }
 
 inline const module_under_test& reverse_with_kernel_selection() {
-    static const module_under_test module(ICV_TEST_REVERSE_WITH_KERNEL_SELECTION);
+    static const module_under_test module(variant_path(with_translit, "ISO2022-KR", "UCS-2LE"));
     return module;
 }
 
 // The forward module built against this build's transliteration library.
 inline const module_under_test& translit_with_kernel_selection() {
-    static const module_under_test module(ICV_TEST_MODULE_WITH_TRANSLIT);
+    static const module_under_test module(variant_path(with_translit, "UCS-2LE", "ISO2022-KR"));
     return module;
 }
 
 // UTF-8 to ISO-2022-KR, against this build's transliteration library.
 inline const module_under_test& utf8_with_kernel_selection() {
-    static const module_under_test module(ICV_TEST_UTF8_WITH_KERNEL_SELECTION, "utf8_desc");
+    static const module_under_test module(variant_path(with_translit, "UTF-8", "ISO2022-KR"),
+                                          "utf8_desc");
     return module;
+}
+
+inline const std::vector<const module_under_test*>& modules_with_kernel_selection() {
+    static const std::vector<const module_under_test*> modules = {
+        &forward_with_kernel_selection(), &reverse_with_kernel_selection(),
+        &translit_with_kernel_selection(), &utf8_with_kernel_selection()};
+    return modules;
+}
+
+// The kernels, as the modules name them.
+inline const std::vector<std::string>& kernel_names() {
+    static const std::vector<std::string> names =
+        forward_with_kernel_selection().loaded().kernels();
+    return names;
 }
 
 class each_kernel : public ::testing::TestWithParam<std::string> {
@@ -41,16 +59,14 @@ protected:
     void SetUp() override {
         const std::string& name = GetParam();
         const bool cpu_runs = cpu_runs_kernel(name);
-        for (const module_under_test* m :
-             {&forward_with_kernel_selection(), &reverse_with_kernel_selection(),
-              &translit_with_kernel_selection(), &utf8_with_kernel_selection()}) {
-            ASSERT_NE(m->select_kernel, nullptr) << "module built without kernel selection";
-            const char* in_use = nullptr;
-            const int answer = m->select_kernel(name.c_str(), &in_use);
+        for (const module_under_test* m : modules_with_kernel_selection()) {
+            ASSERT_EQ(m->loaded().kernels(), kernel_names()) << m->loaded().path();
+            const int answer = m->loaded().select_kernel(name.c_str());
             ASSERT_EQ(answer, cpu_runs ? 1 : 0)
-                << "kernel " << name << ": the module's answer disagrees with /proc/cpuinfo";
+                << "kernel " << name
+                << ": the module's answer disagrees with the features the system reports";
             if (cpu_runs) {
-                ASSERT_EQ(std::string(in_use), name);
+                ASSERT_EQ(m->loaded().kernel_in_use(), name);
             }
         }
         if (!cpu_runs) GTEST_SKIP() << "this CPU does not run the " << name << " kernel";

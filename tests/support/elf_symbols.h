@@ -16,6 +16,8 @@ namespace icv_test {
 
 // The names of the defined symbols of one symbol table: SHT_DYNSYM, what a loader sees (only
 // the exported ones are kept), or SHT_SYMTAB, everything the link kept, local symbols included.
+// The names of the source files (STT_FILE) are left out: an object file's name stays in the
+// table when the link dropped all of its code and data.
 inline std::set<std::string> defined_symbols(const std::string& path, unsigned table) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> file((std::istreambuf_iterator<char>(in)), {});
@@ -34,6 +36,7 @@ inline std::set<std::string> defined_symbols(const std::string& path, unsigned t
             const unsigned visibility = ELF64_ST_VISIBILITY(symbols[s].st_other);
             const bool visible = visibility == STV_DEFAULT || visibility == STV_PROTECTED;
             const bool exported = visible && (binding == STB_GLOBAL || binding == STB_WEAK);
+            if (ELF64_ST_TYPE(symbols[s].st_info) == STT_FILE) continue;
             if (symbols[s].st_shndx != SHN_UNDEF && (exported || table == SHT_SYMTAB))
                 names.insert(strings + symbols[s].st_name);
         }

@@ -1,9 +1,8 @@
-// A built conversion module loaded with dlopen, as a framework loads it, with its exported entry
-// points resolved by name; and small drivers that make one call and record everything it moved.
+// A built conversion module loaded as a framework loads it (module_interface/loaded_module.h),
+// with the entry points a test calls; and small drivers that make one call and record
+// everything it moved.
 #ifndef ICV_TESTS_SUPPORT_MODULE_UNDER_TEST_H
 #define ICV_TESTS_SUPPORT_MODULE_UNDER_TEST_H
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +17,8 @@
 
 #include "generic_iconv/generic_iconv.h"
 #include "module_interface/icv_module.h"
+#include "module_interface/loaded_module.h"
+#include "tests/support/build_paths.h"
 
 namespace icv_test {
 
@@ -28,10 +29,10 @@ class module_under_test {
 public:
     // `partner` names the descriptor of the codec the module pairs with ISO-2022-KR.
     explicit module_under_test(const std::string& path, const char* partner_name = "ucs2le_desc")
-        : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-        if (handle_ == nullptr) throw std::runtime_error(std::string("dlopen: ") + dlerror());
-        icv_module_entries entries;
-        icv_module_bind(handle_, &entries);
+        : module_(path) {
+        if (!module_.loaded())
+            throw std::runtime_error("cannot load " + path + ": " + module_.error());
+        const icv_module_entries& entries = module_.entries();
         open = require(entries.open, ICV_MODULE_OPEN_SYMBOL);
         open_attr = require(entries.open_attr, ICV_MODULE_OPEN_ATTR_SYMBOL);
         iconv = require(entries.iconv, ICV_MODULE_ICONV_SYMBOL);
@@ -41,18 +42,17 @@ public:
         generic_open = require(entries.generic_open, ICV_MODULE_GENERIC_OPEN_SYMBOL);
         generic_iconv = require(entries.generic_iconv, ICV_MODULE_GENERIC_ICONV_SYMBOL);
         generic_close = require(entries.generic_close, ICV_MODULE_GENERIC_CLOSE_SYMBOL);
-        partner = static_cast<const encoding_desc*>(dlsym(handle_, partner_name));
-        ucs2le = static_cast<const encoding_desc*>(dlsym(handle_, "ucs2le_desc"));
-        iso2022kr = static_cast<const encoding_desc*>(dlsym(handle_, "iso2022kr_desc"));
+        partner = static_cast<const encoding_desc*>(module_.object(partner_name));
+        ucs2le = static_cast<const encoding_desc*>(module_.object("ucs2le_desc"));
+        iso2022kr = static_cast<const encoding_desc*>(module_.object("iso2022kr_desc"));
         if (partner == nullptr || iso2022kr == nullptr)
             throw std::runtime_error("module lacks an encoding descriptor");
-        // Only in the copies built with KERNEL_SELECTION.
-        select_kernel = reinterpret_cast<decltype(select_kernel)>(
-            dlsym(handle_, "_icv_select_kernel"));
     }
     module_under_test(const module_under_test&) = delete;
     module_under_test& operator=(const module_under_test&) = delete;
-    ~module_under_test() { dlclose(handle_); }
+
+    // The kernels and their selection, in the copies built with kernel selection.
+    const icv_loaded_module& loaded() const { return module_; }
 
     icv_module_open_fn open = nullptr;
     icv_module_open_attr_fn open_attr = nullptr;
@@ -66,7 +66,6 @@ public:
     const encoding_desc* partner = nullptr;  // the other codec of the pair
     const encoding_desc* ucs2le = nullptr;   // null in a module without UCS-2LE
     const encoding_desc* iso2022kr = nullptr;
-    int (*select_kernel)(const char* name, const char** in_use) = nullptr;
 
 private:
     template <class F>
@@ -74,18 +73,18 @@ private:
         if (f == nullptr) throw std::runtime_error(std::string("module lacks ") + name);
         return f;
     }
-    void* handle_;
+    icv_loaded_module module_;
 };
 
 // The module of this build, build/modules/UCS-2LE%ISO2022-KR.so, loaded once per test program.
 inline const module_under_test& ucs2le_to_iso2022kr() {
-    static const module_under_test module(ICV_UCS2LE_ISO2022KR_MODULE);
+    static const module_under_test module(module_path("UCS-2LE", "ISO2022-KR"));
     return module;
 }
 
 // The reverse module of this build, build/modules/ISO2022-KR%UCS-2LE.so.
 inline const module_under_test& iso2022kr_to_ucs2le() {
-    static const module_under_test module(ICV_ISO2022KR_UCS2LE_MODULE);
+    static const module_under_test module(module_path("ISO2022-KR", "UCS-2LE"));
     return module;
 }
 

@@ -11,6 +11,7 @@
 #include "icv.h"
 #include "tests/support/bytes.h"
 #include "tests/support/process_runner.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using icv_test::bytes;
 using icv_test::hex;
 
 const std::string module_directory =
-    std::filesystem::path(ICV_TEST_MODULE_WITH_TRANSLIT).parent_path().string();
+    icv_test::variant_directory(icv_test::with_translit);
 // U+00E9, U+B620 (똠) and U+FB01 (ﬁ), none of them in ISO-2022-KR.
 const std::string lacking = bytes("E9 00 20 B6 01 FB");
 const std::string transliterated = "e" + bytes("1B 24 29 43 0E 24 54 24 28 24 47 24 31 0F") + "fi";

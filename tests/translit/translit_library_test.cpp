@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/build_paths.h"
 #include "tests/support/elf_symbols.h"
 #include "tests/support/module_under_test.h"
 
@@ -26,7 +27,8 @@ constexpr size_t engine_capacity = 128;  // bytes, as the engine announces
 constexpr uint32_t guard = 0xA5A5A5A5;
 
 transliterate_fn library_entry() {
-    static void* const handle = dlopen(ICV_TRANSLIT_LIBRARY_UNDER_TEST, RTLD_NOW | RTLD_LOCAL);
+    static void* const handle =
+        dlopen(icv_test::translit_library_path().c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) throw std::runtime_error(std::string("dlopen: ") + dlerror());
     static const auto entry = reinterpret_cast<transliterate_fn>(dlsym(handle, "transliterate"));
     if (entry == nullptr) throw std::runtime_error("the library lacks transliterate");
@@ -339,7 +341,7 @@ TEST(translit_library, every_syllable_the_codec_lacks) {
 // --- the shared object -------------------------------------------------------------------
 
 TEST(translit_library, exports_only_transliterate) {
-    EXPECT_EQ(icv_test::exported_symbols(ICV_TRANSLIT_LIBRARY_UNDER_TEST),
+    EXPECT_EQ(icv_test::exported_symbols(icv_test::translit_library_path()),
               std::set<std::string>{"transliterate"});
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/build_paths.h"
 #include "tests/support/bytes.h"
 #include "tests/support/module_under_test.h"
 
@@ -18,7 +19,8 @@ const std::string designator_and_shift_out = bytes("1B 24 29 43 0E");
 const std::string shift_in = bytes("0F");
 
 const module_under_test& with_translit() {
-    static const module_under_test module(ICV_TEST_MODULE_WITH_TRANSLIT);
+    static const module_under_test module(
+        variant_path(icv_test::with_translit, "UCS-2LE", "ISO2022-KR"));
     return module;
 }
 
