@@ -15,6 +15,7 @@
 #include "icv.h"
 #include "loss_search.h"
 #include "registry_queries.h"
+#include "result_objects.h"
 #include "text_buffer.h"
 
 namespace py = pybind11;
@@ -26,9 +27,16 @@ namespace {
 // costs more than such a call.
 constexpr std::size_t release_gil_from = 16 * 1024;
 
-// Typical output bytes per input byte, for the first room given: text converted to and from
-// two-byte UCS-2 or UTF-16 rarely doubles, and a call that runs out of room loses its count.
+// Typical output bytes per input byte, for the room a result is made with: a character is at
+// least one byte and becomes at most two units of UCS-2 or UTF-16, and text written into a
+// codeset takes at most two bytes per byte of its UCS-2 or UTF-8, unless a policy writes text
+// for what it cannot convert. A call that runs out of room grows its result and loses its count.
 constexpr double expected_ratio = 2.0;
+
+std::size_t room_for(std::size_t length) {
+    return static_cast<std::size_t>(static_cast<double>(length) * expected_ratio) +
+           ICV_OUTPUT_RESERVE;
+}
 
 // Runs `work` without the GIL when the input is large.
 template <typename Work>
@@ -54,7 +62,13 @@ struct byte_view {
     }
 };
 
-py::bytes as_bytes(const byte_buffer& out) { return py::bytes(out.data(), out.size()); }
+// The object a result made (result_objects.h), as a pybind11 object.
+template <typename Result>
+py::object released(Result& result) {
+    PyObject* object = result.release();
+    if (object == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(object);
+}
 
 py::object count_or_none(const conversion_step& step) {
     if (step.non_identical == conversion_step::unknown) return py::none();
@@ -75,30 +89,27 @@ public:
     // (output bytes, bytes consumed, count or None, errno: 0, EILSEQ or EINVAL)
     py::tuple convert(const py::buffer& input, Py_ssize_t start, Py_ssize_t end) {
         const byte_view view(input, start, end);
-        byte_buffer out;
+        bytes_result out(room_for(view.length));
         const conversion_step step = maybe_without_gil(view.length, [&] {
             return cd_.convert(view.data, view.length, out, expected_ratio);
         });
-        return py::make_tuple(as_bytes(out), step.consumed, count_or_none(step), step.error);
+        return py::make_tuple(released(out), step.consumed, count_or_none(step), step.error);
     }
 
     // As convert, with the output, in the Unicode codeset this descriptor writes, as a str.
     py::tuple decode(const py::buffer& input, Py_ssize_t start, Py_ssize_t end) {
         const byte_view view(input, start, end);
-        byte_buffer out;
+        text_result out(tocode_, room_for(view.length));
         const conversion_step step = maybe_without_gil(view.length, [&] {
-            return cd_.convert(view.data, view.length, out, expected_ratio);
+            return cd_.convert(view.data, view.length, out.buffer(), expected_ratio);
         });
-        py::object text = py::reinterpret_steal<py::object>(
-            str_from_unicode(tocode_, out.data(), out.size()));
-        if (!text) throw py::error_already_set();
-        return py::make_tuple(text, step.consumed, step.error);
+        return py::make_tuple(released(out), step.consumed, step.error);
     }
 
     py::bytes finish() {
-        byte_buffer out;
+        bytes_result out(ICV_OUTPUT_RESERVE);
         cd_.finish(out);
-        return as_bytes(out);
+        return released(out);
     }
 
     // (probe_answer, bytes taken)
@@ -122,7 +133,7 @@ public:
         if (!bound_) bound_ = output_bound(tocode_, fromcode_);
         const std::optional<text_loss> loss = maybe_without_gil(
             text.size() - std::min(from, text.size()),
-            [&] { return icv_python::find_loss(cd_, text, from, *bound_); });
+            [&] { return icv_python::find_loss(cd_, text, from, *bound_, scratch_); });
         if (!loss) return py::none();
         return py::make_tuple(loss->begin, loss->end, loss->illegal);
     }
@@ -135,6 +146,7 @@ private:
     std::string fromcode_;
     descriptor cd_;
     std::optional<std::size_t> bound_;
+    byte_buffer scratch_;  // find_loss's output, thrown away; kept from call to call
 };
 
 // The whole of `text` converted to `tocode` and the stream ended, in one call: the common
@@ -146,7 +158,7 @@ py::object encode_whole(const py::str& text, const std::string& tocode, bool ucs
     text_buffer buffer(text.ptr(), ucs2_allowed, utf8_allowed);
     descriptor cd(tocode, buffer.codeset());
     if (flags != 0) cd.set_flags(flags);
-    byte_buffer out;
+    bytes_result out(room_for(buffer.size()));
     const bool clean = maybe_without_gil(buffer.size(), [&] {
         const conversion_step step = cd.convert(buffer.data(), buffer.size(), out, expected_ratio);
         if (step.error != 0 || (exact && step.non_identical != 0)) return false;
@@ -154,7 +166,7 @@ py::object encode_whole(const py::str& text, const std::string& tocode, bool ucs
         return true;
     });
     if (!clean) return py::none();
-    return as_bytes(out);
+    return released(out);
 }
 
 // The whole of `data` from `fromcode` into a str through the Unicode codeset `unicode`, in one
@@ -165,17 +177,16 @@ py::object decode_whole(const py::buffer& data, const std::string& fromcode,
     const byte_view view(data, 0, -1);
     descriptor cd(unicode, fromcode);
     if (flags != 0) cd.set_flags(flags);
-    byte_buffer out;
+    text_result out(unicode, room_for(view.length));
     const bool clean = maybe_without_gil(view.length, [&] {
-        const conversion_step step = cd.convert(view.data, view.length, out, expected_ratio);
+        const conversion_step step =
+            cd.convert(view.data, view.length, out.buffer(), expected_ratio);
         if (step.error != 0) return false;
-        cd.finish(out);
+        cd.finish(out.buffer());
         return true;
     });
     if (!clean) return py::none();
-    PyObject* text = str_from_unicode(unicode, out.data(), out.size());
-    if (text == nullptr) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(text);
+    return released(out);
 }
 
 // How a descriptor of `fromcode` to `tocode` takes every input of `length` bytes (1 or 2) in
