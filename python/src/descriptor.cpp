@@ -79,6 +79,12 @@ void descriptor::finish(output_buffer& out) {
     }
 }
 
+void descriptor::new_input() {
+    int unused = 0;
+    if (icv_ctl(cd_, ICV_NEW_INPUT, &unused) != 0)
+        throw std::system_error(errno, std::generic_category(), "cannot begin a new input");
+}
+
 probe_answer descriptor::probe(const char* input, std::size_t length, std::size_t* taken) {
     char* in = const_cast<char*>(input);
     std::size_t in_left = length;

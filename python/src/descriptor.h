@@ -62,6 +62,8 @@ public:
     // Ends the stream: appends what returns the output to its initial shift state and resets
     // the conversion.
     void finish(output_buffer& out);
+    // The input that follows is a stream of its own (ICV_NEW_INPUT); the output goes on.
+    void new_input();
 
     probe_answer probe(const char* input, std::size_t length, std::size_t* taken);
 

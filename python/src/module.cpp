@@ -112,6 +112,8 @@ public:
         return released(out);
     }
 
+    void new_input() { cd_.new_input(); }
+
     // (probe_answer, bytes taken)
     py::tuple probe(const py::bytes& input) {
         const std::string bytes = input;
@@ -254,6 +256,11 @@ PYBIND11_MODULE(_icv, m) {
     m.attr("NON_ID_REPLACE_HEX") = ICV_NON_ID_REPLACE_HEX;
     m.attr("NON_ID_RESTORE_HEX") = ICV_NON_ID_RESTORE_HEX;
     m.attr("NON_ID_TRANSLITERATE") = ICV_NON_ID_TRANSLITERATE;
+    m.attr("NON_ID_ESCAPE_C") = ICV_NON_ID_ESCAPE_C;
+    m.attr("NON_ID_ESCAPE_JAVA") = ICV_NON_ID_ESCAPE_JAVA;
+    m.attr("NON_ID_ESCAPE_XML") = ICV_NON_ID_ESCAPE_XML;
+    m.attr("MARK_KEEP") = ICV_MARK_KEEP;
+    m.attr("MARK_ADD") = ICV_MARK_ADD;
     m.attr("EILSEQ") = EILSEQ;
     m.attr("EINVAL") = EINVAL;
     m.attr("PROBE_CHARACTER") = static_cast<int>(probe_answer::character);
@@ -307,6 +314,7 @@ PYBIND11_MODULE(_icv, m) {
         .def("decode", &python_descriptor::decode, py::arg("data"), py::arg("start") = 0,
              py::arg("end") = -1)
         .def("finish", &python_descriptor::finish)
+        .def("new_input", &python_descriptor::new_input)
         .def("probe", &python_descriptor::probe, py::arg("data"))
         .def("locate_refused", &python_descriptor::locate_refused, py::arg("data"),
              py::arg("start"), py::arg("end"), py::arg("piece"))
