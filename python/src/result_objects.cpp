@@ -1,6 +1,7 @@
 #include "result_objects.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <new>
@@ -28,16 +29,24 @@ constexpr std::size_t unit = sizeof(std::uint16_t);
 // as the conversion first writes it. With pages of 4 KiB that costs more than the conversion
 // (some 2 us a page on a virtual machine, where the conversion writes a page in 1 us), so the
 // kernel is asked to back the result with its large pages where it has them (transparent huge
-// pages, "madvise" or "always"). A hint: the memory and what is written there stay the same.
+// pages, "madvise" or "always"), and to fault in the small pages before the first large one at
+// once (Linux 5.14 and later). Hints only: the memory and what is written there stay the same.
 constexpr std::size_t large_result = std::size_t{4} << 20;
 constexpr std::uintptr_t large_page = std::uintptr_t{2} << 20;
 
 void prefer_large_pages(char* data, std::size_t capacity) {
 #ifdef MADV_HUGEPAGE
     if (capacity < large_result) return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + large_page - 1) & ~(large_page - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + capacity) & ~(large_page - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (start + large_page - 1) & ~(large_page - 1);
+    const std::uintptr_t end = (start + capacity) & ~(large_page - 1);
+    if (end <= begin) return;
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    static const auto small_page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t head = start & ~(small_page - 1);
+    if (begin > head) madvise(reinterpret_cast<void*>(head), begin - head, MADV_POPULATE_WRITE);
+#endif
 #else
     (void)data;
     (void)capacity;
