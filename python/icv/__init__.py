@@ -10,8 +10,9 @@
 Importing the package registers the codecs "icv:<codeset>" (see icv.codec), so that
 `text.encode("icv:iso-2022-kr")`, `data.decode("icv:cp949")` and
 `open(path, encoding="icv:cp949")` work, and the error handlers "icv-hex", "icv-translit",
-"icv-escape-c", "icv-escape-java" and "icv-escape-xml" (see icv._policies). Codeset names are any the framework's registry knows,
-matched without regard to case: "ks_c_5601-1987" is CP949 here, as mail software means it.
+"icv-escape-c", "icv-escape-java" and "icv-escape-xml" (see icv._policies). Codeset names are
+any the framework's registry knows, matched without regard to case: "ks_c_5601-1987" is CP949
+here, as mail software means it.
 """
 
 from . import _framework, _icv, _policies, codec

@@ -22,8 +22,8 @@ select the framework's policies of that name. Everything else, and every decodin
 
 These names are registered with codecs.register_error as well, so that other codecs take
 them too: there "icv-hex" and the escapes write the same text, and "icv-translit", which has
-no target to ask, writes "?" for a character. But for "icv-hex", they refuse illegal input
-(a lone surrogate, or bytes being decoded) as "strict" does.
+no target to ask, writes "?" for a character. All but "icv-hex" refuse illegal input (a lone
+surrogate, or bytes being decoded) as "strict" does.
 """
 
 import codecs

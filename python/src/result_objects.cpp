@@ -78,8 +78,6 @@ bytes_result::bytes_result(std::size_t capacity) {
     prefer_large_pages(data_, capacity_);
 }
 
-bytes_result::~bytes_result() { Py_XDECREF(object_); }
-
 void bytes_result::grow(std::size_t wanted) {
     const gil_for_a_moment gil;
     // _PyBytes_Resize frees the object when it fails.
@@ -114,8 +112,6 @@ ucs2_text_result::ucs2_text_result(std::size_t capacity) {
     capacity_ = units * unit;
     prefer_large_pages(data_, capacity_);
 }
-
-ucs2_text_result::~ucs2_text_result() { Py_XDECREF(object_); }
 
 void ucs2_text_result::grow(std::size_t wanted) {
     const gil_for_a_moment gil;

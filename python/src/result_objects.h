@@ -18,12 +18,20 @@
 
 namespace icv_python {
 
+// The object being written, which the result drops unless it was released.
+class result_object : public output_buffer {
+public:
+    ~result_object() { Py_XDECREF(object_); }
+
+protected:
+    PyObject* object_ = nullptr;
+};
+
 // A new bytes object.
-class bytes_result final : public output_buffer {
+class bytes_result final : public result_object {
 public:
     // Room for `capacity` bytes (at least one). Throws std::bad_alloc.
     explicit bytes_result(std::size_t capacity);
-    ~bytes_result();
 
     // The object, cut to the bytes written: a new reference, or null with a Python exception
     // set. The result holds nothing after it.
@@ -31,18 +39,15 @@ public:
 
 private:
     void grow(std::size_t wanted) override;
-
-    PyObject* object_ = nullptr;
 };
 
 // A new str, written as UCS-2 in the machine's byte order into the storage of a str of
 // two-byte characters.
-class ucs2_text_result final : public output_buffer {
+class ucs2_text_result final : public result_object {
 public:
     // Room for `capacity` bytes (rounded up to whole units; at least one unit). Throws
     // std::bad_alloc.
     explicit ucs2_text_result(std::size_t capacity);
-    ~ucs2_text_result();
 
     // The text written: a new reference, or null with a Python exception set. A str whose
     // characters all fit in one byte must be stored in one-byte form (Python compares the
@@ -52,8 +57,6 @@ public:
 
 private:
     void grow(std::size_t wanted) override;
-
-    PyObject* object_ = nullptr;
 };
 
 // A new str from what a conversion writes in the Unicode codeset `unicode` (native UCS-2,

@@ -14,7 +14,9 @@ import icv
 from conftest import ALPHABET, PYTHON_CODEC, codec_name, has_shift_states, python_repertoire
 
 HANDLERS = ["strict", "replace", "ignore", "backslashreplace", "xmlcharrefreplace",
-            "surrogateescape", "namereplace", "test.icv-marked"]
+            "surrogateescape", "namereplace", "test.icv-marked",
+            # The package's escapes, which select the framework's policy with our codecs.
+            "icv-escape-c", "icv-escape-java", "icv-escape-xml"]
 
 
 def marked(exception):
@@ -157,18 +159,6 @@ def test_transliteration_through_this_builds_library():
     filler = "ㅤㄸㅗㅁ".encode("iso2022_kr")[:-1]  # the filler form, still shifted out
     expected = filler + b"\x0fe" + "―".encode("iso2022_kr")[4:]
     assert result.stdout.split() == [ascii(expected), ascii(filler + b"\x0f")]
-
-
-ESCAPES = ["icv-escape-c", "icv-escape-java", "icv-escape-xml"]
-
-
-@given(text=troubled)
-@settings(max_examples=100, deadline=None)
-def test_escapes_are_the_same_names_with_pythons_codecs(codeset, text):
-    for errors in ESCAPES:
-        ours = outcome(lambda: text.encode(codec_name(codeset), errors))
-        theirs = outcome(lambda: text.encode(PYTHON_CODEC[codeset], errors))
-        assert ours == theirs, errors
 
 
 @pytest.mark.parametrize("errors, option, text, escaped", [

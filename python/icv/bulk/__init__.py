@@ -1,8 +1,8 @@
 """Bulk conversion of a tree of files on Dask: `python3 -m icv.bulk SRC DST -f FROM -t TO`.
 
 Every regular file under SRC is converted into the same place under DST, with the policies
-of icvconv (--illegal, --unmappable, --restore-hex, --mark, -c), so that each output is icvconv's
-output for that file to the byte. Outputs are written to a partial file and renamed when
+of icvconv (--illegal, --unmappable, --restore-hex, --mark, -c), so that each output is
+icvconv's output for that file to the byte. Outputs are written to a partial file and renamed when
 complete (see files), so an interrupted run leaves nothing half-written, and a second run
 converts only what has no up-to-date output yet (see tree).
 
