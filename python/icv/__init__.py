@@ -69,9 +69,9 @@ def convert(data, from_codeset, to_codeset, errors="strict"):
         own = _policies.direct_flags(errors)
         flags = _policies.EXACT_FLAGS if own is None else own
         descriptor = _icv.Descriptor(target, source, flags)
-        out, consumed, count, error = descriptor.convert(data)
+        out, consumed, count, error = descriptor.convert(data, end_stream=True)
         if not error and (count == 0 or flags != _policies.EXACT_FLAGS):
-            return out + descriptor.finish()
+            return out
     return encode(decode(data, source, errors), target, errors)
 
 

@@ -98,11 +98,12 @@ class Converter:
         size = len(data)
         careful = False
         if self._probe is not None:
-            _, _, count, error = self._probe.convert(data)
+            _, count, error = self._probe.count(data)
             careful = count != 0 or bool(error)
         pieces = []
         position = self._convert_carefully(data, pieces) if careful else 0
-        out, consumed, count, error = self._descriptor.convert(data, position, size)
+        # With `final`, a conversion that takes the rest ends the stream in the same output.
+        out, consumed, count, error = self._descriptor.convert(data, position, size, final)
         pieces.append(out)
         self._count(count)
         position += consumed
@@ -112,7 +113,6 @@ class Converter:
             self._stop(data, position, error, pieces)
         self._offset += position
         if final:
-            pieces.append(self._descriptor.finish())
             if self._probe is not None:
                 self._probe.finish()
             self._offset = 0

@@ -86,14 +86,30 @@ public:
     int flags() const { return cd_.flags(); }
     void set_flags(int flags) { cd_.set_flags(flags); }
 
-    // (output bytes, bytes consumed, count or None, errno: 0, EILSEQ or EINVAL)
-    py::tuple convert(const py::buffer& input, Py_ssize_t start, Py_ssize_t end) {
+    // (output bytes, bytes consumed, count or None, errno: 0, EILSEQ or EINVAL); with `end_stream`,
+    // a conversion that took all its input ends the stream, its last bytes in the same output.
+    py::tuple convert(const py::buffer& input, Py_ssize_t start, Py_ssize_t end,
+                      bool end_stream) {
         const byte_view view(input, start, end);
         bytes_result out(room_for(view.length));
         const conversion_step step = maybe_without_gil(view.length, [&] {
-            return cd_.convert(view.data, view.length, out, expected_ratio);
+            conversion_step done = cd_.convert(view.data, view.length, out, expected_ratio);
+            if (done.error == 0 && end_stream) cd_.finish(out);
+            return done;
         });
         return py::make_tuple(released(out), step.consumed, count_or_none(step), step.error);
+    }
+
+    // As convert, with the output thrown away: (bytes consumed, count or None, errno). It is
+    // written into room the descriptor keeps for the next call, unless that grew large.
+    py::tuple count(const py::buffer& input, Py_ssize_t start, Py_ssize_t end) {
+        const byte_view view(input, start, end);
+        scratch_.set_size(0);
+        const conversion_step step = maybe_without_gil(view.length, [&] {
+            return cd_.convert(view.data, view.length, scratch_, expected_ratio);
+        });
+        if (scratch_.capacity() > scratch_kept) scratch_.release();
+        return py::make_tuple(step.consumed, count_or_none(step), step.error);
     }
 
     // As convert, with the output, in the Unicode codeset this descriptor writes, as a str.
@@ -148,7 +164,10 @@ private:
     std::string fromcode_;
     descriptor cd_;
     std::optional<std::size_t> bound_;
-    byte_buffer scratch_;  // find_loss's output, thrown away; kept from call to call
+    // The output of count and find_loss, thrown away; kept from call to call up to
+    // scratch_kept bytes.
+    byte_buffer scratch_;
+    static constexpr std::size_t scratch_kept = std::size_t{4} << 20;
 };
 
 // The whole of `text` converted to `tocode` and the stream ended, in one call: the common
@@ -310,6 +329,8 @@ PYBIND11_MODULE(_icv, m) {
         .def_property_readonly("tocode", &python_descriptor::tocode)
         .def_property_readonly("fromcode", &python_descriptor::fromcode)
         .def("convert", &python_descriptor::convert, py::arg("data"), py::arg("start") = 0,
+             py::arg("end") = -1, py::arg("end_stream") = false)
+        .def("count", &python_descriptor::count, py::arg("data"), py::arg("start") = 0,
              py::arg("end") = -1)
         .def("decode", &python_descriptor::decode, py::arg("data"), py::arg("start") = 0,
              py::arg("end") = -1)

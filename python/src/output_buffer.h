@@ -51,6 +51,13 @@ public:
     byte_buffer() = default;
     ~byte_buffer() { std::free(data_); }
 
+    // Gives the memory back; the buffer is empty and holds no room.
+    void release() {
+        std::free(data_);
+        data_ = nullptr;
+        size_ = capacity_ = 0;
+    }
+
 private:
     void grow(std::size_t wanted) override {
         void* grown = std::realloc(data_, wanted);
