@@ -65,9 +65,10 @@ def korean_prose():
 
 
 # Characters of several kinds for generated text: ASCII with line ends, Hangul syllables of
-# KS X 1001 and beyond it, jamo, hanja, symbols, Latin letters, and beyond the BMP.
+# KS X 1001 and beyond it, jamo, hanja, symbols, signs below U+0100 that KS X 1001 has (a
+# text of those and ASCII is stored a byte a character), Latin letters, and beyond the BMP.
 ALPHABET = ("abcXYZ019 .,!?\t\n\r" "가각간갈감나다라마바사아자차카타파하힣똠쨰뷁햏"
-            "ㄱㄴㅏㅗ" "漢陽字" "★※℃『』―" "éüßÅ" "\U0001F600\U00020000")
+            "ㄱㄴㅏㅗ" "漢陽字" "★※℃『』―" "·±×°" "éüßÅ" "\U0001F600\U00020000")
 
 
 @pytest.fixture(params=compared_codesets(), scope="session")
