@@ -18,10 +18,11 @@ bytes and read the same text back before it is timed.
 What is timed, ours ("icv:<codeset>") and Python's codec alike: str.encode of the text,
 bytes.decode of its bytes, a TextIOWrapper reading a file of them line by line, and the
 same str.encode and bytes.decode in 1, 2, 4 and 8 threads at once, each thread converting the
-whole text. Each of --repeat samples runs the conversion as often as fills --min-time seconds;
-ours and Python's samples are taken by turns, so that a change of the machine's load falls on
-both. A figure is the best sample as MB/s of the codeset's bytes (for threads, of all the
-threads' bytes together).
+whole text. Each of --repeat samples runs the conversion as often as fills --min-time seconds,
+of the process's CPU time (as the bench's other single-threaded figures are timed) or, for
+threads, of the wall clock; ours and Python's samples are taken by turns, so that a change of
+the machine's load falls on both. A figure is the best sample as MB/s of the codeset's bytes
+(for threads, of all the threads' bytes together).
 
 Prints one line per row, "PACKAGE<TAB>codeset<TAB>case<TAB>ours bytes/s<TAB>spread<TAB>
 Python's bytes/s<TAB>spread<TAB>wanted ratio<TAB>status", then the same as a table; --json
@@ -94,21 +95,21 @@ def in_threads(count, work):
     return results
 
 
-def samples_by_turns(runs, repeat, min_time):
-    """Seconds per call of each run, `repeat` samples of each, taken by turns."""
+def samples_by_turns(runs, repeat, min_time, clock):
+    """Seconds per call of each run by `clock`, `repeat` samples of each, taken by turns."""
     rounds = []
     for run in runs:
-        start = time.perf_counter()
+        start = clock()
         run()
-        once = time.perf_counter() - start
+        once = clock() - start
         rounds.append(max(1, int(min_time / max(once, 1e-6)) + 1))
     times = [[] for _ in runs]
     for _ in range(repeat):
         for run, count, samples in zip(runs, rounds, times):
-            start = time.perf_counter()
+            start = clock()
             for _ in range(count):
                 run()
-            samples.append((time.perf_counter() - start) / count)
+            samples.append((clock() - start) / count)
     return times
 
 
@@ -177,16 +178,19 @@ def problem_of(text, data, path, ours):
 
 
 def conversions(text, data, path):
-    """(case, threads, the conversion given a codec's name, what ours must give or None)."""
+    """(case, threads, clock, the conversion given a codec's name, what ours must give or
+    None). One thread's conversion is timed in CPU time, as the bench's other single-threaded
+    figures are; threads at once by the wall clock."""
+    cpu, wall = time.process_time, time.perf_counter
     cases = [
-        ("str.encode", 1, lambda name: text.encode(name), None),
-        ("bytes.decode", 1, lambda name: data.decode(name), None),
-        ("TextIOWrapper lines", 1, lambda name: read_lines(path, name), None),
+        ("str.encode", 1, cpu, lambda name: text.encode(name), None),
+        ("bytes.decode", 1, cpu, lambda name: data.decode(name), None),
+        ("TextIOWrapper lines", 1, cpu, lambda name: read_lines(path, name), None),
     ]
     for n in THREAD_COUNTS:
-        cases.append(("str.encode, " + threads_text(n), n,
+        cases.append(("str.encode, " + threads_text(n), n, wall,
                       lambda name, n=n: in_threads(n, lambda: text.encode(name)), [data] * n))
-        cases.append(("bytes.decode, " + threads_text(n), n,
+        cases.append(("bytes.decode, " + threads_text(n), n, wall,
                       lambda name, n=n: in_threads(n, lambda: data.decode(name)), [text] * n))
     return cases
 
@@ -213,7 +217,7 @@ def measure_codeset(rows, codeset, python, prose, arguments, selected):
         if problem:
             rows.add(codeset, "(every case)", size, status="not timed: " + problem)
             return
-        for case, threads, work, expected in conversions(text, data, path):
+        for case, threads, clock, work, expected in conversions(text, data, path):
             if not chosen(case):
                 continue
             if expected is not None and work(ours) != expected:
@@ -221,7 +225,7 @@ def measure_codeset(rows, codeset, python, prose, arguments, selected):
                          "result differs")
                 continue
             mine, theirs = samples_by_turns([lambda: work(ours), lambda: work(python)],
-                                            arguments.repeat, arguments.min_time)
+                                            arguments.repeat, arguments.min_time, clock)
             rows.add(codeset, case, size * threads, mine, theirs)
 
 

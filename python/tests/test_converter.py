@@ -107,7 +107,7 @@ def test_new_input_reads_each_input_as_icvconv_reads_each_file(tmp_path):
         for i, data in enumerate(inputs):
             paths.append(tmp_path / ("%d.txt" % i))
             paths[-1].write_bytes(data)
-        expected = subprocess.run([ICVCONV, "-s", "-f", *pair[:1], "-t", pair[1], *paths],
+        expected = subprocess.run([ICVCONV, "-s", "-f", pair[0], "-t", pair[1], *paths],
                                   capture_output=True, check=True).stdout
         converter = icv.Converter(*pair)
         out = converter.convert(inputs[0])
@@ -122,7 +122,7 @@ def test_new_input_after_an_input_that_ends_inside_a_character(tmp_path):
         first = b"ab" + written_in(pair[0], "가", final=False)[:-1]
         (tmp_path / "first").write_bytes(first)
         (tmp_path / "second").write_bytes(b"cd")
-        result = subprocess.run([ICVCONV, "-f", *pair[:1], "-t", pair[1], tmp_path / "first",
+        result = subprocess.run([ICVCONV, "-f", pair[0], "-t", pair[1], tmp_path / "first",
                                  tmp_path / "second"], capture_output=True)
         assert result.returncode == 1 and b"incomplete character" in result.stderr
         converter = icv.Converter(*pair)
