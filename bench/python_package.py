@@ -56,7 +56,8 @@ THREAD_COUNTS = (1, 2, 4, 8)
 
 
 def compared_codecs():
-    """(canonical name, Python's codec) of the registry's codecs that are not Unicode's."""
+    """(canonical name, Python's codec) of the registry's codecs that are not forms of Unicode
+    (whose private data, in the registry, is a Unicode word or stream state)."""
     return [(c.canonical, c.python_name) for c in icv_registry.codecs()
             if c.python_name and not c.private_data.startswith("unicode")]
 
