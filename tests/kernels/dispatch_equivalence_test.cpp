@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -376,11 +377,12 @@ TEST_P(dispatch_equivalence, long_texts_in_large_pieces) {
 
 // Long runs of ASCII and Korean, where the run converters do most of the work, with room
 // small enough to end runs at every possible point, and room around what the kernels' blocks
-// need (96 bytes for 32 code units, 128 for 64 bytes of ISO-2022-KR).
+// need (96 bytes for 32 code units, 128 for 64 bytes of ISO-2022-KR; with AVX2, 64 for 16 code
+// units and 144 for 64 bytes, the 16 bytes its stores reach past the output included).
 std::vector<size_t> rooms_to_try() {
     std::vector<size_t> rooms;
     for (size_t room = 1; room <= 40; ++room) rooms.push_back(room);
-    for (size_t centre : {96, 128, 192, 256})
+    for (size_t centre : {64, 96, 128, 144, 192, 256})
         for (size_t room = centre - 4; room <= centre + 4; ++room) rooms.push_back(room);
     return rooms;
 }
@@ -553,8 +555,63 @@ TEST_P(dispatch_equivalence, korean_then_ascii_at_every_place) {
     }
 }
 
+// `text` in one call with each room, on two descriptors, the module's own loop against the
+// general one.
+void in_one_call(const module_under_test& m, const pair_side& side, const std::string& text,
+                 std::initializer_list<size_t> rooms, const std::string& where) {
+    for (size_t room : rooms) {
+        descriptor fast(m);
+        descriptor slow(m);
+        const call_trace a = call(m, own_pair, fast.cd(), &text, room, side);
+        const call_trace b = call(m, general, slow.cd(), &text, room, side);
+        expect_same(a, b, where + ", room " + std::to_string(room));
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// Korean text without a space, long enough for blocks of double-byte characters only, after
+// ASCII of every length up to a block and past it, then something that ends the run (or the
+// input): the run may end right after such a block, where the writer's snapshot must still
+// say that the character before the last one was shifted out (and the reader's, what the last
+// pair's read began in). In one call, and with room around a block's output.
+TEST_P(dispatch_equivalence, korean_without_spaces_then_an_end) {
+    // Syllables KS X 1001 has.
+    const char16_t syllables[] = {u'\uAC00', u'\uB098', u'\uB2E4', u'\uB77C', u'\uB9C8',
+                                  u'\uBC14', u'\uC0AC', u'\uC544', u'\uC790', u'\uCC28',
+                                  u'\uD558', u'\uC774', u'\uC5D0', u'\uAC83', u'\uC788'};
+    const std::string unit_endings[] = {"", bytes("00 00"), bytes("FF FE"), bytes("00 D8")};
+    const std::string byte_endings[] = {"", bytes("0E"), bytes("80"), bytes("1B 24 29 43")};
+    for (size_t ascii = 0; ascii <= 40; ++ascii) {
+        for (size_t n : {15, 16, 17, 31, 32, 33, 48, 63, 64, 65, 100}) {
+            std::u16string korean(ascii, u'a');
+            std::string pairs = bytes("1B 24 29 43") + std::string(ascii, 'a') + '\x0E';
+            for (size_t i = 0; i < n; ++i) {
+                korean += syllables[(i * 7) % std::size(syllables)];
+                // Both bytes in the rows of the syllables: read a byte off, the pairs would still
+                // be characters.
+                pairs += static_cast<char>(0x30 + i % 25);
+                pairs += static_cast<char>(0x30 + (i * 7) % 25);
+            }
+            const std::string where = std::to_string(ascii) + " and " + std::to_string(n);
+            for (const std::string& ending : unit_endings) {
+                in_one_call(forward_with_kernel_selection(), ucs2le_source,
+                            ucs2le(korean) + ending + ucs2le(u"bcd"),
+                            {4096, 63, 64, 65, 95, 96, 97},
+                            "UCS-2LE, " + where + ", " + hex(ending));
+                if (HasFatalFailure()) return;
+            }
+            for (const std::string& ending : byte_endings) {
+                in_one_call(reverse_with_kernel_selection(), iso2022kr_source,
+                            pairs + ending + "bcd", {4096, 63, 64, 65, 127, 128, 129},
+                            "ISO-2022-KR, " + where + ", " + hex(ending));
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
 // UTF-8 to ISO-2022-KR goes through the kernel's UTF-8 reader and its encode where the kernel
-// has a reader (AVX-512), through the module's own loop with the others.
+// has a reader (AVX-512, AVX2, NEON), through the module's own loop with the others.
 TEST_P(dispatch_equivalence, utf8_to_iso2022kr) {
     for (uint32_t seed = 700; seed <= 730; ++seed) {
         run_twins(utf8_with_kernel_selection(), utf8_source, seed, 50);

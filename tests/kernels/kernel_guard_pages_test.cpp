@@ -164,6 +164,17 @@ TEST_P(kernel_guard_pages, iso2022kr_to_ucs2le) {
     check_against_guards(reverse_with_kernel_selection(), text);
 }
 
+// Blocks of few characters among many shift bytes, whose output is shorter than what a vector
+// store writes at once: what lies past the last character must still be what it was.
+TEST_P(kernel_guard_pages, iso2022kr_to_ucs2le_few_characters_per_block) {
+    std::string text = bytes("1B 24 29 43");
+    for (size_t i = 0; text.size() < 4400; ++i) {
+        for (size_t n = i % 29; n > 0; --n) text += bytes("0E 0F");
+        text += i % 2 ? "a" : bytes("0E 30 21 0F");
+    }
+    check_against_guards(reverse_with_kernel_selection(), text);
+}
+
 // The UTF-8 pair reads with the kernel's UTF-8 reader (or its own loop, for a kernel without
 // one): Korean prose of three-byte sequences,
 // ASCII and two-byte characters, which the blocks cut at every byte near the guards.
