@@ -67,7 +67,8 @@ constexpr cp949_extension_index make_cp949_extension_index() {
     return index;
 }
 
-inline constexpr cp949_extension_index cp949_extension = make_cp949_extension_index();
+// Made once, in encodings/CP949.cpp.
+extern const cp949_extension_index cp949_extension;
 
 // The code point of a two-byte code, 0 when the code is no character of the repertoire.
 inline uint32_t cp949_code_point(uint32_t code) {
