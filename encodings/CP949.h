@@ -34,6 +34,9 @@ extern "C" {
 ICV_EXPORT extern const encoding_desc cp949_desc;
 }
 
+// Its block functions (encodings/double_byte_blocks.h), in encodings/CP949.cpp.
+extern const codec_blocks cp949_blocks;
+
 inline constexpr uint32_t CP949_SYLLABLES_FIRST = 0xAC00;
 inline constexpr uint32_t CP949_SYLLABLES_COUNT = 11172;
 
@@ -114,6 +117,7 @@ inline constexpr encoding_desc cp949_descriptor = make_encoding_desc({
     .reset_shift_state = nullptr,
     .inc_to_ucs4 = cp949_inc_to_ucs4,
     .ucs4_to_inc = ucs4_to_cp949_inc,
+    .blocks = &cp949_blocks,
 });
 
 #endif  // ICV_ENCODINGS_CP949_H

@@ -37,6 +37,9 @@ extern "C" {
 ICV_EXPORT extern const encoding_desc iso2022kr_desc;
 }
 
+// Its block functions (generic_iconv/block_codec.h), in encodings/ISO2022-KR.cpp.
+extern const codec_blocks iso2022kr_blocks;
+
 inline constexpr unsigned char ISO2022KR_SO = 0x0E;
 inline constexpr unsigned char ISO2022KR_SI = 0x0F;
 inline constexpr unsigned char ISO2022KR_ESC = 0x1B;
@@ -396,6 +399,7 @@ inline constexpr encoding_desc iso2022kr_descriptor = make_encoding_desc({
     .reset_shift_state = reset_iso2022kr_shift_state,
     .inc_to_ucs4 = iso2022kr_inc_to_ucs4,
     .ucs4_to_inc = ucs4_to_iso2022kr_inc,
+    .blocks = &iso2022kr_blocks,
 });
 
 #endif  // ICV_ENCODINGS_ISO2022_KR_H

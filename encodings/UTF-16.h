@@ -35,6 +35,11 @@ ICV_EXPORT extern const encoding_desc utf16le_desc;
 ICV_EXPORT extern const encoding_desc utf16be_desc;
 }
 
+// Their block functions (generic_iconv/block_codec.h), in encodings/UTF-16.cpp.
+extern const codec_blocks utf16_blocks;
+extern const codec_blocks utf16le_blocks;
+extern const codec_blocks utf16be_blocks;
+
 inline constexpr uint32_t UTF16_HIGH_SURROGATE_FIRST = 0xD800;
 inline constexpr uint32_t UTF16_LOW_SURROGATE_FIRST = 0xDC00;
 inline constexpr uint32_t UTF16_LOW_SURROGATE_LAST = 0xDFFF;
@@ -153,7 +158,8 @@ inline int output_utf16be_char(iconv_state* st, uint32_t inc, char* outbuf,
 // snapshot slots let the engine give back a character read or written at the start of a
 // stream, so that the mark is dropped or written again with it.
 constexpr encoding_desc make_utf16_descriptor(decltype(encoding_desc::read_char) read,
-                                              decltype(encoding_desc::output_char) output) {
+                                              decltype(encoding_desc::output_char) output,
+                                              const codec_blocks* blocks) {
     return make_encoding_desc({
         .init_udata = init_unicode_stream_udata,
         .save_udata = save_unicode_stream_udata,
@@ -163,14 +169,15 @@ constexpr encoding_desc make_utf16_descriptor(decltype(encoding_desc::read_char)
         .reset_shift_state = nullptr,  // UTF-16 has no shift state
         .inc_to_ucs4 = unicode_inc_to_ucs4,
         .ucs4_to_inc = ucs4_to_unicode_inc,
+        .blocks = blocks,
     });
 }
 
 inline constexpr encoding_desc utf16_descriptor =
-    make_utf16_descriptor(read_utf16_char, output_utf16_char);
+    make_utf16_descriptor(read_utf16_char, output_utf16_char, &utf16_blocks);
 inline constexpr encoding_desc utf16le_descriptor =
-    make_utf16_descriptor(read_utf16le_char, output_utf16le_char);
+    make_utf16_descriptor(read_utf16le_char, output_utf16le_char, &utf16le_blocks);
 inline constexpr encoding_desc utf16be_descriptor =
-    make_utf16_descriptor(read_utf16be_char, output_utf16be_char);
+    make_utf16_descriptor(read_utf16be_char, output_utf16be_char, &utf16be_blocks);
 
 #endif  // ICV_ENCODINGS_UTF_16_H

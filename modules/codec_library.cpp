@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "generic_iconv/block_path.h"
 #include "generic_iconv/codec_access.h"
 #include "generic_iconv/conversion.h"
 #include "generic_iconv/icv_export.h"
@@ -50,10 +51,11 @@ constexpr fast_path_entry fast_path_list[] = {
 #undef ICV_FAST_PATH
 };
 
-// Every pair without a fast path of its own.
+// Every pair without a fast path of its own: the block path (generic_iconv/block_path.h)
+// before each character, the loop over the descriptors' slots at the others.
 size_t convert_without_fast_path(iconv_state* st, const char** inbuf, size_t* inbytesleft,
                                  char** outbuf, size_t* outbytesleft) {
-    return icv::convert<icv::runtime_codecs>(st, inbuf, inbytesleft, outbuf, outbytesleft);
+    return icv::convert<icv::block_path_codecs>(st, inbuf, inbytesleft, outbuf, outbytesleft);
 }
 
 constexpr std::size_t codec_index(std::string_view canonical) {

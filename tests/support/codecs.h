@@ -4,6 +4,7 @@
 #ifndef ICV_TESTS_SUPPORT_CODECS_H
 #define ICV_TESTS_SUPPORT_CODECS_H
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -54,6 +55,9 @@ struct pair {
 
     std::string name() const { return std::string(from) + "%" + std::string(to); }
 };
+
+// For GoogleTest's messages: FROM%TO.
+inline void PrintTo(const pair& p, std::ostream* os) { *os << p.name(); }
 
 inline constexpr pair pairs[] = {
 #define ICV_PAIR(from, to, from_prefix, to_prefix) {from, to, #from_prefix, #to_prefix},
