@@ -13,44 +13,14 @@
 
 #include "generic_iconv/generic_iconv.h"
 #include "tests/support/codec_samples.h"
-#include "tests/support/codec_steps.h"
+#include "tests/support/codec_texts.h"
 #include "tests/support/codecs.h"
 #include "tests/support/module_under_test.h"
 #include "tests/support/twin_descriptors.h"
 #include "tests/support/visible_state.h"
 
-// The codecs' descriptors, linked in from the codec library: the texts are written with them.
-extern "C" {
-#define ICV_CODEC(canonical, prefix, ...) extern const encoding_desc prefix##_desc;
-#define ICV_TABLE(...)
-#include "encodings/codecs.def"
-#undef ICV_TABLE
-#undef ICV_CODEC
-}
-
 namespace icv_test {
 namespace {
-
-struct codec_of_pair {
-    std::string_view canonical;
-    const encoding_desc* descriptor;
-    partner_state private_data;
-};
-
-const codec_of_pair codecs_of_pairs[] = {
-#define ICV_CODEC(canonical, prefix, header, code_unit, max_bytes, characters, private_data, ...) \
-    {canonical, &prefix##_desc, partner_state::private_data},
-#define ICV_TABLE(...)
-#include "encodings/codecs.def"
-#undef ICV_TABLE
-#undef ICV_CODEC
-};
-
-const codec_of_pair& codec_of(std::string_view canonical) {
-    for (const codec_of_pair& c : codecs_of_pairs)
-        if (c.canonical == canonical) return c;
-    throw std::invalid_argument("no codec " + std::string(canonical));
-}
 
 // The words texts are made of: Korean of KS X 1001 and beyond it, Hanja, symbols, jamo, the
 // Hangul of Unicode 1.1, Latin, a character above U+FFFF, marks, ASCII and hexadecimal text.
@@ -60,19 +30,6 @@ const std::u32string words[] = {
     U"\u3400", U"caf\u00E9", U"\U0001F600", U"\uFEFF", U"\uFFFE", U"IL--41", U"NI--e9",
     U"IL-", U"a longer line of plain text, more than sixteen bytes ", U"\uF700",
 };
-
-// A text written by the codec itself, what it lacks left out, back in its initial shift state.
-std::string written(const encoding_desc& d, const std::u32string& text) {
-    codec_state s(d);
-    std::string out;
-    for (char32_t cp : text) out += s.write(static_cast<uint32_t>(cp));
-    if (d.reset_shift_state != nullptr) {
-        char end[8];
-        const int len = d.reset_shift_state(&s.st, end, sizeof end);
-        out.append(end, static_cast<size_t>(len > 0 ? len : 0));
-    }
-    return out;
-}
 
 // The source codec's trouble: its illegal input, its marks, its fuzzers' seeds, its mixed
 // text, a character cut off, NUL.
@@ -85,8 +42,8 @@ std::vector<std::string> trouble_of(const codec_sample& c) {
 }
 
 pair_side side_of(const pair& p) {
-    const codec_of_pair& from = codec_of(p.from);
-    const codec_of_pair& to = codec_of(p.to);
+    const linked_codec& from = linked_codec_named(p.from);
+    const linked_codec& to = linked_codec_named(p.to);
     const encoding_desc* source = from.descriptor;
     const std::vector<std::string> trouble = trouble_of(sample_of(p.from));
     const auto random_text = [source, trouble](std::mt19937& rng, size_t pieces) {

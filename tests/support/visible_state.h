@@ -10,11 +10,9 @@
 #include "encodings/ISO2022-KR.h"
 #include "encodings/ucs_common.h"
 #include "generic_iconv/generic_iconv.h"
+#include "tests/support/codecs.h"
 
 namespace icv_test {
-
-// What private data a codec has (the registry's private_data, encodings/codecs.def).
-enum class partner_state { none, unicode_word, unicode_stream, shift_states };
 
 // The fields of one UCS-2 or UTF word: the bits of the rest of it are never set.
 inline void add_unicode_word(std::string& s, const unicode_udata& word) {
