@@ -34,6 +34,9 @@ extern "C" {
 ICV_EXPORT extern const encoding_desc cp949_desc;
 }
 
+// Its block functions (encodings/double_byte_blocks.h), in encodings/CP949.cpp.
+extern const codec_blocks cp949_blocks;
+
 inline constexpr uint32_t CP949_SYLLABLES_FIRST = 0xAC00;
 inline constexpr uint32_t CP949_SYLLABLES_COUNT = 11172;
 
@@ -67,7 +70,8 @@ constexpr cp949_extension_index make_cp949_extension_index() {
     return index;
 }
 
-inline constexpr cp949_extension_index cp949_extension = make_cp949_extension_index();
+// Made once, in encodings/CP949.cpp.
+extern const cp949_extension_index cp949_extension;
 
 // The code point of a two-byte code, 0 when the code is no character of the repertoire.
 inline uint32_t cp949_code_point(uint32_t code) {
@@ -113,6 +117,7 @@ inline constexpr encoding_desc cp949_descriptor = make_encoding_desc({
     .reset_shift_state = nullptr,
     .inc_to_ucs4 = cp949_inc_to_ucs4,
     .ucs4_to_inc = ucs4_to_cp949_inc,
+    .blocks = &cp949_blocks,
 });
 
 #endif  // ICV_ENCODINGS_CP949_H

@@ -30,6 +30,9 @@ extern "C" {
 ICV_EXPORT extern const encoding_desc euckr_desc;
 }
 
+// Its block functions (encodings/double_byte_blocks.h), in encodings/EUC-KR.cpp.
+extern const codec_blocks euckr_blocks;
+
 constexpr bool is_euckr_byte(uint32_t b) { return b >= 0xA1 && b <= 0xFE; }
 
 // The code point of a two-byte code, 0 when the code is no character of the repertoire.
@@ -126,6 +129,7 @@ inline constexpr encoding_desc euckr_descriptor = make_encoding_desc({
     .reset_shift_state = nullptr,
     .inc_to_ucs4 = euckr_inc_to_ucs4,
     .ucs4_to_inc = ucs4_to_euckr_inc,
+    .blocks = &euckr_blocks,
 });
 
 #endif  // ICV_ENCODINGS_EUC_KR_H

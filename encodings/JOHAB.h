@@ -56,6 +56,9 @@ extern "C" {
 ICV_EXPORT extern const encoding_desc johab_desc;
 }
 
+// Its block functions (encodings/double_byte_blocks.h), in encodings/JOHAB.cpp.
+extern const codec_blocks johab_blocks;
+
 // ---- the codec
 
 // The code point of a two-byte code, 0 when the code is no character of the repertoire.
@@ -117,6 +120,7 @@ inline constexpr encoding_desc johab_descriptor = make_encoding_desc({
     .reset_shift_state = nullptr,
     .inc_to_ucs4 = johab_inc_to_ucs4,
     .ucs4_to_inc = ucs4_to_johab_inc,
+    .blocks = &johab_blocks,
 });
 
 #endif  // ICV_ENCODINGS_JOHAB_H

@@ -71,8 +71,11 @@ constexpr ksx1001_decode_index make_ksx1001_decode_index() {
     return index;
 }
 
-inline constexpr ksx1001_encode_index ksx1001_encode = make_ksx1001_encode_index();
-inline constexpr ksx1001_decode_index ksx1001_decode = make_ksx1001_decode_index();
+// The indexes themselves, made once (encodings/ksx1001.cpp) from the functions above: a table
+// that every codec and fast path reads has one copy, and one compilation makes it. Code that
+// derives a table of its own at compile time calls the functions instead.
+extern const ksx1001_encode_index ksx1001_encode;
+extern const ksx1001_decode_index ksx1001_decode;
 
 // Binary search by key; null when the key is absent.
 inline const code_pair* ksx1001_search(const code_pair* table, size_t count, uint32_t key) {

@@ -1,11 +1,11 @@
 // The common case of UCS-2LE to ISO-2022-KR, converted a run at a time by the kernel in use
-// (modules/ucs2_iso2022kr_runs.h).
+// (modules/code_units_iso2022kr_runs.h).
 #ifndef ICV_MODULES_UCS2LE_ISO2022KR_RUNS_H
 #define ICV_MODULES_UCS2LE_ISO2022KR_RUNS_H
 
-#include "modules/ucs2_iso2022kr_runs.h"
+#include "modules/code_units_iso2022kr_runs.h"
 
 struct ucs2le_iso2022kr_runs
-    : ucs2_iso2022kr_runs<ucs2_reader<icv::kernels::unit_order::little>> {};
+    : code_units_iso2022kr_runs<ucs2_reader<icv::kernels::unit_order::little>> {};
 
 #endif  // ICV_MODULES_UCS2LE_ISO2022KR_RUNS_H

@@ -20,8 +20,8 @@
 
 namespace icv_test {
 
-// The copy of the module of a pair of the registry built against this build's transliteration
-// library, with kernel selection; loaded once.
+// The copy of the module of a pair of a codec with ISO-2022-KR built against this build's
+// transliteration library, with kernel selection; loaded once.
 inline const module_under_test& with_kernel_selection(std::string_view from, std::string_view to) {
     static std::map<std::string, std::unique_ptr<const module_under_test>> loaded;
     const std::string path = variant_path(with_translit, from, to);
@@ -53,11 +53,14 @@ inline const module_under_test& utf8_with_kernel_selection() {
     return with_kernel_selection("UTF-8", "ISO2022-KR");
 }
 
-// Every module with kernel selection: the forward one without a library, and every pair's.
+// The modules with kernel selection the kernels serve: the forward one without a library, and
+// the copy of every pair of a codec with ISO-2022-KR.
 inline const std::vector<const module_under_test*>& modules_with_kernel_selection() {
     static const std::vector<const module_under_test*> modules = [] {
         std::vector<const module_under_test*> all = {&forward_with_kernel_selection()};
-        for (const pair& p : pairs) all.push_back(&with_kernel_selection(p.from, p.to));
+        for (const pair& p : pairs)
+            if ((p.from == "ISO2022-KR") != (p.to == "ISO2022-KR"))
+                all.push_back(&with_kernel_selection(p.from, p.to));
         return all;
     }();
     return modules;

@@ -48,6 +48,29 @@ inline std::set<std::string> exported_symbols(const std::string& path) {
     return defined_symbols(path, SHT_DYNSYM);
 }
 
+// The objects (data, not functions) of at least `least_bytes` that a shared object defines,
+// local ones included, by name.
+inline std::set<std::string> objects_of_at_least(const std::string& path, size_t least_bytes) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> file((std::istreambuf_iterator<char>(in)), {});
+    if (file.size() < sizeof(Elf64_Ehdr)) throw std::runtime_error("not an ELF file: " + path);
+    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(file.data());
+    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(file.data() + header->e_shoff);
+    std::set<std::string> names;
+    for (int i = 0; i < header->e_shnum; ++i) {
+        if (sections[i].sh_type != SHT_SYMTAB) continue;
+        const char* strings = file.data() + sections[sections[i].sh_link].sh_offset;
+        const auto* symbols =
+            reinterpret_cast<const Elf64_Sym*>(file.data() + sections[i].sh_offset);
+        const size_t count = sections[i].sh_size / sizeof(Elf64_Sym);
+        for (size_t s = 1; s < count; ++s)
+            if (ELF64_ST_TYPE(symbols[s].st_info) == STT_OBJECT &&
+                symbols[s].st_shndx != SHN_UNDEF && symbols[s].st_size >= least_bytes)
+                names.insert(strings + symbols[s].st_name);
+    }
+    return names;
+}
+
 }  // namespace icv_test
 
 #endif  // ICV_TESTS_SUPPORT_ELF_SYMBOLS_H
