@@ -1,4 +1,5 @@
-// Which kernel has a UTF-8 reader.
+// Which kernel has a UTF-8 reader, and which has the UTF-8 directions.
+#include "kernels/utf8_directions.h"
 #include "kernels/utf8_reader.h"
 
 namespace icv::kernels {
@@ -12,6 +13,14 @@ utf8_reader utf8_reader_of(const kernel& k) {
 #endif
     (void)k;
     return nullptr;
+}
+
+utf8_directions utf8_directions_of(const kernel& k) {
+#if defined(__x86_64__) && !defined(ICV_NO_SIMD)
+    if (&k == &avx512_kernel) return {avx512_utf8_encode, avx512_utf8_decode};
+#endif
+    (void)k;
+    return {nullptr, nullptr};
 }
 
 }  // namespace icv::kernels

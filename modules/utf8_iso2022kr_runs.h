@@ -27,6 +27,7 @@
 #include "generic_iconv/generic_iconv.h"
 #include "kernels/kernel.h"
 #include "kernels/run_tables.h"
+#include "kernels/utf8_directions.h"
 #include "kernels/utf8_reader.h"
 
 struct utf8_iso2022kr_runs {
@@ -65,6 +66,19 @@ struct utf8_iso2022kr_runs {
                                unsigned designated, bool question_marks) {
         const icv::kernels::kernel& kernel =
             icv::kernels::active(static_cast<size_t>(in_end - c.in));
+        if (const icv::kernels::utf8_encoder encode =
+                icv::kernels::utf8_directions_of(kernel).encode) {
+            const icv::kernels::utf8_encode_result run =
+                encode({c.in, static_cast<size_t>(in_end - c.in), c.out,
+                        static_cast<size_t>(out_end - c.out), c.shift, designated, question_marks});
+            if (run.consumed == 0) return;
+            c.in += run.consumed;
+            c.out += run.written;
+            c.shift = run.shifted_out;
+            c.shift_before_last = run.shifted_out_before;
+            c.unmappable += run.replaced_bytes;
+            return;
+        }
         const icv::kernels::utf8_reader read = icv::kernels::utf8_reader_of(kernel);
         if (read == nullptr) return;
         unsigned char units[2 * block_bytes];
