@@ -100,45 +100,60 @@ ICV_AVX512_STEP begun_units units_begun(__m512i bytes, __m512i next, __m512i aft
             _mm512_permutex2var_epi8(low, k.last_units, high)};
 }
 
+// A block's bytes, each with the one and the two after it, and where its sequences begin.
+struct checked_block {
+    __m512i bytes, next, after_next;
+    uint64_t ascii, two_byte, three_byte;
+};
+
+// Checks the 64-byte block at `in` (66 bytes readable): false where it has something the vectors
+// do not take. `carry` has the block's first bytes that a sequence of the block before takes
+// (bit 0, bit 1), and gets the next block's.
+ICV_AVX512_STEP bool check_block(const unsigned char* in, uint64_t& carry,
+                                 const reader_constants& k, checked_block& b) {
+    b.bytes = _mm512_loadu_si512(in);
+    b.ascii = ~_mm512_movepi8_mask(b.bytes);
+    // Signed, 0x80..0xBF are the bytes below -64.
+    const uint64_t continuation = _mm512_cmplt_epi8_mask(b.bytes, k.c0);
+    b.two_byte = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(b.bytes, k.c2), k.lead_span);
+    b.three_byte = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(b.bytes, k.e0), k.three_byte_span);
+    if ((b.ascii | continuation | b.two_byte | b.three_byte) != ~uint64_t{0}) return false;
+    const uint64_t leads = b.two_byte | b.three_byte;
+    b.next = _mm512_loadu_si512(in + 1);
+    b.after_next = _mm512_loadu_si512(in + 2);
+    // Each continuation byte where a lead byte expects one, and each lead byte's own, which for
+    // the last two lie past the block.
+    const uint64_t expected = (leads << 1) | (b.three_byte << 2) | carry;
+    const uint64_t next_continues = _mm512_cmplt_epi8_mask(b.next, k.c0);
+    const uint64_t after_next_continues = _mm512_cmplt_epi8_mask(b.after_next, k.c0);
+    // Overlong forms after E0, surrogates after ED.
+    const uint64_t low_second = _mm512_cmplt_epu8_mask(b.next, k.a0);
+    const uint64_t after_e0 = _mm512_cmpeq_epi8_mask(b.bytes, k.e0);
+    const uint64_t after_ed = _mm512_cmpeq_epi8_mask(b.bytes, k.ed);
+    const uint64_t wrong = (continuation ^ expected) | (leads & ~next_continues) |
+                           (b.three_byte & ~after_next_continues) | (after_e0 & low_second) |
+                           (after_ed & ~low_second);
+    if (wrong != 0) return false;
+    carry = (leads >> 63) | (b.three_byte >> 62);
+    return true;
+}
+
 // Reads the 64-byte block at `in` (66 bytes readable) into units at `units`, of which it may
-// write 64 past those it reads; `carry` has the block's first bytes that a sequence of the block
-// before takes (bit 0, bit 1), and gets the next block's. The units read, or -1, with nothing
-// read, where the block has something the vectors do not take.
+// write 64 past those it reads (`carry` as for check_block). The units read, or -1, with
+// nothing read, where the block has something the vectors do not take.
 ICV_AVX512_STEP ptrdiff_t read_block(const unsigned char* in, uint64_t& carry,
                                      unsigned char* units, const reader_constants& k) {
     const __m512i bytes = _mm512_loadu_si512(in);
-    const uint64_t ascii = ~_mm512_movepi8_mask(bytes);
-    if (ascii == ~uint64_t{0} && carry == 0) {
+    if (_mm512_movepi8_mask(bytes) == 0 && carry == 0) {
         _mm512_storeu_si512(units, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
         _mm512_storeu_si512(units + 64, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
         return static_cast<ptrdiff_t>(utf8_block);
     }
-    // Signed, 0x80..0xBF are the bytes below -64.
-    const uint64_t continuation = _mm512_cmplt_epi8_mask(bytes, k.c0);
-    const uint64_t two_byte =
-        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, k.c2), k.lead_span);
-    const uint64_t three_byte =
-        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, k.e0), k.three_byte_span);
-    if ((ascii | continuation | two_byte | three_byte) != ~uint64_t{0}) return -1;
-    const uint64_t leads = two_byte | three_byte;
-    const __m512i next = _mm512_loadu_si512(in + 1);
-    const __m512i after_next = _mm512_loadu_si512(in + 2);
-    // Each continuation byte where a lead byte expects one, and each lead byte's own, which for
-    // the last two lie past the block.
-    const uint64_t expected = (leads << 1) | (three_byte << 2) | carry;
-    const uint64_t next_continues = _mm512_cmplt_epi8_mask(next, k.c0);
-    const uint64_t after_next_continues = _mm512_cmplt_epi8_mask(after_next, k.c0);
-    // Overlong forms after E0, surrogates after ED.
-    const uint64_t low_second = _mm512_cmplt_epu8_mask(next, k.a0);
-    const uint64_t after_e0 = _mm512_cmpeq_epi8_mask(bytes, k.e0);
-    const uint64_t after_ed = _mm512_cmpeq_epi8_mask(bytes, k.ed);
-    const uint64_t wrong = (continuation ^ expected) | (leads & ~next_continues) |
-                           (three_byte & ~after_next_continues) | (after_e0 & low_second) |
-                           (after_ed & ~low_second);
-    if (wrong != 0) return -1;
-    carry = (leads >> 63) | (three_byte >> 62);
-    const begun_units begun = units_begun(bytes, next, after_next, two_byte, three_byte, k);
-    const uint64_t starts = ascii | leads;
+    checked_block b;
+    if (!check_block(in, carry, k, b)) return -1;
+    const begun_units begun =
+        units_begun(b.bytes, b.next, b.after_next, b.two_byte, b.three_byte, k);
+    const uint64_t starts = b.ascii | b.two_byte | b.three_byte;
     const auto starts_low = static_cast<__mmask32>(starts);
     _mm512_storeu_si512(units, _mm512_maskz_compress_epi16(starts_low, begun.low));
     _mm512_storeu_si512(units + 2 * bits_in(starts_low),
