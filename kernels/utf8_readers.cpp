@@ -6,7 +6,6 @@ namespace icv::kernels {
 
 utf8_reader utf8_reader_of(const kernel& k) {
 #if defined(__x86_64__)
-    if (&k == &avx512_kernel) return read_utf8_avx512;
     if (&k == &avx2_kernel) return read_utf8_avx2;
 #elif defined(__aarch64__)
     if (&k == &neon_kernel) return read_utf8_neon;

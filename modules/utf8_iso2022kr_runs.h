@@ -9,11 +9,12 @@
 // character the codec lacks under another policy, or a character whose bytes might not fit.
 // The reader's and the writer's states and their snapshots are left as the loop leaves them.
 //
-// In bulk, where the kernel in use (kernels/kernel.h) has a UTF-8 reader
-// (kernels/utf8_reader.h), the kernel does the work in blocks: its reader turns a block into
-// UCS-2 code units, its encode writes them as the UCS-2LE pair does, and the units it took are
-// counted back into the bytes they were read from. Where either stops, and with the other
-// kernels throughout, the loop below converts one character at a time.
+// In bulk, a kernel with the UTF-8 directions (kernels/utf8_directions.h) converts the run in
+// one call. Where the kernel in use (kernels/kernel.h) has a UTF-8 reader instead
+// (kernels/utf8_reader.h), it does the work in blocks: its reader turns a block into UCS-2 code
+// units, its encode writes them as the UCS-2LE pair does, and the units it took are counted
+// back into the bytes they were read from. Where either stops, and with the other kernels
+// throughout, the loop below converts one character at a time.
 #ifndef ICV_MODULES_UTF8_ISO2022KR_RUNS_H
 #define ICV_MODULES_UTF8_ISO2022KR_RUNS_H
 
