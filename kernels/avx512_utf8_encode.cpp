@@ -16,9 +16,10 @@
 // continuation byte), and the last bytes, go to the scalar steps of the UTF-8 readers
 // (kernels/utf8_steps.h), which stop exactly where the run ends.
 //
-// Chunks begin short and double while they are taken whole, so that a run that ends early reads
-// little ahead of it. Where the writing stops before the chunk's end, the input it took is found
-// by counting the sequences back from the chunk's end.
+// Chunks begin short and double while they are taken whole, and the first one is written whole
+// (the last units one by one), so that a run that ends early reads little ahead of it. Where the
+// writing stops before the chunk's end, the input it took is found by counting the sequences
+// back from the chunk's end.
 #include "kernels/avx512_encode_blocks.h"
 #include "kernels/utf8_directions.h"
 #include "kernels/utf8_steps.h"
@@ -238,25 +239,24 @@ ICV_AVX512 utf8_encode_result avx512_utf8_encode(const utf8_encode_job& job) {
     unsigned shift = job.shifted_out;
     unsigned shift_before_last = job.shifted_out;
     size_t replaced_bytes = 0;
-    size_t chunk = first_chunk;
-    for (;;) {
+    for (size_t chunk = first_chunk;; chunk = std::min(2 * chunk, longest_chunk)) {
         const chunk_reading reading =
             read_chunk(read, read + std::min(chunk, static_cast<size_t>(in_end - read)), in_end,
                        units + 2 * pending);
-        chunk = std::min(2 * chunk, longest_chunk);
         read = reading.end;
         const size_t count = pending + reading.units;
         const encode_job writing = {units, count, out, static_cast<size_t>(out_end - out),
                                     shift, job.designated, job.question_marks};
         encode_cursor c(writing);
         c.shift_before_last = shift_before_last;
-        // Whole blocks only while more chunks may follow; all of the units after the last one,
-        // or where the room or the run may end inside the chunk.
+        // Whole blocks while more chunks may follow. All of the units after the last chunk,
+        // where a whole block is left (the room or the run ends in it), and after the first
+        // chunk, so that a run that ends early ends there.
         encode_blocks(c, false);
-        // A whole block left: the room or the run ends in it.
-        const bool last = reading.last || reading.units == 0 ||
-                          static_cast<size_t>(c.in_end - c.in) / 2 >= encode_block_units;
-        if (last) encode_units(c);
+        const bool ends = reading.last || reading.units == 0;
+        const bool all = ends || chunk == first_chunk ||
+                         static_cast<size_t>(c.in_end - c.in) / 2 >= encode_block_units;
+        if (all) encode_units(c);
         const size_t done = static_cast<size_t>(c.in - units) / 2;
         if (c.replaced != 0) replaced_bytes += replaced_bytes_of(units, c.in);
         out = c.out;
@@ -264,8 +264,8 @@ ICV_AVX512 utf8_encode_result avx512_utf8_encode(const utf8_encode_job& job) {
         shift_before_last = c.shift_before_last;
         const size_t remaining = count - done;
         in = back_over_sequences(in, read, remaining);
-        if (last) break;
-        // The units left begin the next chunk's.
+        if (ends || (all && remaining != 0)) break;
+        // The units left, if any, begin the next chunk's.
         const __m512i first = _mm512_loadu_si512(c.in);
         const __m512i second = _mm512_loadu_si512(c.in + 64);
         _mm512_store_si512(units, first);
