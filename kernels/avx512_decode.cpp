@@ -59,6 +59,9 @@ struct ucs2_output {
                                       const block_shape& shape, unsigned char* out) {
         return put_characters(in, bytes, shape, out);
     }
+    static bool steps(decode_cursor& c, const unsigned char* limit, const unsigned char* start) {
+        return decode_scalar_until(c, limit, start);
+    }
 };
 
 }  // namespace
@@ -68,13 +71,7 @@ ICV_AVX512 decode_result avx512_decode(const decode_job& job) {
         return scalar_kernel.decode(job);
     decode_cursor c(job);
     if (!decode_scalar_until(c, c.in + lead_in_bytes, job.in)) return c.result(job);
-    for (;;) {
-        decode_blocks<ucs2_output>(c);
-        // A block the vectors left, or the last bytes.
-        if (!decode_scalar_until(c, stretch_end(c.in, c.in_end, decode_block), job.in) ||
-            c.in == c.in_end)
-            break;
-    }
+    decode_with_blocks<ucs2_output>(c, job.in);
     return c.result(job);
 }
 

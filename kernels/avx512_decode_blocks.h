@@ -96,7 +96,8 @@ ICV_AVX512_STEP __m512i pair_code_points(const unsigned char* in, uint64_t first
 // Whole blocks while they are regular and hold two characters at least, and the input and the
 // room reach; plain ASCII a shorter way. The Output writes them: put_plain() a block of plain
 // ASCII shifted in, plain_block_bytes, and put() a regular block's characters, returning the
-// bytes written (0, with nothing written, when a pair has no character).
+// bytes written (0, with nothing written, when a pair has no character); steps() is its
+// decode_scalar_until (kernels/scalar_steps.h).
 template <class Output>
 ICV_AVX512_STEP void decode_blocks(decode_cursor& c) {
     decode_progress progress(c);
@@ -130,6 +131,19 @@ ICV_AVX512_STEP void decode_blocks(decode_cursor& c) {
         progress.took(shape, written);
     }
     progress.leave(c);
+}
+
+// Blocks, and the Output's steps() one character at a time where they stop (a block the vectors
+// left, or the last bytes), to the end of the input or of the run. `start` is where the
+// conversion began.
+template <class Output>
+ICV_AVX512_STEP void decode_with_blocks(decode_cursor& c, const unsigned char* start) {
+    for (;;) {
+        decode_blocks<Output>(c);
+        if (!Output::steps(c, stretch_end(c.in, c.in_end, decode_block), start) ||
+            c.in == c.in_end)
+            break;
+    }
 }
 
 }  // namespace

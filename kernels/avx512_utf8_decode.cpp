@@ -107,6 +107,9 @@ struct utf8_output {
     ICV_AVX512_STEP static void put_plain(__m512i bytes, unsigned char* out) {
         _mm512_storeu_si512(out, bytes);
     }
+    static bool steps(decode_cursor& c, const unsigned char* limit, const unsigned char* start) {
+        return decode_utf8_until(c, limit, start);
+    }
 
     // The 32 lanes of one half of the block: `cp_first` holds the code points at the pairs'
     // first bytes (`firsts`), `cp_second` at their second bytes (`seconds`), `plain` the plain
@@ -170,13 +173,7 @@ struct utf8_output {
 
 ICV_AVX512 decode_result avx512_utf8_decode(const decode_job& job) {
     decode_cursor c(job);
-    for (;;) {
-        decode_blocks<utf8_output>(c);
-        // A block the vectors left, or the last bytes.
-        if (!decode_utf8_until(c, stretch_end(c.in, c.in_end, decode_block), job.in) ||
-            c.in == c.in_end)
-            break;
-    }
+    decode_with_blocks<utf8_output>(c, job.in);
     return c.result(job);
 }
 
