@@ -81,6 +81,7 @@ public:
 
     void print() {
         print_throughput();
+        print_python_package(out_, input_.python_package);
         print_strings();
         for (const bench_case* c : cases_in(summary_table::threads)) print_threads(*c);
         print_memory();

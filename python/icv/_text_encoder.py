@@ -72,7 +72,9 @@ class TextEncoder:
         while True:
             loss = None if self._counter is None else self._counter.find_loss(buffer, position)
             end = size if loss is None else loss[0]
-            out, consumed, _, error = self._writer.convert(buffer, position, end)
+            # The last stretch of a final call ends the stream in the same output.
+            out, consumed, _, error = self._writer.convert(buffer, position, end,
+                                                           final and loss is None)
             pieces.append(out)
             position += consumed
             if error:  # illegal input: a surrogate on its own (no counter looked ahead)
@@ -80,8 +82,6 @@ class TextEncoder:
             elif loss is None:
                 break
             position = self._handle(buffer, loss, pieces)
-        if final:
-            pieces.append(self._writer.finish())
         return b"".join(pieces)
 
     def _handle(self, buffer, loss, pieces):

@@ -32,6 +32,15 @@ def test_korean_prose_round_trips(codeset):
     assert len(data) > 16 * 1024
 
 
+@pytest.mark.parametrize("text", ["", "ASCII only", "·±×° signs below U+0100", "가·나"])
+def test_decoded_text_is_stored_as_pythons(codeset, text):
+    """A str stores its text in the narrowest form, and texts stored otherwise are unequal:
+    what is decoded in place as two-byte units must end in Python's form."""
+    for copies in (1, 4000):  # small, and large enough to convert without the GIL
+        whole = python_repertoire(text, codeset) * copies
+        assert whole.encode(PYTHON_CODEC[codeset]).decode(codec_name(codeset)) == whole
+
+
 def test_every_way_python_takes_an_encoding(codeset, tmp_path):
     text = python_repertoire(korean_prose(), codeset)
     name = codec_name(codeset)
