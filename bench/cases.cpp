@@ -79,14 +79,16 @@ const case_row case_rows[] = {
      policy::lossless, call_shape::whole, every_converter, with_kernels,
      summary_table::throughput, 0, nullptr},
     // The other encodings: the same prose, as the C library writes it in each source.
-    {"UTF-8", "ISO-2022-KR", "prose", "UTF-8 Korean prose to ISO-2022-KR", text_source::prose,
-     policy::lossless, call_shape::whole, ordinary_apis, with_kernels,
+    {"UTF-8", "ISO-2022-KR", "prose", "UTF-8 Korean prose to ISO-2022-KR",
+     text_source::large_prose, policy::lossless, call_shape::whole,
+     ordinary_apis | set_of(implementation::memcpy), with_kernels,
      summary_table::other_pairs, 3.0, nullptr},
     {"EUC-KR", "ISO-2022-KR", "prose", "EUC-KR Korean prose to ISO-2022-KR", text_source::prose,
      policy::lossless, call_shape::whole, ordinary_apis, without_kernels,
      summary_table::other_pairs, 5.0, nullptr},
-    {"ISO-2022-KR", "UTF-8", "prose", "ISO-2022-KR Korean prose to UTF-8", text_source::prose,
-     policy::lossless, call_shape::whole, ordinary_apis, without_kernels,
+    {"ISO-2022-KR", "UTF-8", "prose", "ISO-2022-KR Korean prose to UTF-8",
+     text_source::large_prose, policy::lossless, call_shape::whole,
+     ordinary_apis | set_of(implementation::memcpy), with_kernels,
      summary_table::other_pairs, 2.0, nullptr},
 };
 
