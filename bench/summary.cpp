@@ -413,14 +413,15 @@ private:
                 std::snprintf(line, sizeof line, " %s %.1f", conv.kernel.c_str(), figure);
                 kernels += line;
             }
-            const double memcpy_mb = best(implementation::memcpy);
-            if (memcpy_mb > 0 && best_kernel > 0) {
-                std::snprintf(line, sizeof line, "; memcpy %.1f, the best kernel %.2fx of it",
-                              memcpy_mb, best_kernel / memcpy_mb);
-                kernels += line;
-            }
             if (!kernels.empty()) {
                 out_ << "      per run kernel, the module called directly:" << kernels << "\n";
+            }
+            const double memcpy_mb = best(implementation::memcpy);
+            if (memcpy_mb > 0 && best_kernel > 0) {
+                std::snprintf(line, sizeof line,
+                              "      memcpy of the input %.1f; the best kernel %.2fx of it\n",
+                              memcpy_mb, best_kernel / memcpy_mb);
+                out_ << line;
             }
         }
     }

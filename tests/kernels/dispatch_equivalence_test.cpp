@@ -318,6 +318,47 @@ const pair_side iso2022kr_to_utf16{states_of(kind::shift_states, kind::unicode_s
 const pair_side iso2022kr_to_euckr{states_of(kind::shift_states, kind::none),
                                    random_iso2022kr_rows_text, long_iso2022kr_rows_text};
 
+// Fifty rounds of short random texts for each of 40 seeds from `first`, then six of long texts
+// for each of ten from `long_first`.
+void random_and_long_twins(const module_under_test& m, const pair_side& side, uint32_t first,
+                           uint32_t long_first) {
+    for (uint32_t seed = first; seed <= first + 40; ++seed) {
+        run_twins(m, side, seed, 50);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    for (uint32_t seed = long_first; seed <= long_first + 10; ++seed) {
+        run_twins(m, side, seed, 6, true);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// `text` on two descriptors, the module's own loop against the general one, in calls of `room`
+// each given what the ones before left: past illegal input by `step_over` bytes, or, when that
+// is 0, up to the first call that takes nothing.
+void piece_by_piece(const module_under_test& m, const pair_side& side, const std::string& text,
+                    size_t room, size_t step_over, const std::string& where, int flags = 0) {
+    descriptor fast(m, flags);
+    descriptor slow(m, flags);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const std::string piece = text.substr(pos);
+        const call_trace a = call(m, own_pair, fast.cd(), &piece, room, side);
+        const call_trace b = call(m, general, slow.cd(), &piece, room, side);
+        expect_same(a, b, where + ", room " + std::to_string(room) + " at " + std::to_string(pos));
+        if (::testing::Test::HasFatalFailure()) return;
+        pos += a.consumed;
+        if (step_over != 0 && a.result == failed && a.error == EILSEQ) pos += step_over;
+        else if (a.consumed == 0) break;
+    }
+}
+
+// `text` on two descriptors in calls of `room`, each given the rest of it, until a call takes
+// nothing.
+void in_calls_of_room(const module_under_test& m, const pair_side& side, const std::string& text,
+                      size_t room, const std::string& where) {
+    piece_by_piece(m, side, text, room, 0, where);
+}
+
 class dispatch_equivalence : public each_kernel {};
 
 TEST_P(dispatch_equivalence, ucs2le_to_iso2022kr) {
@@ -363,25 +404,6 @@ TEST_P(dispatch_equivalence, long_runs_with_every_room) {
     run_with_every_room(reverse_with_kernel_selection(), iso_text, iso2022kr_source);
 }
 
-// `text` on two descriptors, the module's own loop against the general one, in calls of `room`
-// each given what the ones before left: past illegal input by `step_over` bytes, or, when that
-// is 0, up to the first call that takes nothing.
-void piece_by_piece(const module_under_test& m, const pair_side& side, const std::string& text,
-                    size_t room, size_t step_over, const std::string& where, int flags = 0) {
-    descriptor fast(m, flags);
-    descriptor slow(m, flags);
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const std::string piece = text.substr(pos);
-        const call_trace a = call(m, own_pair, fast.cd(), &piece, room, side);
-        const call_trace b = call(m, general, slow.cd(), &piece, room, side);
-        expect_same(a, b, where + ", room " + std::to_string(room) + " at " + std::to_string(pos));
-        if (::testing::Test::HasFatalFailure()) return;
-        pos += a.consumed;
-        if (step_over != 0 && a.result == failed && a.error == EILSEQ) pos += step_over;
-        else if (a.consumed == 0) break;
-    }
-}
 
 // Korean words of several lengths from every offset, so that pairs, shift bytes and line ends
 // fall on each byte of the kernels' 64-byte blocks, and pairs straddle their ends; then, at
@@ -759,6 +781,51 @@ TEST_P(dispatch_equivalence, iso2022kr_to_euckr_and_cp949) {
     }
 }
 
+// ISO-2022-KR to UTF-8 goes through the kernel's UTF-8 decode where it has one (AVX-512), through
+// its decode into UCS-2 and a table of UTF-8 with the others.
+TEST_P(dispatch_equivalence, iso2022kr_to_utf8) {
+    const module_under_test& m = iso2022kr_to_utf8_with_kernel_selection();
+    random_and_long_twins(m, iso2022kr_to_utf8, 800, 860);
+    if (HasFatalFailure()) return;
+    std::string text = bytes("1B 24 29 43");
+    for (int i = 0; i < 30; ++i) text += "abcdefghijklmnopq " + bytes("0E 30 21 21 24 30 23 0F 0A");
+    run_with_every_room(m, text, iso2022kr_to_utf8);
+}
+
+// Words of pairs whose UTF-8 takes three bytes (Hangul) and two (U+00B7, Greek), from every
+// offset, so that each kind of pair falls on each byte of the 64-byte blocks and straddles
+// their ends; then an end of each kind (as for UCS-2LE above). In one call with ample room, and
+// with room around a block's output and the last characters' bytes.
+TEST_P(dispatch_equivalence, iso2022kr_to_utf8_pairs_across_the_ends_of_blocks) {
+    const module_under_test& m = iso2022kr_to_utf8_with_kernel_selection();
+    const std::string endings[] = {"", bytes("0E 30"), bytes("0E 30 21 22 7F 0F"),
+                                   bytes("0E 0E 30 21 0F"), bytes("0F 0F 41"),
+                                   bytes("0E 30 21 0F 80"), bytes("0E 30 21 80"),
+                                   bytes("41 0E 30 21 1B"), bytes("0E 30 21 0F 41 00"),
+                                   bytes("0E 25 41 0F 41 00")};
+    const std::string pairs[] = {bytes("30 21"), bytes("21 24"), bytes("48 7E"), bytes("25 41"),
+                                 bytes("3B 4C")};
+    for (size_t offset = 0; offset < 70; ++offset) {
+        for (size_t word : {1, 3, 40}) {
+            std::string text = bytes("1B 24 29 43") + std::string(offset, 'x');
+            for (size_t i = 0; text.size() < 300; ++i) {
+                text += '\x0E';
+                for (size_t n = 0; n < word; ++n) text += pairs[(i * 3 + n * 7 + offset) % 5];
+                text += i % 3 == 2 ? bytes("0F 0A") : bytes("0F 20");
+            }
+            for (const std::string& ending : endings) {
+                const std::string whole = text + ending + std::string(70, 'y');
+                for (size_t room : {4096, 2, 3, 4, 126, 127, 128, 129, 130, 131, 256}) {
+                    in_calls_of_room(m, iso2022kr_to_utf8, whole, room,
+                                     "offset " + std::to_string(offset) + " words of " +
+                                         std::to_string(word) + " ending " + hex(ending));
+                    if (HasFatalFailure()) return;
+                }
+            }
+        }
+    }
+}
+
 ICV_INSTANTIATE_FOR_EACH_KERNEL(dispatch_equivalence);
 
 // The pairs of the new codecs that have fast paths, each in the build's module (and for UTF-8
@@ -783,14 +850,7 @@ TEST(dispatch_equivalence_pairs, euckr_to_iso2022kr) {
 
 TEST(dispatch_equivalence_pairs, iso2022kr_to_utf8) {
     const module_under_test plain(module_path("ISO2022-KR", "UTF-8"), "utf8_desc");
-    for (uint32_t seed = 500; seed <= 540; ++seed) {
-        run_twins(plain, iso2022kr_to_utf8, seed, 50);
-        if (HasFatalFailure()) return;
-    }
-    for (uint32_t seed = 600; seed <= 610; ++seed) {
-        run_twins(plain, iso2022kr_to_utf8, seed, 6, true);
-        if (HasFatalFailure()) return;
-    }
+    random_and_long_twins(plain, iso2022kr_to_utf8, 500, 600);
 }
 
 // Korean runs longer than the blocks the run reads at a time (512 characters), words with a

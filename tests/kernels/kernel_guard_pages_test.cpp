@@ -231,6 +231,19 @@ TEST_P(kernel_guard_pages, euckr_and_cp949_to_iso2022kr) {
     check_against_guards(with_kernel_selection("CP949", "ISO2022-KR"), text);
 }
 
+// ISO-2022-KR to UTF-8, through the kernel's UTF-8 decode where it has one: pairs whose UTF-8
+// takes three bytes and two, and blocks of few characters among many shift bytes.
+TEST_P(kernel_guard_pages, iso2022kr_to_utf8) {
+    std::string text = bytes("1B 24 29 43");
+    for (size_t i = 0; text.size() < 4400; ++i) {
+        text += i % 3 == 0 ? "plain words, " : "";
+        text += bytes("0E 30 21 21 24 0F 20");
+        if (i % 5 == 0) text += bytes("0E 48 7E 25 41 30 23 0F 0A");
+        for (size_t n = i % 7; n > 0; --n) text += bytes("0E 0F");
+    }
+    check_against_guards(iso2022kr_to_utf8_with_kernel_selection(), text);
+}
+
 ICV_INSTANTIATE_FOR_EACH_KERNEL(kernel_guard_pages);
 
 }  // namespace

@@ -53,6 +53,11 @@ inline const module_under_test& utf8_with_kernel_selection() {
     return with_kernel_selection("UTF-8", "ISO2022-KR");
 }
 
+// ISO-2022-KR to UTF-8.
+inline const module_under_test& iso2022kr_to_utf8_with_kernel_selection() {
+    return with_kernel_selection("ISO2022-KR", "UTF-8");
+}
+
 // The modules with kernel selection the kernels serve: the forward one without a library, and
 // the copy of every pair of a codec with ISO-2022-KR.
 inline const std::vector<const module_under_test*>& modules_with_kernel_selection() {
