@@ -1,10 +1,10 @@
-// The AVX-512 kernel from ISO-2022-KR to UCS-2 (in either byte order): blocks of 64 bytes at once, without a
-// branch per character. The masks of a block's SO, SI and plain bytes give the characters
-// (kernels/avx512_decode_blocks.h); their own bytes, compressed and widened, with the pairs'
-// code points expanded into their places, are the output.
+// The AVX-512 kernel from ISO-2022-KR to UCS-2 (in either byte order): blocks of 64 bytes at once,
+// without a branch per character. The masks of a block's SO, SI and plain bytes give the characters
+// (kernels/avx512_decode_blocks.h); their own bytes, compressed and widened, with the pairs' code
+// points expanded into their places, are the output.
 //
-// A block with anything else in it (a byte that ends the run, repeated shifts, an ESC) goes to
-// the scalar steps, which stop exactly where the run ends.
+// A block with anything else in it (a byte that ends the run, repeated shifts, an ESC) goes to the
+// scalar steps, which stop exactly where the run ends.
 #include "kernels/avx512_decode_blocks.h"
 
 #if defined(__x86_64__) && !defined(ICV_NO_SIMD)

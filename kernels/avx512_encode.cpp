@@ -1,6 +1,6 @@
-// The AVX-512 kernel from UCS-2 (in either byte order) to ISO-2022-KR: blocks of 64 code units at once, without a
-// branch per character (kernels/avx512_encode_blocks.h), after a short lead-in one unit at a
-// time.
+// The AVX-512 kernel from UCS-2 (in either byte order) to ISO-2022-KR: blocks of 64 code units
+// at once, without a branch per character (kernels/avx512_encode_blocks.h), after a short
+// lead-in one unit at a time.
 //
 // A block with anything else in it (a unit that ends the run) goes to the scalar steps, which
 // stop exactly where the run ends.
