@@ -1,7 +1,8 @@
 # The two commands that do everything on a fresh clone:
 #   make demo   configure, build, convert the bundled sample and show the result
 #   make test   configure, build and run every test
-# and make deb, the Debian package build-deb/icv_<version>_<arch>.deb (see packaging/build-deb).
+# and make deb, the Debian packages libicv0, libicv-dev, icv (and python3-icv) in build-deb/
+# (see packaging/build-deb; packaging/test-deb installs, uses and purges them).
 PRESET ?= dev
 
 .PHONY: all build demo test test-arm64 bench deb clean

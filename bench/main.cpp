@@ -1,7 +1,8 @@
 // icv_bench: the throughput of our modules beside the C library's iconv, ICU, Python's codecs
 // and memcpy, on the same inputs and output buffers (bench/README.md). Its stages, in order:
-// the cases, the checks, Python's codecs, icvconv's memory, the timing, the summary, and the
-// case subject, each way in a process of its own. The options are in bench/options.h.
+// the cases, the checks, Python's codecs, the Python package, icvconv's memory, the timing, the
+// summary, and the case subject, each way in a process of its own. The options are in
+// bench/options.h.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "bench/inputs.h"
 #include "bench/module_files.h"
 #include "bench/options.h"
+#include "bench/python_package.h"
 #include "bench/python_run.h"
 #include "bench/reporter.h"
 #include "bench/subject_case.h"
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
 
     summary.checks = check_cases(cases, out);
     summary.python = run_python(s, cases, &summary.python_ran);
+    summary.python_package = run_python_package(s);
     if (s.run_memory) {
         summary.memory = run_memory_stage(s.icvconv, to_ucs2le(texts.prose()), s.memory_mib,
                                           s.out_dir + "/memory.json");
@@ -76,7 +79,9 @@ int main(int argc, char** argv) {
         std::ofstream(s.out_dir + "/summary.txt", std::ios::app) << subject_text.str();
     }
     std::cout << "\nRaw results: " << s.out_dir << "/results.json"
-              << (summary.python_ran ? ", python.json" : "") << (s.run_memory ? ", memory.json" : "")
+              << (summary.python_ran ? ", python.json" : "")
+              << (summary.python_package.ran ? ", python_package.json" : "")
+              << (s.run_memory ? ", memory.json" : "")
               << "; this summary: " << s.out_dir << "/summary.txt\n";
     return 0;
 }

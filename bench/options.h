@@ -3,7 +3,7 @@
 //   --out-dir=DIR       results.json, python.json, memory.json, summary.txt (default: the
 //                       build's bench/)
 //   --python=PROGRAM    the Python interpreter (default: the one CMake found; empty: none)
-//   --no-python         leave out Python's codecs
+//   --no-python         leave out Python's codecs and the Python package
 //   --no-memory         leave out icvconv's memory
 //   --memory-sizes=LIST sizes in MiB for the memory run, comma-separated (default 1,100,1024)
 //   --subject-cycles=N  cycles of each of our ways after timing the case subject, for the
@@ -25,6 +25,11 @@ struct settings {
     std::string out_dir = ICV_BENCH_OUT_DIR;
     std::string python = ICV_BENCH_PYTHON;
     std::string python_script = ICV_BENCH_PYTHON_SCRIPT;
+    // The Python package of this build (bench/python_package.h): the interpreter it was built
+    // for and the directory that holds it, both empty when the build has none.
+    std::string package_python = ICV_BENCH_PACKAGE_PYTHON;
+    std::string package_dir = ICV_BENCH_PACKAGE_DIR;
+    std::string package_script = ICV_BENCH_PACKAGE_SCRIPT;
     std::string icvconv = ICV_BENCH_ICVCONV;
     std::string gconv_dir = ICV_BENCH_GCONV_DIR;  // the bridge's, for GCONV_PATH
     bool run_python = true;

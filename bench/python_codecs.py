@@ -20,13 +20,22 @@ and writes the raw timings to --json.
 
 import argparse
 import json
+import os
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "tools"))
+import icv_registry  # noqa: E402
+
 
 def codec(name):
-    """Python's codec for an encoding of the bench: UCS-2LE is UTF-16LE without surrogates."""
-    return "utf-16-le" if name == "UCS-2LE" else name
+    """Python's codec for an encoding of the bench, which names them as the C library does:
+    the registry's (encodings/codecs.def); UCS-2LE's is UTF-16LE's."""
+    for entry in icv_registry.codecs():
+        if name in (entry.libc_name, entry.canonical) and entry.python_name:
+            return entry.python_name
+    return name
 
 
 def read(path):
@@ -44,7 +53,7 @@ def first_difference(expected, actual):
 def conversion(source, target, errors, data):
     """The timed call, and how its output reads back as text."""
     if source == "UCS-2LE":
-        text = data.decode("utf-16-le")
+        text = data.decode(codec(source))
         return (lambda: text.encode(codec(target), errors)), (lambda out: out.decode(codec(target)))
     if target == "UCS-2LE":
         return (lambda: data.decode(codec(source))), (lambda out: out)

@@ -2,29 +2,16 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
+#include "bench/python_script.h"
 #include "bench/text_check.h"
 
 namespace bench {
 namespace {
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char ch : text) {
-        if (ch == '\'') {
-            out += "'\\''";
-        } else {
-            out.push_back(ch);
-        }
-    }
-    return out + "'";
-}
 
 void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -73,45 +60,28 @@ std::map<std::string, python_figure> run_python(const settings& s,
                   << "\n";
         return figures;
     }
-    const std::string command = quoted(s.python) + " " + quoted(s.python_script) + " --cases " +
-                                quoted(write_case_list(s, cases)) + " --json " +
-                                quoted(s.out_dir + "/python.json");
+    const std::string command = shell_quoted(s.python) + " " + shell_quoted(s.python_script) +
+                                " --cases " + shell_quoted(write_case_list(s, cases)) +
+                                " --json " + shell_quoted(s.out_dir + "/python.json");
     std::cout << "Python: " << command << "\n" << std::flush;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        std::cout << "Python: cannot run: " << std::strerror(errno) << "\n";
-        return figures;
-    }
-    // Its lines "RESULT<TAB>key<TAB>bytes/s<TAB>spread<TAB>status" are the figures; everything
-    // else it prints is passed on.
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        std::string text(line);
-        if (text.rfind("RESULT\t", 0) != 0) {
-            std::cout << "  " << text << std::flush;
-            continue;
-        }
-        std::istringstream fields(text.substr(7));
-        std::string key, rate, spread, status;
-        std::getline(fields, key, '\t');
-        std::getline(fields, rate, '\t');
-        std::getline(fields, spread, '\t');
-        std::getline(fields, status);
+    // Its lines "RESULT<TAB>key<TAB>bytes/s<TAB>spread<TAB>status" are the figures.
+    std::string failure;
+    *ran = run_python_script(command, "RESULT", [&](const std::vector<std::string>& fields) {
+        if (fields.size() < 4) return;
+        const std::string& key = fields[0];
         python_figure figure;
-        figure.best_bytes_per_second = std::strtod(rate.c_str(), nullptr);
-        figure.spread = std::strtod(spread.c_str(), nullptr);
-        figure.status = status;
-        figure.ok = status == "ok";
+        figure.best_bytes_per_second = std::strtod(fields[1].c_str(), nullptr);
+        figure.spread = std::strtod(fields[2].c_str(), nullptr);
+        figure.status = fields[3];
+        figure.ok = figure.status == "ok";
         figures[key] = figure;
         char shown[256];
         std::snprintf(shown, sizeof shown, "%-56s %9.1f MB/s  spread %4.1f%%  %s\n",
                       (key + "+python").c_str(), figure.best_bytes_per_second / 1e6,
-                      100 * figure.spread, status.c_str());
+                      100 * figure.spread, figure.status.c_str());
         std::cout << shown << std::flush;
-    }
-    const int status = pclose(pipe);
-    *ran = status == 0;
-    if (status != 0) std::cout << "Python: the script failed (status " << status << ")\n";
+    }, &failure);
+    if (!*ran) std::cout << "Python: " << failure << "\n";
     return figures;
 }
 

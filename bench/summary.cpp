@@ -81,6 +81,7 @@ public:
 
     void print() {
         print_throughput();
+        print_python_package(out_, input_.python_package);
         print_strings();
         for (const bench_case* c : cases_in(summary_table::threads)) print_threads(*c);
         print_memory();
@@ -404,14 +405,23 @@ private:
                           ratio >= c->wanted_ratio ? "" : "  (below)");
             out_ << line;
             std::string kernels;
+            double best_kernel = 0;
             for (const converter& conv : c->converters) {
                 if (!conv.is_kernel()) continue;
-                std::snprintf(line, sizeof line, " %s %.1f", conv.kernel.c_str(),
-                              results_.best_mb(c->name_of(conv)));
+                const double figure = results_.best_mb(c->name_of(conv));
+                best_kernel = std::max(best_kernel, figure);
+                std::snprintf(line, sizeof line, " %s %.1f", conv.kernel.c_str(), figure);
                 kernels += line;
             }
             if (!kernels.empty()) {
                 out_ << "      per run kernel, the module called directly:" << kernels << "\n";
+            }
+            const double memcpy_mb = best(implementation::memcpy);
+            if (memcpy_mb > 0 && best_kernel > 0) {
+                std::snprintf(line, sizeof line,
+                              "      memcpy of the input %.1f; the best kernel %.2fx of it\n",
+                              memcpy_mb, best_kernel / memcpy_mb);
+                out_ << line;
             }
         }
     }

@@ -12,6 +12,7 @@
 #include "bench/cases.h"
 #include "bench/checks.h"
 #include "bench/icvconv_memory.h"
+#include "bench/python_package.h"
 #include "bench/python_run.h"
 #include "bench/reporter.h"
 
@@ -23,6 +24,7 @@ struct summary_input {
     std::map<std::string, check_status> checks;
     std::map<std::string, python_figure> python;  // by case key
     bool python_ran = false;                      // the script ran to its end
+    package_stage python_package;
     std::vector<memory_figure> memory;
     std::vector<std::string> notes;
     double load_before = -1;  // 1-minute load average around the timing

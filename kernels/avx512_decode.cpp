@@ -1,12 +1,11 @@
 // The AVX-512 kernel from ISO-2022-KR to UCS-2LE: blocks of 64 bytes at once, without a
 // branch per character. The masks of a block's SO, SI and plain bytes give the characters
-// (kernels/scalar_steps.h); their own bytes, compressed and widened, with the pairs' code points
-// expanded into their places, are the output. The pairs are looked up one by one: a gather of
-// sixteen costs more on the CPUs this kernel is for.
+// (kernels/avx512_decode_blocks.h); their own bytes, compressed and widened, with the pairs'
+// code points expanded into their places, are the output.
 //
 // A block with anything else in it (a byte that ends the run, repeated shifts, an ESC) goes to
 // the scalar steps, which stop exactly where the run ends.
-#include "kernels/avx512_target.h"
+#include "kernels/avx512_decode_blocks.h"
 
 #if defined(__x86_64__) && !defined(ICV_NO_SIMD)
 #include "kernels/kernel.h"
@@ -16,81 +15,6 @@ namespace icv::kernels {
 namespace {
 
 constexpr size_t lead_in_bytes = 16;  // as the encoder's lead-in of 8 units
-
-struct block_bytes {
-    __m512i bytes;
-    block_classes classes;
-};
-
-ICV_AVX512_STEP block_bytes classify(const unsigned char* in) {
-    const __m512i bytes = _mm512_loadu_si512(in);
-    const uint64_t so = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(ISO2022KR_SO));
-    const uint64_t si = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(ISO2022KR_SI));
-    const uint64_t esc = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(ISO2022KR_ESC));
-    // 0x01..0x7F: byte - 1 below 0x7F.
-    const uint64_t ascii = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(1)),
-                                                  _mm512_set1_epi8(0x7F));
-    return {bytes, {so, si, ascii & ~(so | si | esc)}};
-}
-
-// The index of the lowest set bit of `x`, 64 for none: TZCNT as it stands, with a 64-bit
-// result. Compilers put a dependency-breaking XOR before each TZCNT for the older CPUs whose
-// TZCNT waits for its destination, none of which has AVX-512. In the lookups below, those XORs
-// and the zero-extensions of a 32-bit index were one instruction in seven of the decode loop,
-// whose speed is bound by how many instructions it has.
-ICV_AVX512_STEP uint64_t first_bit(uint64_t x) {
-    uint64_t at;
-    __asm__("tzcnt %1, %0" : "=r"(at) : "r"(x) : "cc");
-    return at;
-}
-
-// The code points of the first four pairs of `firsts`, in the low four words; the upper four
-// are left undefined (lookups past the last pair read the two bytes after the block). Each is
-// loaded from the table straight into a vector register, with the word after it, which the
-// table's padding keeps inside: a move from a general register would cost an operation more.
-ICV_AVX512_STEP __m128i four_pairs(const unsigned char* in, uint64_t firsts) {
-    auto next = [&]() ICV_AVX512 {
-        const uint64_t at = first_bit(firsts);
-        firsts = _blsr_u64(firsts);
-        return _mm_loadu_si32(iso2022kr_ucs2le_pair.code_point + pair_word(in + at));
-    };
-    const __m128i a = next(), b = next(), c = next(), d = next();
-    return _mm_unpacklo_epi32(_mm_unpacklo_epi16(a, b), _mm_unpacklo_epi16(c, d));
-}
-
-// `firsts` from its (n + 1)th pair on.
-ICV_AVX512_STEP uint64_t from_pair(uint64_t firsts, unsigned n) {
-    return firsts & (0 - _pdep_u64(uint64_t{1} << n, firsts));
-}
-
-// The code points of the eight pairs of `firsts` from its (n + 1)th on, the second four only
-// when there are more than n + 4.
-ICV_AVX512_STEP __m128i eight_pairs(const unsigned char* in, uint64_t firsts,
-                                           unsigned n, unsigned pairs) {
-    const __m128i first_four = four_pairs(in, from_pair(firsts, n));
-    if (pairs <= n + 4) return first_four;
-    return _mm_unpacklo_epi64(first_four, four_pairs(in, from_pair(firsts, n + 4)));
-}
-
-// The code points of a block's pairs, in order, in registers: a vector loaded from where they
-// were put one by one would wait for all of them to reach the cache. Each four are found apart
-// from the others, so that the lookups do not wait for each other; the first sixteen always.
-ICV_AVX512_STEP __m512i pair_code_points(const unsigned char* in, uint64_t firsts) {
-    const unsigned pairs = static_cast<unsigned>(_mm_popcnt_u64(firsts));
-    __m512i code_points = _mm512_castsi128_si512(
-        _mm_unpacklo_epi64(four_pairs(in, firsts), four_pairs(in, from_pair(firsts, 4))));
-    code_points = _mm512_inserti32x4(
-        code_points,
-        _mm_unpacklo_epi64(four_pairs(in, from_pair(firsts, 8)),
-                           four_pairs(in, from_pair(firsts, 12))),
-        1);
-    if (pairs > 16) {
-        code_points = _mm512_inserti32x4(code_points, eight_pairs(in, firsts, 16, pairs), 2);
-        if (pairs > 24)
-            code_points = _mm512_inserti32x4(code_points, eight_pairs(in, firsts, 24, pairs), 3);
-    }
-    return code_points;
-}
 
 // The code units of a regular block's characters: their own bytes compressed into order and
 // widened, and the pairs' code points expanded into the pairs' places. The bytes written; 0
@@ -123,43 +47,22 @@ ICV_AVX512_STEP size_t put_characters(const unsigned char* in, __m512i bytes,
     return 2 * bits_in(shape.characters);
 }
 
-// Whole blocks while they are regular and hold two characters at least, and the input and the
-// room reach; plain ASCII a shorter way.
-ICV_AVX512_STEP void decode_blocks(decode_cursor& c) {
-    decode_progress progress(c);
-    auto& [in, out, mode, carry, last_block, last] = progress;
-    const unsigned char* const in_last = c.in_end - decode_block_reach;  // the last block's
-    unsigned char* const out_last = c.out_end - decode_block_room;
-    while (in <= in_last && out <= out_last) {
-        const block_bytes b = classify(in);
-        // This block and the plain ASCII blocks after it, in a loop of their own. (The mode,
-        // which varies from block to block in prose, is asked second.)
-        if (b.classes.plain == ~uint64_t{0} && (mode | carry) == 0) {
-            __m512i bytes = b.bytes;
-            for (;;) {
-                _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
-                _mm512_storeu_si512(out + 64,
-                                    _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
-                in += decode_block;
-                out += 2 * decode_block;
-                if (in > in_last || out > out_last) break;
-                const block_bytes next = classify(in);
-                if (next.classes.plain != ~uint64_t{0}) break;
-                bytes = next.bytes;
-            }
-            last_block = in - decode_block;
-            last = {~uint64_t{0}, 0, 0, true};
-            continue;
-        }
-        const block_shape shape =
-            shape_of_block(b.classes.so, b.classes.si, b.classes.plain, mode, carry);
-        if (!shape.regular || (shape.characters & (shape.characters - 1)) == 0) break;
-        const size_t written = put_characters(in, b.bytes, shape, out);
-        if (written == 0) break;
-        progress.took(shape, written);
+// The UCS-2LE of a block of plain ASCII shifted in: its bytes widened.
+struct ucs2_output {
+    static constexpr size_t plain_block_bytes = 2 * decode_block;
+
+    ICV_AVX512_STEP static void put_plain(__m512i bytes, unsigned char* out) {
+        _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
+        _mm512_storeu_si512(out + 64, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
     }
-    progress.leave(c);
-}
+    ICV_AVX512_STEP static size_t put(const unsigned char* in, __m512i bytes,
+                                      const block_shape& shape, unsigned char* out) {
+        return put_characters(in, bytes, shape, out);
+    }
+    static bool steps(decode_cursor& c, const unsigned char* limit, const unsigned char* start) {
+        return decode_scalar_until(c, limit, start);
+    }
+};
 
 }  // namespace
 
@@ -168,13 +71,7 @@ ICV_AVX512 decode_result avx512_decode(const decode_job& job) {
         return scalar_kernel.decode(job);
     decode_cursor c(job);
     if (!decode_scalar_until(c, c.in + lead_in_bytes, job.in)) return c.result(job);
-    for (;;) {
-        decode_blocks(c);
-        // A block the vectors left, or the last bytes.
-        if (!decode_scalar_until(c, stretch_end(c.in, c.in_end, decode_block), job.in) ||
-            c.in == c.in_end)
-            break;
-    }
+    decode_with_blocks<ucs2_output>(c, job.in);
     return c.result(job);
 }
 

@@ -219,10 +219,8 @@ inline void put_unit(unsigned char*& out, uint32_t unit) {
     out += 2;
 }
 
-// Characters one by one while they start before `limit`. True when `limit` is reached; false
-// when the run ends before it (a byte the loop decides on, the end of the input or the room).
-// `start` is where the whole conversion began.
-inline bool decode_scalar_until(decode_cursor& c, const unsigned char* limit,
+// The loop of decode_scalar_until (below), on its copy of the cursor.
+inline bool decode_scalar_steps(decode_cursor& c, const unsigned char* limit,
                                 const unsigned char* start) {
     while (c.in < limit) {
         if (c.in == c.in_end || c.out_end - c.out < 2) return false;
@@ -246,6 +244,19 @@ inline bool decode_scalar_until(decode_cursor& c, const unsigned char* limit,
         c.character_done(start);
     }
     return true;
+}
+
+// Characters one by one while they start before `limit`. True when `limit` is reached; false
+// when the run ends before it (a byte the loop decides on, the end of the input or the room).
+// `start` is where the whole conversion began.
+inline bool decode_scalar_until(decode_cursor& cursor, const unsigned char* limit,
+                                const unsigned char* start) {
+    // On a copy, which stays in registers: the output bytes written through the cursor's own
+    // pointer might, for all the compiler knows, be the cursor's.
+    decode_cursor c = cursor;
+    const bool reached = decode_scalar_steps(c, limit, start);
+    cursor = c;
+    return reached;
 }
 
 // --- ISO-2022-KR to UCS-2LE in blocks of 64 bytes, for the vector kernels ----------------
@@ -390,7 +401,9 @@ inline size_t put_block_characters(const unsigned char* in, const block_shape& s
 // Regular blocks of two characters at least, each classified by `classify` (a vector kernel's
 // function from a block's 64 bytes to its block_classes) and written one character at a time,
 // while the input and the room reach. True when the blocks stopped before one of plain ASCII
-// shifted in, which the kernel's own loop takes faster.
+// shifted in, which the kernel's own loop takes faster. A block of pairs only (shifted out
+// throughout) stops them too: the scalar steps, which need not find the characters, take it
+// faster.
 template <class Classify>
 bool decode_classified_blocks(decode_cursor& c, Classify classify) {
     decode_progress progress(c);
@@ -403,6 +416,7 @@ bool decode_classified_blocks(decode_cursor& c, Classify classify) {
             ascii_next = true;
             break;
         }
+        if ((b.so | b.si) == 0 && mode == 1) break;
         const block_shape shape = shape_of_block(b.so, b.si, b.plain, mode, carry);
         if (!shape.regular || (shape.characters & (shape.characters - 1)) == 0) break;
         const size_t written = put_block_characters(in, shape, out);
@@ -413,19 +427,39 @@ bool decode_classified_blocks(decode_cursor& c, Classify classify) {
     return ascii_next;
 }
 
+// The characters that begin in the next `bytes` bytes, as decode_scalar_until takes them: most
+// of them by the scalar kernel's whole conversion (called through the kernel, so that no copy of
+// it is inlined here), whose loop has the registers to itself (in a vector kernel's loop, the
+// scalar steps came out slower than that); the last ones, which may reach past those bytes, and
+// the end of the run by the steps themselves.
+inline bool decode_stretch(decode_cursor& c, size_t bytes, const unsigned char* start) {
+    const unsigned char* const limit = stretch_end(c.in, c.in_end, bytes);
+    const decode_job stretch = {c.in, static_cast<size_t>(limit - c.in), c.out,
+                                static_cast<size_t>(c.out_end - c.out), c.mode};
+    const decode_result r = scalar_kernel.decode(stretch);
+    if (r.consumed != 0)
+        c.advance(start, c.in + r.consumed, r.shifted_out, r.written, r.previous,
+                  r.previous_shifted_out);
+    return decode_scalar_until(c, limit, start);
+}
+
 // The decode of a vector kernel that takes plain ASCII with `take_ascii` (while shifted in,
 // from the cursor, which it moves over what it converted; `start` is where the conversion
 // began) and mixed blocks with `classify`, in turn; stretches of `scalar_stretch` bytes go to
-// the scalar steps where neither takes the input.
+// the scalar steps where neither takes the input, twice as long each time neither did (up to
+// 8192 bytes), so that text they do not take costs what it costs in the scalar steps.
 template <class TakeAscii, class Classify>
 decode_result decode_ascii_and_blocks(const decode_job& job, size_t scalar_stretch,
                                       TakeAscii take_ascii, Classify classify) {
+    constexpr size_t longest_stretch = 8192;
     decode_cursor c(job);
+    size_t stretch = scalar_stretch;
     for (;;) {
+        const unsigned char* const tried = c.in;
         take_ascii(c, job.in);
         if (decode_classified_blocks(c, classify)) continue;
-        const unsigned char* const stop = stretch_end(c.in, c.in_end, scalar_stretch);
-        if (!decode_scalar_until(c, stop, job.in) || c.in == c.in_end) break;
+        stretch = c.in != tried ? scalar_stretch : std::min(2 * stretch, longest_stretch);
+        if (!decode_stretch(c, stretch, job.in) || c.in == c.in_end) break;
     }
     return c.result(job);
 }

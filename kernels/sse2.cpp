@@ -1,8 +1,9 @@
 // The SSE2 kernel: ASCII eight code units at a time (UCS-2LE to ISO-2022-KR) and sixteen plain
 // bytes at a time (back). SSE2 has no byte shuffle: from UCS-2LE, Korean text, which shifts
-// every few characters, goes one character at a time as the scalar kernel does it; back, the
-// masks of a block's shift and plain bytes tell where its characters are (kernels/
-// scalar_steps.h), and they are written one by one without a branch on their kinds.
+// every few characters, goes through the scalar kernel's own conversion, in stretches that grow
+// while they meet no ASCII block, so that it costs what it costs there; back, the masks of a
+// block's shift and plain bytes tell where its characters are (kernels/scalar_steps.h), and
+// they are written one by one without a branch on their kinds.
 #include "kernels/cpu_features.h"
 #include "kernels/kernel.h"
 #include "kernels/scalar_steps.h"
@@ -26,6 +27,25 @@ namespace {
 
 // Characters per scalar stretch between two tries of a vector block.
 constexpr size_t scalar_stretch = 32;
+// From UCS-2LE, each try that finds no plain ASCII doubles the stretch up to this: in Korean
+// text the tries would cost more than the blocks they find save (at 1024 units, Korean prose
+// still converted 2% slower than with the scalar kernel).
+constexpr size_t longest_scalar_stretch = 8192;
+
+// A stretch of `units` by the scalar kernel's own conversion (called through the kernel, so that
+// no copy of it is inlined here), which is quicker than its steps inlined into the loop below;
+// true when all of them are converted.
+bool encode_stretch(encode_cursor& c, size_t units) {
+    const encode_job stretch = {c.in, units, c.out, static_cast<size_t>(c.out_end - c.out),
+                                c.shift, c.designated, c.question_marks};
+    const encode_result r = scalar_kernel.encode(stretch);
+    c.in += 2 * r.units;
+    c.out += r.written;
+    if (r.units != 0) c.shift_before_last = r.shifted_out_before;
+    c.shift = r.shifted_out;
+    c.replaced += r.replaced;
+    return r.units == units;
+}
 
 encode_result encode(const encode_job& job) {
     if (job.units < 8 || job.room < 8) return scalar_kernel.encode(job);  // too short for a block
@@ -33,7 +53,9 @@ encode_result encode(const encode_job& job) {
     // As signed 16-bit values, the plain ASCII units are those above 0 and below 0x80.
     const __m128i zero = _mm_setzero_si128();
     const __m128i first_non_ascii = _mm_set1_epi16(0x80);
+    size_t stretch = scalar_stretch;
     for (;;) {
+        const unsigned char* const tried = c.in;
         while (c.shift == 0 && c.in_end - c.in >= 16 && c.out_end - c.out >= 8) {
             const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.in));
             const __m128i plain = _mm_and_si128(_mm_cmpgt_epi16(units, zero),
@@ -44,8 +66,9 @@ encode_result encode(const encode_job& job) {
             c.out += 8;
             c.shift_before_last = 0;
         }
-        const unsigned char* const stop = stretch_end(c.in, c.in_end, 2 * scalar_stretch);
-        if (!encode_scalar_until(c, stop) || c.in == c.in_end) break;
+        stretch = c.in != tried ? scalar_stretch : std::min(2 * stretch, longest_scalar_stretch);
+        const size_t units = std::min(stretch, static_cast<size_t>(c.in_end - c.in) / 2);
+        if (!encode_stretch(c, units) || c.in == c.in_end) break;
     }
     return c.result(job);
 }

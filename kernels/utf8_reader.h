@@ -1,10 +1,11 @@
 // The first half of UTF-8 to ISO-2022-KR in bulk: UTF-8 read into UCS-2 code units, which the
 // kernel's encode then writes as ISO-2022-KR (modules/utf8_iso2022kr_runs.h). A kernel has a
 // UTF-8 reader where reading a block first and encoding it after beats the module's own loop,
-// which reads and writes one character at a time in one pass: the AVX-512 kernel, whose reader
-// takes 64 bytes of mixed text at once, and the NEON kernel, sixteen at once. It is put in use
-// with its kernel (select() chooses both). The other kernels have none, and the module's loop
-// does the UTF-8 there.
+// which reads and writes one character at a time in one pass: the AVX2 kernel, whose reader
+// takes 32 bytes at once, and the NEON kernel, sixteen at once. It is put in use with its
+// kernel (select() chooses both). The AVX-512 kernel converts UTF-8 in one pass of its own
+// (kernels/utf8_directions.h); the other kernels have none, and the module's loop does the
+// UTF-8 there.
 //
 // A reader takes whole well-formed sequences of one to three bytes, each as the code unit of
 // its code point, and stops before anything else: a four-byte sequence, an ill-formed one
@@ -33,7 +34,7 @@ struct utf8_result {
 
 using utf8_reader = utf8_result (*)(const utf8_job&);
 
-utf8_result read_utf8_avx512(const utf8_job& job);
+utf8_result read_utf8_avx2(const utf8_job& job);
 utf8_result read_utf8_neon(const utf8_job& job);
 
 // The UTF-8 reader of `k`, or null when it has none.

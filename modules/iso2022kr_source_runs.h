@@ -28,8 +28,9 @@ inline bool iso2022kr_plain_byte(unsigned b) {
     return b - 1 < 0x7F && b != ISO2022KR_SO && b != ISO2022KR_SI && b != ISO2022KR_ESC;
 }
 
-// What bulk() did: the characters converted, where the last one ends (bulk() leaves the input
-// there, in its mode), its mode and that of the one before it.
+// What bulk() did: the characters converted (or 2 for more than one, all the run asks), where
+// the last one ends (bulk() leaves the input there, in its mode), its mode and that of the one
+// before it.
 struct iso2022kr_bulk_result {
     size_t characters;
     const unsigned char* end;

@@ -2,8 +2,10 @@
 // modules/iso2022kr_source_runs.h; here, what the run writes: ASCII as itself, a KS X 1001
 // character as the two or three bytes of its code point (the table of the UCS-2LE pair's
 // kernels gives it), exactly as the UTF-8 writer writes them (its table ucs2_utf8). The UTF-8
-// writer has no state. In bulk, the kernel in use (kernels/kernel.h) reads a block to UCS-2,
-// which is then written as UTF-8; plain() and pairs() take the rest, where the room is short.
+// writer has no state. In bulk, a kernel with the UTF-8 directions (kernels/utf8_directions.h)
+// writes the UTF-8 in one pass; with the others, the kernel in use (kernels/kernel.h) reads a
+// block to UCS-2, which is then written as UTF-8. plain() and pairs() take the rest, where the
+// room is short.
 #ifndef ICV_MODULES_ISO2022KR_UTF8_RUNS_H
 #define ICV_MODULES_ISO2022KR_UTF8_RUNS_H
 
@@ -17,6 +19,7 @@
 #include "generic_iconv/generic_iconv.h"
 #include "kernels/kernel.h"
 #include "kernels/run_tables.h"
+#include "kernels/utf8_directions.h"
 #include "modules/iso2022kr_source_runs.h"
 
 struct iso2022kr_utf8_writer {
@@ -45,6 +48,21 @@ struct iso2022kr_utf8_writer {
         unsigned char staged[3 * block + 4];
         iso2022kr_bulk_result result{0, in, mode, mode};
         const icv::kernels::kernel& kernel = icv::kernels::active(static_cast<size_t>(in_end - in));
+        if (const icv::kernels::utf8_decoder decode =
+                icv::kernels::utf8_directions_of(kernel).decode) {
+            const icv::kernels::decode_result run =
+                decode({in, static_cast<size_t>(in_end - in), out,
+                        static_cast<size_t>(out_end - out), mode ? 1u : 0u});
+            if (run.consumed == 0) return result;
+            result.characters = run.previous ? 2 : 1;  // one, or more than one
+            result.before_last_mode = run.previous ? run.previous_shifted_out != 0 : mode;
+            result.last_mode = run.shifted_out != 0;
+            in += run.consumed;
+            out += run.written;
+            result.end = in;
+            mode = result.last_mode;
+            return result;
+        }
         for (;;) {
             const size_t room = static_cast<size_t>(out_end - out) / 3;
             const size_t units = room < block ? room : block;

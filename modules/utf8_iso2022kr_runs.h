@@ -9,11 +9,12 @@
 // character the codec lacks under another policy, or a character whose bytes might not fit.
 // The reader's and the writer's states and their snapshots are left as the loop leaves them.
 //
-// In bulk, where the kernel in use (kernels/kernel.h) has a UTF-8 reader
-// (kernels/utf8_reader.h), the kernel does the work in blocks: its reader turns a block into
-// UCS-2 code units, its encode writes them as the UCS-2LE pair does, and the units it took are
-// counted back into the bytes they were read from. Where either stops, and with the other
-// kernels throughout, the loop below converts one character at a time.
+// In bulk, a kernel with the UTF-8 directions (kernels/utf8_directions.h) converts the run in
+// one call. Where the kernel in use (kernels/kernel.h) has a UTF-8 reader instead
+// (kernels/utf8_reader.h), it does the work in blocks: its reader turns a block into UCS-2 code
+// units, its encode writes them as the UCS-2LE pair does, and the units it took are counted
+// back into the bytes they were read from. Where either stops, and with the other kernels
+// throughout, the loop below converts one character at a time.
 #ifndef ICV_MODULES_UTF8_ISO2022KR_RUNS_H
 #define ICV_MODULES_UTF8_ISO2022KR_RUNS_H
 
@@ -27,6 +28,7 @@
 #include "generic_iconv/generic_iconv.h"
 #include "kernels/kernel.h"
 #include "kernels/run_tables.h"
+#include "kernels/utf8_directions.h"
 #include "kernels/utf8_reader.h"
 
 struct utf8_iso2022kr_runs {
@@ -65,6 +67,19 @@ struct utf8_iso2022kr_runs {
                                unsigned designated, bool question_marks) {
         const icv::kernels::kernel& kernel =
             icv::kernels::active(static_cast<size_t>(in_end - c.in));
+        if (const icv::kernels::utf8_encoder encode =
+                icv::kernels::utf8_directions_of(kernel).encode) {
+            const icv::kernels::utf8_encode_result run =
+                encode({c.in, static_cast<size_t>(in_end - c.in), c.out,
+                        static_cast<size_t>(out_end - c.out), c.shift, designated, question_marks});
+            if (run.consumed == 0) return;
+            c.in += run.consumed;
+            c.out += run.written;
+            c.shift = run.shifted_out;
+            c.shift_before_last = run.shifted_out_before;
+            c.unmappable += run.replaced_bytes;
+            return;
+        }
         const icv::kernels::utf8_reader read = icv::kernels::utf8_reader_of(kernel);
         if (read == nullptr) return;
         unsigned char units[2 * block_bytes];

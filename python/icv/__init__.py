@@ -4,14 +4,15 @@
     icv.decode(data, codeset, errors="strict")            bytes -> str
     icv.convert(data, from_codeset, to_codeset, errors="strict")   bytes -> bytes
     icv.detect(data)                                      (codeset, confidence) or None
-    icv.Converter(from_codeset, to_codeset, illegal=, unmappable=, restore=)
+    icv.Converter(from_codeset, to_codeset, illegal=, unmappable=, restore=, mark=)
                                                           incremental, the framework's policies
 
 Importing the package registers the codecs "icv:<codeset>" (see icv.codec), so that
 `text.encode("icv:iso-2022-kr")`, `data.decode("icv:cp949")` and
-`open(path, encoding="icv:cp949")` work, and the error handlers "icv-hex" and
-"icv-translit" (see icv._policies). Codeset names are any the framework's registry knows,
-matched without regard to case: "ks_c_5601-1987" is CP949 here, as mail software means it.
+`open(path, encoding="icv:cp949")` work, and the error handlers "icv-hex", "icv-translit",
+"icv-escape-c", "icv-escape-java" and "icv-escape-xml" (see icv._policies). Codeset names are
+any the framework's registry knows, matched without regard to case: "ks_c_5601-1987" is CP949
+here, as mail software means it.
 """
 
 from . import _framework, _icv, _policies, codec
@@ -58,22 +59,19 @@ def convert(data, from_codeset, to_codeset, errors="strict"):
     UnicodeDecodeError (offsets in `data`), a character the target lacks as a
     UnicodeEncodeError (offsets in the decoded text). Where the framework converts the pair
     directly it does so, and the text is made only when something needs a handler. Under
-    "icv-hex" and "icv-translit" the framework's policies apply to the direct pair, as
-    icvconv's --illegal=hex --unmappable=hex and --unmappable=translit do: the hexadecimal
+    the package's own names ("icv-hex", "icv-translit", "icv-escape-c" and the others) the
+    framework's policies apply to the direct pair, as icvconv's --illegal=hex
+    --unmappable=hex, --unmappable=translit and --unmappable=escape=c do: the hexadecimal
     text is that of the input's own bytes.
     """
     source, target = canonical_name(from_codeset), canonical_name(to_codeset)
     if _framework.converts(source, target):
-        if errors == _policies.HEX:
-            flags = _icv.ILLEGAL_REPLACE_HEX | _icv.NON_ID_REPLACE_HEX
-        elif errors == _policies.TRANSLIT:
-            flags = _icv.NON_ID_TRANSLITERATE
-        else:
-            flags = _policies.EXACT_FLAGS
+        own = _policies.direct_flags(errors)
+        flags = _policies.EXACT_FLAGS if own is None else own
         descriptor = _icv.Descriptor(target, source, flags)
-        out, consumed, count, error = descriptor.convert(data)
+        out, consumed, count, error = descriptor.convert(data, end_stream=True)
         if not error and (count == 0 or flags != _policies.EXACT_FLAGS):
-            return out + descriptor.finish()
+            return out
     return encode(decode(data, source, errors), target, errors)
 
 

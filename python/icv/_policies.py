@@ -12,13 +12,18 @@ lacks, "replace" writes "?" for it (what Python's own encoders write), and the p
                   illegal input (for text being encoded, the bytes of its UTF-8);
     icv-translit  a character the target lacks becomes the transliteration library's
                   proposal, else "?";
+    icv-escape-c, icv-escape-java, icv-escape-xml
+                  a character the target lacks becomes text of its code point: \\uXXXX, above
+                  U+FFFF \\UXXXXXXXX (C, Python); \\uXXXX, above U+FFFF its surrogate pair
+                  (Java, JSON); &#xXXXX; (XML), in upper-case digits, at least four;
 
 select the framework's policies of that name. Everything else, and every decoding error but
 "icv-hex", goes through the registered handler, exactly as Python's codecs do.
 
-The two names are registered with codecs.register_error as well, so that other codecs take
-them too: there "icv-hex" writes the same text, and "icv-translit", which has no target to
-ask, writes "?" for a character (and refuses illegal input, as "strict" does).
+These names are registered with codecs.register_error as well, so that other codecs take
+them too: there "icv-hex" and the escapes write the same text, and "icv-translit", which has
+no target to ask, writes "?" for a character. All but "icv-hex" refuse illegal input (a lone
+surrogate, or bytes being decoded) as "strict" does.
 """
 
 import codecs
@@ -27,6 +32,21 @@ from . import _icv
 
 HEX = "icv-hex"
 TRANSLIT = "icv-translit"
+# The escape of a code point, by handler name: the framework's flag, and the text it writes.
+_ESCAPES = {
+    "icv-escape-c": (_icv.NON_ID_ESCAPE_C,
+                     lambda cp: "\\U%08X" % cp if cp > 0xFFFF else "\\u%04X" % cp),
+    "icv-escape-java": (_icv.NON_ID_ESCAPE_JAVA,
+                        lambda cp: "".join("\\u%04X" % unit for unit in _utf16_units(cp))),
+    "icv-escape-xml": (_icv.NON_ID_ESCAPE_XML, lambda cp: "&#x%04X;" % cp),
+}
+
+
+def _utf16_units(cp):
+    if cp <= 0xFFFF:
+        return (cp,)
+    return (0xD800 + ((cp - 0x10000) >> 10), 0xDC00 + ((cp - 0x10000) & 0x3FF))
+
 
 # Flags of the descriptor that writes text into a codeset, per error-handler name. Illegal
 # input (a lone surrogate) still stops the conversion under "replace" and "icv-translit", and
@@ -36,8 +56,11 @@ _ENCODE_FLAGS = {
     "ignore": _icv.NON_ID_DISCARD | _icv.ILLEGAL_DISCARD,
     HEX: _icv.NON_ID_REPLACE_HEX | _icv.ILLEGAL_REPLACE_HEX,
     TRANSLIT: _icv.NON_ID_TRANSLITERATE,
+    **{name: flag for name, (flag, _) in _ESCAPES.items()},
 }
 _DECODE_FLAGS = {HEX: _icv.ILLEGAL_REPLACE_HEX}
+# The package's own names, whose policies a conversion between two codesets applies directly.
+_OWN_NAMES = (HEX, TRANSLIT, *_ESCAPES)
 
 # Where no policy carries the handler out, characters the target lacks are dropped, so that
 # what a descriptor writes for a stretch without them is exact (see the text encoder).
@@ -51,6 +74,12 @@ def encode_flags(errors):
 
 def decode_flags(errors):
     return _DECODE_FLAGS.get(errors, 0)
+
+
+def direct_flags(errors):
+    """The flags that carry out one of the package's own names in a conversion from bytes to
+    bytes, as icvconv's policies of the same name; None for every other name."""
+    return _ENCODE_FLAGS[errors] if errors in _OWN_NAMES else None
 
 
 def handler(errors):
@@ -84,5 +113,18 @@ def _translit(exception):
     raise exception
 
 
+def _escaping(write):
+    def handler(exception):
+        if isinstance(exception, UnicodeEncodeError):
+            lacking = exception.object[exception.start:exception.end]
+            if any(is_surrogate(c) for c in lacking):
+                raise exception
+            return "".join(write(ord(c)) for c in lacking), exception.end
+        raise exception
+    return handler
+
+
 codecs.register_error(HEX, _hex)
 codecs.register_error(TRANSLIT, _translit)
+for _name, (_, _write) in _ESCAPES.items():
+    codecs.register_error(_name, _escaping(_write))

@@ -44,27 +44,37 @@ class TextDecoder:
         return pending
 
     def decode(self, data, final=False):
+        # The common case, a block that converts whole, in one call: TextIOWrapper makes one
+        # for every block it reads.
         if self.pending:
             data = self.pending + bytes(data)
             self.pending = b""
-        pieces = []
-        position = 0
+        text, consumed, error = self.descriptor.decode(data)
+        if consumed:
+            self.started = True
+        if error == _icv.EINVAL and not final:  # a character the next block completes
+            self.pending = bytes(data[consumed:])
+        elif error:
+            text = self._decode_rest(data, [text], consumed, error, final)
+        if final:
+            self.descriptor.finish()
+            self.started = False
+        return text
+
+    def _decode_rest(self, data, pieces, position, error, final):
+        """The text of `data` from `position`, where the descriptor stopped with `error`,
+        after `pieces`."""
         size = len(data)
-        while True:
+        while error:
+            if error == _icv.EINVAL and not final:
+                self.pending = bytes(data[position:])
+                break
+            position = self._handle(data, position, error, pieces)
             text, consumed, error = self.descriptor.decode(data, position, size)
             pieces.append(text)
             if consumed:
                 self.started = True
             position += consumed
-            if not error:
-                break
-            if error == _icv.EINVAL and not final:
-                self.pending = bytes(data[position:])
-                break
-            position = self._handle(data, position, error, pieces)
-        if final:
-            self.descriptor.finish()
-            self.started = False
         return "".join(pieces)
 
     def _handle(self, data, position, error, pieces):

@@ -4,10 +4,19 @@ them: the converter behind icv.Converter and icv.bulk, whose output is icvconv's
     illegal     "stop" (the default: ConversionError), "discard", "replace" ("?"), "hex"
                 ("IL--XX" for each byte)
     unmappable  "replace" (the default: "?"), "discard", "hex" ("NI--XX" for each byte of
-                the input), "translit" (the transliteration library's proposal, else "?"),
+                the input), "escape=c" (its code point as \\uXXXX, above U+FFFF \\UXXXXXXXX),
+                "escape=java" (\\uXXXX, above U+FFFF its surrogate pair), "escape=xml"
+                (&#xXXXX;), "translit" (the transliteration library's proposal, else "?"),
                 "stop" (ConversionError before the first such character)
     restore     None, "illegal", "unmappable" or "both": "IL--XX" / "NI--XX" text in the
                 input becomes the byte XX
+    mark        where the target takes a byte-order mark: "drop" (the default: a mark the
+                input begins with is dropped), "keep" (the output begins with one when the
+                input does), "add" (the output begins with one)
+
+new_input() makes the input that follows a stream of its own, as icvconv reads each of its
+files (a mark at its start is a mark again, no shift state carries over), while the output
+goes on as one stream.
 
 Stopping at a character the target lacks: the framework has no such policy, so a second
 descriptor, the probe, converts each input first (into output that is thrown away) with such
@@ -22,10 +31,19 @@ from . import _icv
 _ILLEGAL = {"stop": 0, "discard": _icv.ILLEGAL_DISCARD, "replace": _icv.ILLEGAL_REPLACE,
             "hex": _icv.ILLEGAL_REPLACE_HEX}
 _UNMAPPABLE = {"replace": 0, "discard": _icv.NON_ID_DISCARD, "hex": _icv.NON_ID_REPLACE_HEX,
-               "translit": _icv.NON_ID_TRANSLITERATE, "stop": _icv.NON_ID_DISCARD}
+               "escape=c": _icv.NON_ID_ESCAPE_C, "escape=java": _icv.NON_ID_ESCAPE_JAVA,
+               "escape=xml": _icv.NON_ID_ESCAPE_XML, "translit": _icv.NON_ID_TRANSLITERATE,
+               "stop": _icv.NON_ID_DISCARD}
 _RESTORE = {None: 0, "illegal": _icv.ILLEGAL_RESTORE_HEX,
             "unmappable": _icv.NON_ID_RESTORE_HEX,
             "both": _icv.ILLEGAL_RESTORE_HEX | _icv.NON_ID_RESTORE_HEX}
+_MARK = {"drop": 0, "keep": _icv.MARK_KEEP, "add": _icv.MARK_ADD}
+
+# The values each policy takes, for the command lines that offer them.
+ILLEGAL_POLICIES = tuple(_ILLEGAL)
+UNMAPPABLE_POLICIES = tuple(_UNMAPPABLE)
+RESTORE_POLICIES = tuple(k for k in _RESTORE if k is not None)
+MARK_POLICIES = tuple(_MARK)
 
 
 def _choice(table, value, what):
@@ -36,10 +54,10 @@ def _choice(table, value, what):
                          % (what, ", ".join(str(k) for k in table), value)) from None
 
 
-def policy_flags(illegal="stop", unmappable="replace", restore=None):
-    """The framework's behaviour flags for the three policies."""
+def policy_flags(illegal="stop", unmappable="replace", restore=None, mark="drop"):
+    """The framework's behaviour flags for the policies."""
     return (_choice(_ILLEGAL, illegal, "illegal") | _choice(_UNMAPPABLE, unmappable, "unmappable")
-            | _choice(_RESTORE, restore, "restore"))
+            | _choice(_RESTORE, restore, "restore") | _choice(_MARK, mark, "mark"))
 
 
 class ConversionError(ValueError):
@@ -60,9 +78,10 @@ class ConversionError(ValueError):
 class Converter:
     """An incremental conversion from `fromcode` to `tocode` (any names the registry knows)."""
 
-    def __init__(self, fromcode, tocode, illegal="stop", unmappable="replace", restore=None):
+    def __init__(self, fromcode, tocode, illegal="stop", unmappable="replace", restore=None,
+                 mark="drop"):
         self.fromcode, self.tocode = fromcode, tocode
-        flags = policy_flags(illegal, unmappable, restore)
+        flags = policy_flags(illegal, unmappable, restore, mark)
         self._descriptor = _icv.Descriptor(tocode, fromcode, flags)
         self._probe = _icv.Descriptor(tocode, fromcode, flags) if unmappable == "stop" else None
         self._unit = _icv.code_unit(fromcode)
@@ -79,11 +98,12 @@ class Converter:
         size = len(data)
         careful = False
         if self._probe is not None:
-            _, _, count, error = self._probe.convert(data)
+            _, count, error = self._probe.count(data)
             careful = count != 0 or bool(error)
         pieces = []
         position = self._convert_carefully(data, pieces) if careful else 0
-        out, consumed, count, error = self._descriptor.convert(data, position, size)
+        # With `final`, a conversion that takes the rest ends the stream in the same output.
+        out, consumed, count, error = self._descriptor.convert(data, position, size, final)
         pieces.append(out)
         self._count(count)
         position += consumed
@@ -93,11 +113,21 @@ class Converter:
             self._stop(data, position, error, pieces)
         self._offset += position
         if final:
-            pieces.append(self._descriptor.finish())
             if self._probe is not None:
                 self._probe.finish()
             self._offset = 0
         return b"".join(pieces)
+
+    def new_input(self):
+        """The input that follows is a stream of its own; the output goes on. Raises
+        ConversionError when the input so far ended inside a character."""
+        if self._pending:
+            pending, self._pending = self._pending, b""
+            self._stop(pending, 0, _icv.EINVAL, [])
+        for descriptor in (self._descriptor, self._probe):
+            if descriptor is not None:
+                descriptor.new_input()
+        self._offset = 0
 
     def reset(self):
         self._descriptor.finish()

@@ -36,7 +36,7 @@ void descriptor::set_flags(int flags) {
         throw std::system_error(errno, std::generic_category(), "cannot set the policies");
 }
 
-conversion_step descriptor::convert(const char* input, std::size_t length, byte_buffer& out,
+conversion_step descriptor::convert(const char* input, std::size_t length, output_buffer& out,
                                     double expected_ratio) {
     conversion_step step;
     out.reserve_more(static_cast<std::size_t>(static_cast<double>(length) * expected_ratio) +
@@ -67,7 +67,7 @@ conversion_step descriptor::convert(const char* input, std::size_t length, byte_
     return step;
 }
 
-void descriptor::finish(byte_buffer& out) {
+void descriptor::finish(output_buffer& out) {
     for (std::size_t room_wanted = reserve;; room_wanted *= 2) {
         out.reserve_more(room_wanted);
         char* to = out.end();
@@ -77,6 +77,12 @@ void descriptor::finish(byte_buffer& out) {
         out.set_size(static_cast<std::size_t>(to - out.data()));
         if (result != failed || error != E2BIG) return;
     }
+}
+
+void descriptor::new_input() {
+    int unused = 0;
+    if (icv_ctl(cd_, ICV_NEW_INPUT, &unused) != 0)
+        throw std::system_error(errno, std::generic_category(), "cannot begin a new input");
 }
 
 probe_answer descriptor::probe(const char* input, std::size_t length, std::size_t* taken) {

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "byte_buffer.h"
+#include "output_buffer.h"
 #include "icv.h"
 
 namespace icv_python {
@@ -57,11 +57,13 @@ public:
     // needs; stops at the end of the input or where the conversion refuses (EILSEQ) or waits
     // for more (EINVAL). `out` gets room for `expected_ratio` output bytes per input byte
     // first, so that a call rarely runs out of room and loses its count.
-    conversion_step convert(const char* input, std::size_t length, byte_buffer& out,
+    conversion_step convert(const char* input, std::size_t length, output_buffer& out,
                             double expected_ratio);
     // Ends the stream: appends what returns the output to its initial shift state and resets
     // the conversion.
-    void finish(byte_buffer& out);
+    void finish(output_buffer& out);
+    // The input that follows is a stream of its own (ICV_NEW_INPUT); the output goes on.
+    void new_input();
 
     probe_answer probe(const char* input, std::size_t length, std::size_t* taken);
 

@@ -11,8 +11,8 @@ constexpr std::size_t scratch_room = 256 * 1024;
 }  // namespace
 
 std::optional<text_loss> find_loss(descriptor& counter, text_buffer& text, std::size_t from,
-                                   std::size_t bound) {
-    byte_buffer scratch;
+                                   std::size_t bound, byte_buffer& scratch) {
+    scratch.set_size(0);
     scratch.reserve_more(scratch_room);
     const std::size_t piece_limit =
         std::max<std::size_t>((scratch_room - ICV_OUTPUT_RESERVE) / std::max<std::size_t>(bound, 1),

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "descriptor.h"
+#include "output_buffer.h"
 #include "text_buffer.h"
 
 namespace icv_python {
@@ -26,9 +27,10 @@ struct text_loss {
 };
 
 // The first loss at or after byte `from` of `text` (a character boundary), converting on
-// `counter`, whose most output bytes per input byte is `bound`. Nothing when there is none.
+// `counter`, whose most output bytes per input byte is `bound`, into `scratch` (which keeps
+// its room for the next search). Nothing when there is none.
 std::optional<text_loss> find_loss(descriptor& counter, text_buffer& text, std::size_t from,
-                                   std::size_t bound);
+                                   std::size_t bound, byte_buffer& scratch);
 
 }  // namespace icv_python
 

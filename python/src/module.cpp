@@ -15,6 +15,7 @@
 #include "icv.h"
 #include "loss_search.h"
 #include "registry_queries.h"
+#include "result_objects.h"
 #include "text_buffer.h"
 
 namespace py = pybind11;
@@ -26,9 +27,16 @@ namespace {
 // costs more than such a call.
 constexpr std::size_t release_gil_from = 16 * 1024;
 
-// Typical output bytes per input byte, for the first room given: text converted to and from
-// two-byte UCS-2 or UTF-16 rarely doubles, and a call that runs out of room loses its count.
+// Typical output bytes per input byte, for the room a result is made with: a character is at
+// least one byte and becomes at most two units of UCS-2 or UTF-16, and text written into a
+// codeset takes at most two bytes per byte of its UCS-2 or UTF-8, unless a policy writes text
+// for what it cannot convert. A call that runs out of room grows its result and loses its count.
 constexpr double expected_ratio = 2.0;
+
+std::size_t room_for(std::size_t length) {
+    return static_cast<std::size_t>(static_cast<double>(length) * expected_ratio) +
+           ICV_OUTPUT_RESERVE;
+}
 
 // Runs `work` without the GIL when the input is large.
 template <typename Work>
@@ -54,7 +62,13 @@ struct byte_view {
     }
 };
 
-py::bytes as_bytes(const byte_buffer& out) { return py::bytes(out.data(), out.size()); }
+// The object a result made (result_objects.h), as a pybind11 object.
+template <typename Result>
+py::object released(Result& result) {
+    PyObject* object = result.release();
+    if (object == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(object);
+}
 
 py::object count_or_none(const conversion_step& step) {
     if (step.non_identical == conversion_step::unknown) return py::none();
@@ -72,34 +86,49 @@ public:
     int flags() const { return cd_.flags(); }
     void set_flags(int flags) { cd_.set_flags(flags); }
 
-    // (output bytes, bytes consumed, count or None, errno: 0, EILSEQ or EINVAL)
-    py::tuple convert(const py::buffer& input, Py_ssize_t start, Py_ssize_t end) {
+    // (output bytes, bytes consumed, count or None, errno: 0, EILSEQ or EINVAL); with `end_stream`,
+    // a conversion that took all its input ends the stream, its last bytes in the same output.
+    py::tuple convert(const py::buffer& input, Py_ssize_t start, Py_ssize_t end,
+                      bool end_stream) {
         const byte_view view(input, start, end);
-        byte_buffer out;
+        bytes_result out(room_for(view.length));
         const conversion_step step = maybe_without_gil(view.length, [&] {
-            return cd_.convert(view.data, view.length, out, expected_ratio);
+            conversion_step done = cd_.convert(view.data, view.length, out, expected_ratio);
+            if (done.error == 0 && end_stream) cd_.finish(out);
+            return done;
         });
-        return py::make_tuple(as_bytes(out), step.consumed, count_or_none(step), step.error);
+        return py::make_tuple(released(out), step.consumed, count_or_none(step), step.error);
+    }
+
+    // As convert, with the output thrown away: (bytes consumed, count or None, errno). It is
+    // written into room the descriptor keeps for the next call, unless that grew large.
+    py::tuple count(const py::buffer& input, Py_ssize_t start, Py_ssize_t end) {
+        const byte_view view(input, start, end);
+        scratch_.set_size(0);
+        const conversion_step step = maybe_without_gil(view.length, [&] {
+            return cd_.convert(view.data, view.length, scratch_, expected_ratio);
+        });
+        if (scratch_.capacity() > scratch_kept) scratch_.release();
+        return py::make_tuple(step.consumed, count_or_none(step), step.error);
     }
 
     // As convert, with the output, in the Unicode codeset this descriptor writes, as a str.
     py::tuple decode(const py::buffer& input, Py_ssize_t start, Py_ssize_t end) {
         const byte_view view(input, start, end);
-        byte_buffer out;
+        text_result out(tocode_, room_for(view.length));
         const conversion_step step = maybe_without_gil(view.length, [&] {
-            return cd_.convert(view.data, view.length, out, expected_ratio);
+            return cd_.convert(view.data, view.length, out.buffer(), expected_ratio);
         });
-        py::object text = py::reinterpret_steal<py::object>(
-            str_from_unicode(tocode_, out.data(), out.size()));
-        if (!text) throw py::error_already_set();
-        return py::make_tuple(text, step.consumed, step.error);
+        return py::make_tuple(released(out), step.consumed, step.error);
     }
 
     py::bytes finish() {
-        byte_buffer out;
+        bytes_result out(ICV_OUTPUT_RESERVE);
         cd_.finish(out);
-        return as_bytes(out);
+        return released(out);
     }
+
+    void new_input() { cd_.new_input(); }
 
     // (probe_answer, bytes taken)
     py::tuple probe(const py::bytes& input) {
@@ -122,7 +151,7 @@ public:
         if (!bound_) bound_ = output_bound(tocode_, fromcode_);
         const std::optional<text_loss> loss = maybe_without_gil(
             text.size() - std::min(from, text.size()),
-            [&] { return icv_python::find_loss(cd_, text, from, *bound_); });
+            [&] { return icv_python::find_loss(cd_, text, from, *bound_, scratch_); });
         if (!loss) return py::none();
         return py::make_tuple(loss->begin, loss->end, loss->illegal);
     }
@@ -135,6 +164,10 @@ private:
     std::string fromcode_;
     descriptor cd_;
     std::optional<std::size_t> bound_;
+    // The output of count and find_loss, thrown away; kept from call to call up to
+    // scratch_kept bytes.
+    byte_buffer scratch_;
+    static constexpr std::size_t scratch_kept = std::size_t{4} << 20;
 };
 
 // The whole of `text` converted to `tocode` and the stream ended, in one call: the common
@@ -146,7 +179,7 @@ py::object encode_whole(const py::str& text, const std::string& tocode, bool ucs
     text_buffer buffer(text.ptr(), ucs2_allowed, utf8_allowed);
     descriptor cd(tocode, buffer.codeset());
     if (flags != 0) cd.set_flags(flags);
-    byte_buffer out;
+    bytes_result out(room_for(buffer.size()));
     const bool clean = maybe_without_gil(buffer.size(), [&] {
         const conversion_step step = cd.convert(buffer.data(), buffer.size(), out, expected_ratio);
         if (step.error != 0 || (exact && step.non_identical != 0)) return false;
@@ -154,7 +187,7 @@ py::object encode_whole(const py::str& text, const std::string& tocode, bool ucs
         return true;
     });
     if (!clean) return py::none();
-    return as_bytes(out);
+    return released(out);
 }
 
 // The whole of `data` from `fromcode` into a str through the Unicode codeset `unicode`, in one
@@ -165,17 +198,16 @@ py::object decode_whole(const py::buffer& data, const std::string& fromcode,
     const byte_view view(data, 0, -1);
     descriptor cd(unicode, fromcode);
     if (flags != 0) cd.set_flags(flags);
-    byte_buffer out;
+    text_result out(unicode, room_for(view.length));
     const bool clean = maybe_without_gil(view.length, [&] {
-        const conversion_step step = cd.convert(view.data, view.length, out, expected_ratio);
+        const conversion_step step =
+            cd.convert(view.data, view.length, out.buffer(), expected_ratio);
         if (step.error != 0) return false;
-        cd.finish(out);
+        cd.finish(out.buffer());
         return true;
     });
     if (!clean) return py::none();
-    PyObject* text = str_from_unicode(unicode, out.data(), out.size());
-    if (text == nullptr) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(text);
+    return released(out);
 }
 
 // How a descriptor of `fromcode` to `tocode` takes every input of `length` bytes (1 or 2) in
@@ -243,6 +275,11 @@ PYBIND11_MODULE(_icv, m) {
     m.attr("NON_ID_REPLACE_HEX") = ICV_NON_ID_REPLACE_HEX;
     m.attr("NON_ID_RESTORE_HEX") = ICV_NON_ID_RESTORE_HEX;
     m.attr("NON_ID_TRANSLITERATE") = ICV_NON_ID_TRANSLITERATE;
+    m.attr("NON_ID_ESCAPE_C") = ICV_NON_ID_ESCAPE_C;
+    m.attr("NON_ID_ESCAPE_JAVA") = ICV_NON_ID_ESCAPE_JAVA;
+    m.attr("NON_ID_ESCAPE_XML") = ICV_NON_ID_ESCAPE_XML;
+    m.attr("MARK_KEEP") = ICV_MARK_KEEP;
+    m.attr("MARK_ADD") = ICV_MARK_ADD;
     m.attr("EILSEQ") = EILSEQ;
     m.attr("EINVAL") = EINVAL;
     m.attr("PROBE_CHARACTER") = static_cast<int>(probe_answer::character);
@@ -292,10 +329,13 @@ PYBIND11_MODULE(_icv, m) {
         .def_property_readonly("tocode", &python_descriptor::tocode)
         .def_property_readonly("fromcode", &python_descriptor::fromcode)
         .def("convert", &python_descriptor::convert, py::arg("data"), py::arg("start") = 0,
+             py::arg("end") = -1, py::arg("end_stream") = false)
+        .def("count", &python_descriptor::count, py::arg("data"), py::arg("start") = 0,
              py::arg("end") = -1)
         .def("decode", &python_descriptor::decode, py::arg("data"), py::arg("start") = 0,
              py::arg("end") = -1)
         .def("finish", &python_descriptor::finish)
+        .def("new_input", &python_descriptor::new_input)
         .def("probe", &python_descriptor::probe, py::arg("data"))
         .def("locate_refused", &python_descriptor::locate_refused, py::arg("data"),
              py::arg("start"), py::arg("end"), py::arg("piece"))

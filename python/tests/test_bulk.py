@@ -41,8 +41,8 @@ def run_bulk(*arguments):
                           capture_output=True, text=True)
 
 
-def icvconv(path):
-    return subprocess.run([ICVCONV, "-f", FROM, "-t", TO, path], capture_output=True,
+def icvconv(path, *options):
+    return subprocess.run([ICVCONV, "-f", FROM, "-t", TO, *options, path], capture_output=True,
                           check=True).stdout
 
 
@@ -124,3 +124,15 @@ def test_failures_are_listed_with_file_and_byte(tmp_path):
     assert not (destination / "bad.txt").exists() and not (destination / "lacking.txt").exists()
     usage = run_bulk(str(source), str(destination), "-f", FROM, "-t", "NO-SUCH-CODESET")
     assert usage.returncode == 2 and "NO-SUCH-CODESET" in usage.stderr
+
+
+def test_the_policies_are_icvconvs(tmp_path):
+    source, destination = tmp_path / "src", tmp_path / "dst"
+    names = make_tree(source, 3)
+    (source / "lacking.txt").write_bytes("\ufeffab é 😀 가".encode())
+    options = ["--unmappable=escape=java", "--mark=keep"]
+    result = run_bulk(str(source), str(destination), "-f", FROM, "-t", TO, *options)
+    assert result.returncode == 0, result.stderr
+    for name in names + ["lacking.txt"]:
+        assert (destination / name).read_bytes() == icvconv(str(source / name), *options)
+    assert b"\\u00E9" in (destination / "lacking.txt").read_bytes()

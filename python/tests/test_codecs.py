@@ -9,7 +9,8 @@ import pytest
 from hypothesis import given, settings, strategies as st
 
 import icv
-from conftest import ALPHABET, PYTHON_CODEC, codec_name, korean_prose, python_repertoire
+from conftest import (ALPHABET, PYTHON_CODEC, codec_name, korean_prose, python_encoded,
+                      python_repertoire)
 
 texts = st.text(alphabet=ALPHABET, max_size=60)
 
@@ -18,18 +19,28 @@ texts = st.text(alphabet=ALPHABET, max_size=60)
 @settings(max_examples=150, deadline=None)
 def test_encodes_and_decodes_as_python_does(codeset, text):
     text = python_repertoire(text, codeset)
-    expected = text.encode(PYTHON_CODEC[codeset])
+    expected = python_encoded(text, codeset)
     assert text.encode(codec_name(codeset)) == expected
     assert expected.decode(codec_name(codeset)) == text
 
 
 def test_korean_prose_round_trips(codeset):
-    text = python_repertoire(korean_prose(), codeset) * 50
+    prose = python_repertoire(korean_prose(), codeset)
+    text = prose * max(50, 1 + 16 * 1024 // len(prose.encode(PYTHON_CODEC[codeset])))
     data = icv.encode(text, codeset)
     assert data == text.encode(PYTHON_CODEC[codeset])
     assert icv.decode(data, codeset) == text
     # Large enough that the conversions run without the GIL.
     assert len(data) > 16 * 1024
+
+
+@pytest.mark.parametrize("text", ["", "ASCII only", "·±×° signs below U+0100", "가·나"])
+def test_decoded_text_is_stored_as_pythons(codeset, text):
+    """A str stores its text in the narrowest form, and texts stored otherwise are unequal:
+    what is decoded in place as two-byte units must end in Python's form."""
+    for copies in (1, 4000):  # small, and large enough to convert without the GIL
+        whole = python_repertoire(text, codeset) * copies
+        assert whole.encode(PYTHON_CODEC[codeset]).decode(codec_name(codeset)) == whole
 
 
 def test_every_way_python_takes_an_encoding(codeset, tmp_path):

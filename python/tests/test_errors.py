@@ -8,13 +8,16 @@ import subprocess
 import sys
 
 import pytest
-from hypothesis import given, settings, strategies as st
+from hypothesis import assume, given, settings, strategies as st
 
 import icv
-from conftest import ALPHABET, PYTHON_CODEC, codec_name, python_repertoire
+from conftest import (ALPHABET, PYTHON_CODEC, codec_name, has_shift_states, python_repertoire,
+                      read_otherwise_than_python, written_otherwise_than_python)
 
 HANDLERS = ["strict", "replace", "ignore", "backslashreplace", "xmlcharrefreplace",
-            "surrogateescape", "namereplace", "test.icv-marked"]
+            "surrogateescape", "namereplace", "test.icv-marked",
+            # The package's escapes, which select the framework's policy with our codecs.
+            "icv-escape-c", "icv-escape-java", "icv-escape-xml"]
 
 
 def marked(exception):
@@ -42,15 +45,17 @@ troubled = st.text(alphabet=ALPHABET + "\udc80\udcff\ud800", max_size=40)
 @given(text=troubled)
 @settings(max_examples=200, deadline=None)
 def test_encode_errors_as_python(codeset, text):
+    assume(not written_otherwise_than_python(codeset, text))
     for errors in HANDLERS:
         ours = outcome(lambda: text.encode(codec_name(codeset), errors))
         theirs = outcome(lambda: text.encode(PYTHON_CODEC[codeset], errors))
         assert ours == theirs, errors
 
 
-# Where a decoder refuses input Python's own decoders read the same way but for ISO-2022-KR
-# while shifted out: Python's refuses a bad byte pair whole, ours the first byte of it, and
-# reads the second again (it may be the shift back, which Python's then loses).
+# Where a decoder refuses input Python's own decoders read the same way but for a codeset
+# with shift states (ISO-2022-KR) while shifted out: Python's refuses a bad byte pair whole,
+# ours the first byte of it, and reads the second again (it may be the shift back, which
+# Python's then loses).
 def python_refusal(codeset, data, errors):
     return outcome(lambda: data.decode(PYTHON_CODEC[codeset], errors))
 
@@ -59,11 +64,12 @@ def python_refusal(codeset, data, errors):
        at=st.integers(0, 40))
 @settings(max_examples=200, deadline=None)
 def test_decode_errors_as_python(codeset, text, junk, at):
-    if codeset == "ISO2022-KR":
+    if has_shift_states(codeset):
         pytest.skip("its refusals differ from Python's as explained above")
     encoded = python_repertoire(text, codeset).encode(PYTHON_CODEC[codeset])
     at = min(at, len(encoded))
     data = encoded[:at] + junk + encoded[at:]
+    assume(not read_otherwise_than_python(codeset, data))
     for errors in ["strict", "replace", "ignore", "backslashreplace", "surrogateescape",
                    "test.icv-marked"]:
         assert outcome(lambda: data.decode(codec_name(codeset), errors)) == \
@@ -140,7 +146,7 @@ def test_hex_text_is_icvconvs():
     assert data.decode("icv:iso-2022-kr", "icv-hex").encode("utf-8") == \
         icvconv(data, "ISO-2022-KR", "UTF-8", "--illegal=hex")
     # The same names with Python's own codecs.
-    assert "aé".encode("euc_kr", "icv-hex") == b"aNI--C3NI--A9"
+    assert "aé".encode("ascii", "icv-hex") == b"aNI--C3NI--A9"
     assert b"a\xffb".decode("utf-8", "icv-hex") == "aIL--FFb"
 
 
@@ -158,7 +164,24 @@ def test_transliteration_through_this_builds_library():
     assert result.stdout.split() == [ascii(expected), ascii(filler + b"\x0f")]
 
 
-def test_transliteration_name_with_other_codecs_writes_a_question_mark():
-    assert "aéb".encode("euc_kr", "icv-translit") == b"a?b"
+@pytest.mark.parametrize("errors, option, text, escaped", [
+    ("icv-escape-c", "escape=c", "aé😀", "a\\u00E9\\U0001F600"),
+    ("icv-escape-java", "escape=java", "aé😀", "a\\u00E9\\uD83D\\uDE00"),
+    ("icv-escape-xml", "escape=xml", "aé\U000E0001", "a&#x00E9;&#xE0001;"),
+])
+def test_escapes_are_icvconvs(codeset, errors, option, text, escaped):
+    assert text.encode("ascii", errors) == escaped.encode("ascii")
+    text += "가"
+    assert text.encode(codec_name(codeset), errors) == \
+        icvconv(text.encode("utf-8"), "UTF-8", codeset, "--unmappable=" + option)
+    # Illegal input is refused, as under "strict".
     with pytest.raises(UnicodeEncodeError):
-        "a\udc80".encode("euc_kr", "icv-translit")
+        "a\udc80".encode("ascii", errors)
+    with pytest.raises(UnicodeDecodeError):
+        b"a\xff".decode("utf-8", errors)
+
+
+def test_transliteration_name_with_other_codecs_writes_a_question_mark():
+    assert "aéb".encode("ascii", "icv-translit") == b"a?b"
+    with pytest.raises(UnicodeEncodeError):
+        "a\udc80".encode("ascii", "icv-translit")

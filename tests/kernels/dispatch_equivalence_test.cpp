@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -192,6 +193,20 @@ const pair_side euckr_source{states_of(kind::none, kind::shift_states), random_e
 const pair_side iso2022kr_to_utf8{states_of(kind::shift_states, kind::unicode_stream),
                                   random_iso2022kr_text, long_iso2022kr_text};
 
+// Fifty rounds of short random texts for each of 40 seeds from `first`, then six of long texts
+// for each of ten from `long_first`.
+void random_and_long_twins(const module_under_test& m, const pair_side& side, uint32_t first,
+                           uint32_t long_first) {
+    for (uint32_t seed = first; seed <= first + 40; ++seed) {
+        run_twins(m, side, seed, 50);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    for (uint32_t seed = long_first; seed <= long_first + 10; ++seed) {
+        run_twins(m, side, seed, 6, true);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
 class dispatch_equivalence : public each_kernel {};
 
 TEST_P(dispatch_equivalence, ucs2le_to_iso2022kr) {
@@ -267,23 +282,11 @@ TEST_P(dispatch_equivalence, pairs_across_the_ends_of_blocks) {
                 // Input past the end, as a block needs to be taken at all.
                 const std::string whole = text + ending + std::string(70, 'y');
                 for (size_t room : {4096, 126, 127, 128, 129, 130, 131, 255, 256, 257}) {
-                    descriptor fast(reverse_with_kernel_selection());
-                    descriptor slow(reverse_with_kernel_selection());
-                    size_t pos = 0;
-                    while (pos < whole.size()) {
-                        const std::string piece = whole.substr(pos);
-                        const call_trace a = call(reverse_with_kernel_selection(), own_pair,
-                                                  fast.cd(), &piece, room, iso2022kr_source);
-                        const call_trace b = call(reverse_with_kernel_selection(), general,
-                                                  slow.cd(), &piece, room, iso2022kr_source);
-                        expect_same(a, b, "offset " + std::to_string(offset) + " words of " +
-                                              std::to_string(word) + " ending " + hex(ending) +
-                                              " room " + std::to_string(room) + " at " +
-                                              std::to_string(pos));
-                        if (HasFatalFailure()) return;
-                        if (a.consumed == 0) break;
-                        pos += a.consumed;
-                    }
+                    in_calls_of_room(reverse_with_kernel_selection(), iso2022kr_source, whole,
+                                     room,
+                                     "offset " + std::to_string(offset) + " words of " +
+                                         std::to_string(word) + " ending " + hex(ending));
+                    if (HasFatalFailure()) return;
                 }
             }
         }
@@ -376,8 +379,63 @@ TEST_P(dispatch_equivalence, korean_then_ascii_at_every_place) {
     }
 }
 
+// `text` in one call with each room, on two descriptors, the module's own loop against the
+// general one.
+void in_one_call(const module_under_test& m, const pair_side& side, const std::string& text,
+                 std::initializer_list<size_t> rooms, const std::string& where) {
+    for (size_t room : rooms) {
+        descriptor fast(m);
+        descriptor slow(m);
+        const call_trace a = call(m, own_pair, fast.cd(), &text, room, side);
+        const call_trace b = call(m, general, slow.cd(), &text, room, side);
+        expect_same(a, b, where + ", room " + std::to_string(room));
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// Korean text without a space, long enough for blocks of double-byte characters only, after
+// ASCII of every length up to a block and past it, then something that ends the run (or the
+// input): the run may end right after such a block, where the writer's snapshot must still
+// say that the character before the last one was shifted out (and the reader's, what the last
+// pair's read began in). In one call, and with room around a block's output.
+TEST_P(dispatch_equivalence, korean_without_spaces_then_an_end) {
+    // Syllables KS X 1001 has.
+    const char16_t syllables[] = {u'\uAC00', u'\uB098', u'\uB2E4', u'\uB77C', u'\uB9C8',
+                                  u'\uBC14', u'\uC0AC', u'\uC544', u'\uC790', u'\uCC28',
+                                  u'\uD558', u'\uC774', u'\uC5D0', u'\uAC83', u'\uC788'};
+    const std::string unit_endings[] = {"", bytes("00 00"), bytes("FF FE"), bytes("00 D8")};
+    const std::string byte_endings[] = {"", bytes("0E"), bytes("80"), bytes("1B 24 29 43")};
+    for (size_t ascii = 0; ascii <= 40; ++ascii) {
+        for (size_t n : {15, 16, 17, 31, 32, 33, 48, 63, 64, 65, 100}) {
+            std::u16string korean(ascii, u'a');
+            std::string pairs = bytes("1B 24 29 43") + std::string(ascii, 'a') + '\x0E';
+            for (size_t i = 0; i < n; ++i) {
+                korean += syllables[(i * 7) % std::size(syllables)];
+                // Both bytes in the rows of the syllables: read a byte off, the pairs would still
+                // be characters.
+                pairs += static_cast<char>(0x30 + i % 25);
+                pairs += static_cast<char>(0x30 + (i * 7) % 25);
+            }
+            const std::string where = std::to_string(ascii) + " and " + std::to_string(n);
+            for (const std::string& ending : unit_endings) {
+                in_one_call(forward_with_kernel_selection(), ucs2le_source,
+                            ucs2le(korean) + ending + ucs2le(u"bcd"),
+                            {4096, 63, 64, 65, 95, 96, 97},
+                            "UCS-2LE, " + where + ", " + hex(ending));
+                if (HasFatalFailure()) return;
+            }
+            for (const std::string& ending : byte_endings) {
+                in_one_call(reverse_with_kernel_selection(), iso2022kr_source,
+                            pairs + ending + "bcd", {4096, 63, 64, 65, 127, 128, 129},
+                            "ISO-2022-KR, " + where + ", " + hex(ending));
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
 // UTF-8 to ISO-2022-KR goes through the kernel's UTF-8 reader and its encode where the kernel
-// has a reader (AVX-512), through the module's own loop with the others.
+// has a reader (AVX-512, AVX2, NEON), through the module's own loop with the others.
 TEST_P(dispatch_equivalence, utf8_to_iso2022kr) {
     for (uint32_t seed = 700; seed <= 730; ++seed) {
         run_twins(utf8_with_kernel_selection(), utf8_source, seed, 50);
@@ -438,6 +496,51 @@ TEST_P(dispatch_equivalence, utf8_long_runs_with_every_room) {
     run_with_every_room(utf8_with_kernel_selection(), text, utf8_source);
 }
 
+// ISO-2022-KR to UTF-8 goes through the kernel's UTF-8 decode where it has one (AVX-512), through
+// its decode into UCS-2 and a table of UTF-8 with the others.
+TEST_P(dispatch_equivalence, iso2022kr_to_utf8) {
+    const module_under_test& m = iso2022kr_to_utf8_with_kernel_selection();
+    random_and_long_twins(m, iso2022kr_to_utf8, 800, 860);
+    if (HasFatalFailure()) return;
+    std::string text = bytes("1B 24 29 43");
+    for (int i = 0; i < 30; ++i) text += "abcdefghijklmnopq " + bytes("0E 30 21 21 24 30 23 0F 0A");
+    run_with_every_room(m, text, iso2022kr_to_utf8);
+}
+
+// Words of pairs whose UTF-8 takes three bytes (Hangul) and two (U+00B7, Greek), from every
+// offset, so that each kind of pair falls on each byte of the 64-byte blocks and straddles
+// their ends; then an end of each kind (as for UCS-2LE above). In one call with ample room, and
+// with room around a block's output and the last characters' bytes.
+TEST_P(dispatch_equivalence, iso2022kr_to_utf8_pairs_across_the_ends_of_blocks) {
+    const module_under_test& m = iso2022kr_to_utf8_with_kernel_selection();
+    const std::string endings[] = {"", bytes("0E 30"), bytes("0E 30 21 22 7F 0F"),
+                                   bytes("0E 0E 30 21 0F"), bytes("0F 0F 41"),
+                                   bytes("0E 30 21 0F 80"), bytes("0E 30 21 80"),
+                                   bytes("41 0E 30 21 1B"), bytes("0E 30 21 0F 41 00"),
+                                   bytes("0E 25 41 0F 41 00")};
+    const std::string pairs[] = {bytes("30 21"), bytes("21 24"), bytes("48 7E"), bytes("25 41"),
+                                 bytes("3B 4C")};
+    for (size_t offset = 0; offset < 70; ++offset) {
+        for (size_t word : {1, 3, 40}) {
+            std::string text = bytes("1B 24 29 43") + std::string(offset, 'x');
+            for (size_t i = 0; text.size() < 300; ++i) {
+                text += '\x0E';
+                for (size_t n = 0; n < word; ++n) text += pairs[(i * 3 + n * 7 + offset) % 5];
+                text += i % 3 == 2 ? bytes("0F 0A") : bytes("0F 20");
+            }
+            for (const std::string& ending : endings) {
+                const std::string whole = text + ending + std::string(70, 'y');
+                for (size_t room : {4096, 2, 3, 4, 126, 127, 128, 129, 130, 131, 256}) {
+                    in_calls_of_room(m, iso2022kr_to_utf8, whole, room,
+                                     "offset " + std::to_string(offset) + " words of " +
+                                         std::to_string(word) + " ending " + hex(ending));
+                    if (HasFatalFailure()) return;
+                }
+            }
+        }
+    }
+}
+
 ICV_INSTANTIATE_FOR_EACH_KERNEL(dispatch_equivalence);
 
 // The pairs of the new codecs that have fast paths, each in the build's module (and for UTF-8
@@ -462,14 +565,7 @@ TEST(dispatch_equivalence_pairs, euckr_to_iso2022kr) {
 
 TEST(dispatch_equivalence_pairs, iso2022kr_to_utf8) {
     const module_under_test plain(module_path("ISO2022-KR", "UTF-8"), "utf8_desc");
-    for (uint32_t seed = 500; seed <= 540; ++seed) {
-        run_twins(plain, iso2022kr_to_utf8, seed, 50);
-        if (HasFatalFailure()) return;
-    }
-    for (uint32_t seed = 600; seed <= 610; ++seed) {
-        run_twins(plain, iso2022kr_to_utf8, seed, 6, true);
-        if (HasFatalFailure()) return;
-    }
+    random_and_long_twins(plain, iso2022kr_to_utf8, 500, 600);
 }
 
 // Korean runs longer than the blocks the run reads at a time (512 characters), words with a

@@ -164,6 +164,17 @@ TEST_P(kernel_guard_pages, iso2022kr_to_ucs2le) {
     check_against_guards(reverse_with_kernel_selection(), text);
 }
 
+// Blocks of few characters among many shift bytes, whose output is shorter than what a vector
+// store writes at once: what lies past the last character must still be what it was.
+TEST_P(kernel_guard_pages, iso2022kr_to_ucs2le_few_characters_per_block) {
+    std::string text = bytes("1B 24 29 43");
+    for (size_t i = 0; text.size() < 4400; ++i) {
+        for (size_t n = i % 29; n > 0; --n) text += bytes("0E 0F");
+        text += i % 2 ? "a" : bytes("0E 30 21 0F");
+    }
+    check_against_guards(reverse_with_kernel_selection(), text);
+}
+
 // The UTF-8 pair reads with the kernel's UTF-8 reader (or its own loop, for a kernel without
 // one): Korean prose of three-byte sequences,
 // ASCII and two-byte characters, which the blocks cut at every byte near the guards.
@@ -175,6 +186,19 @@ TEST_P(kernel_guard_pages, utf8_to_iso2022kr_korean_text) {
     std::string text = utf8_of(0xAC00);  // the designator first: the runs start at once
     for (size_t i = 0; text.size() < 4400; ++i) text += words[(i * 7 + i / 3) % std::size(words)];
     check_against_guards(utf8_with_kernel_selection(), text);
+}
+
+// ISO-2022-KR to UTF-8, through the kernel's UTF-8 decode where it has one: pairs whose UTF-8
+// takes three bytes and two, and blocks of few characters among many shift bytes.
+TEST_P(kernel_guard_pages, iso2022kr_to_utf8) {
+    std::string text = bytes("1B 24 29 43");
+    for (size_t i = 0; text.size() < 4400; ++i) {
+        text += i % 3 == 0 ? "plain words, " : "";
+        text += bytes("0E 30 21 21 24 0F 20");
+        if (i % 5 == 0) text += bytes("0E 48 7E 25 41 30 23 0F 0A");
+        for (size_t n = i % 7; n > 0; --n) text += bytes("0E 0F");
+    }
+    check_against_guards(iso2022kr_to_utf8_with_kernel_selection(), text);
 }
 
 ICV_INSTANTIATE_FOR_EACH_KERNEL(kernel_guard_pages);

@@ -40,10 +40,18 @@ inline const module_under_test& utf8_with_kernel_selection() {
     return module;
 }
 
+// ISO-2022-KR to UTF-8.
+inline const module_under_test& iso2022kr_to_utf8_with_kernel_selection() {
+    static const module_under_test module(variant_path(with_translit, "ISO2022-KR", "UTF-8"),
+                                          "utf8_desc");
+    return module;
+}
+
 inline const std::vector<const module_under_test*>& modules_with_kernel_selection() {
     static const std::vector<const module_under_test*> modules = {
         &forward_with_kernel_selection(), &reverse_with_kernel_selection(),
-        &translit_with_kernel_selection(), &utf8_with_kernel_selection()};
+        &translit_with_kernel_selection(), &utf8_with_kernel_selection(),
+        &iso2022kr_to_utf8_with_kernel_selection()};
     return modules;
 }
 

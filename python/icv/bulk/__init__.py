@@ -1,8 +1,8 @@
 """Bulk conversion of a tree of files on Dask: `python3 -m icv.bulk SRC DST -f FROM -t TO`.
 
 Every regular file under SRC is converted into the same place under DST, with the policies
-of icvconv (--illegal, --unmappable, --restore-hex, -c), so that each output is icvconv's
-output for that file to the byte. Outputs are written to a partial file and renamed when
+of icvconv (--illegal, --unmappable, --restore-hex, --mark, -c), so that each output is
+icvconv's output for that file to the byte. Outputs are written to a partial file and renamed when
 complete (see files), so an interrupted run leaves nothing half-written, and a second run
 converts only what has no up-to-date output yet (see tree).
 
@@ -74,7 +74,7 @@ def convert_tree(source_root, destination_root, fromcode, tocode, policies=None,
                  scheduler=None, workers=None, files_per_batch=64, bytes_per_batch=64 << 20,
                  redo=False, progress_stream=None):
     """Converts the tree; returns its Summary. `policies` holds Converter's keyword arguments
-    (illegal, unmappable, restore)."""
+    (illegal, unmappable, restore, mark)."""
     policies = dict(policies or {})
     Converter(fromcode, tocode, **policies)  # the pair and the policies, checked here first
     tree.remove_partial_files(destination_root)

@@ -3,6 +3,8 @@
 import argparse
 import sys
 
+from ..converter import (ILLEGAL_POLICIES, MARK_POLICIES, RESTORE_POLICIES,
+                         UNMAPPABLE_POLICIES)
 from . import convert_tree
 
 
@@ -16,13 +18,16 @@ def parse_arguments(argv):
     parser.add_argument("-t", "--to-code", required=True, metavar="TO")
     parser.add_argument("-c", dest="drop", action="store_true",
                         help="drop illegal input and characters the target lacks")
-    parser.add_argument("--illegal", choices=["stop", "discard", "replace", "hex"],
+    parser.add_argument("--illegal", choices=ILLEGAL_POLICIES,
                         help="illegal input: stop (the default), discard, ?, IL--XX")
-    parser.add_argument("--unmappable", choices=["replace", "discard", "hex", "translit", "stop"],
+    parser.add_argument("--unmappable", choices=UNMAPPABLE_POLICIES,
                         help="characters the target lacks: ? (the default), discard, NI--XX, "
-                             "transliterated, stop")
-    parser.add_argument("--restore-hex", choices=["illegal", "unmappable", "both"],
+                             "the code point escaped as in C, Java or XML, transliterated, stop")
+    parser.add_argument("--restore-hex", choices=RESTORE_POLICIES,
                         help="IL--XX / NI--XX text in the input becomes the byte XX")
+    parser.add_argument("--mark", choices=MARK_POLICIES,
+                        help="the byte-order mark, where TO takes one: drop (the default: a "
+                             "mark a file begins with is dropped), keep, add")
     parser.add_argument("--scheduler", metavar="ADDRESS",
                         help="a Dask distributed scheduler (default: this machine)")
     parser.add_argument("--workers", type=int, help="local workers (default: one per core)")
@@ -47,6 +52,8 @@ def policies_of(arguments):
         policies["unmappable"] = arguments.unmappable
     if arguments.restore_hex:
         policies["restore"] = arguments.restore_hex
+    if arguments.mark:
+        policies["mark"] = arguments.mark
     return policies
 
 
