@@ -90,6 +90,29 @@ const case_row case_rows[] = {
      text_source::large_prose, policy::lossless, call_shape::whole,
      ordinary_apis | set_of(implementation::memcpy), with_kernels,
      summary_table::other_pairs, 2.0, nullptr},
+    // Pairs without ISO-2022-KR, through the block path; ICU has no JOHAB.
+    {"CP949", "UTF-8", "prose", "CP949 Korean prose to UTF-8", text_source::large_prose,
+     policy::lossless, call_shape::whole, ordinary_apis, without_kernels,
+     summary_table::other_pairs, 3.0, nullptr},
+    {"UTF-8", "CP949", "prose", "UTF-8 Korean prose to CP949", text_source::large_prose,
+     policy::lossless, call_shape::whole, ordinary_apis, without_kernels,
+     summary_table::other_pairs, 3.0, nullptr},
+    {"EUC-KR", "UTF-8", "prose", "EUC-KR Korean prose to UTF-8", text_source::large_prose,
+     policy::lossless, call_shape::whole, ordinary_apis, without_kernels,
+     summary_table::other_pairs, 3.0, nullptr},
+    {"JOHAB", "UTF-8", "prose", "JOHAB Korean prose to UTF-8", text_source::large_prose,
+     policy::lossless, call_shape::whole, ordinary_apis, without_kernels,
+     summary_table::other_pairs, 3.0, nullptr},
+    // Pairs with ISO-2022-KR that have no fast path of their own.
+    {"CP949", "ISO-2022-KR", "prose", "CP949 Korean prose to ISO-2022-KR", text_source::prose,
+     policy::lossless, call_shape::whole, ordinary_apis, without_kernels,
+     summary_table::other_pairs, 0, nullptr},
+    {"ISO-2022-KR", "CP949", "prose", "ISO-2022-KR Korean prose to CP949", text_source::prose,
+     policy::lossless, call_shape::whole, ordinary_apis, without_kernels,
+     summary_table::other_pairs, 0, nullptr},
+    {"UTF-16LE", "ISO-2022-KR", "prose", "UTF-16LE Korean prose to ISO-2022-KR",
+     text_source::prose, policy::lossless, call_shape::whole, ordinary_apis, without_kernels,
+     summary_table::other_pairs, 0, nullptr},
 };
 
 // What the output of the text must read back as under the policy; for transliteration, which

@@ -3,11 +3,41 @@
 #include <unicode/ucnv.h>
 
 #include <cerrno>
+#include <string_view>
+
+#include "encodings/registry.h"
 
 namespace bench {
 namespace {
 
 constexpr std::size_t failed = static_cast<std::size_t>(-1);
+
+// ICU's converter of each codeset of the registry (encodings/codecs.def), by canonical name:
+// ICU's "CP949" is IBM's code page of that number, its windows-949 Microsoft's, the one meant.
+struct icu_of_codec {
+    std::string_view canonical;
+    const char* icu_name;  // "" when ICU has none
+};
+
+constexpr icu_of_codec icu_of_codecs[] = {
+#define ICV_CODEC(canonical, prefix, header, code_unit, max_bytes, characters, private_data, \
+                  fuzz_model, libc_name, python_name, icu_name, ...)                          \
+    {canonical, icu_name},
+#define ICV_TABLE(...)
+#include "encodings/codecs.def"
+#undef ICV_TABLE
+#undef ICV_CODEC
+};
+
+// The name ICU is given for one of the bench's codesets: the registry's ICU converter where
+// the registry knows the codeset, the name itself otherwise.
+std::string icu_name(const std::string& name) {
+    const icv_registry::encoding_entry* entry = icv_registry::find_encoding(name);
+    if (entry == nullptr) return name;
+    for (const icu_of_codec& c : icu_of_codecs)
+        if (c.canonical == entry->canonical) return c.icu_name;
+    return name;
+}
 
 // Which of ICU's calls a pair takes.
 enum class icu_way {
@@ -28,7 +58,12 @@ struct converter_closer {
 using icu_converter = std::unique_ptr<UConverter, converter_closer>;
 
 // Null with `error` set; with `question_mark`, its substitute for what it lacks is "?".
-icu_converter open_icu(const std::string& name, bool question_mark, std::string* error) {
+icu_converter open_icu(const std::string& codeset, bool question_mark, std::string* error) {
+    const std::string name = icu_name(codeset);
+    if (name.empty()) {
+        *error = "ICU has no converter for " + codeset;
+        return nullptr;
+    }
     UErrorCode status = U_ZERO_ERROR;
     icu_converter cnv(ucnv_open(name.c_str(), &status));
     if (U_FAILURE(status)) {
@@ -144,7 +179,7 @@ public:
         int32_t length = 0;
         switch (way_) {
             case icu_way::from_unicode: {
-                UConverter* cnv = ucnv_open(pair_.to.c_str(), &status);
+                UConverter* cnv = ucnv_open(icu_name(pair_.to).c_str(), &status);
                 length = ucnv_fromUChars(cnv, out, static_cast<int32_t>(room),
                                          reinterpret_cast<const UChar*>(in),
                                          static_cast<int32_t>(size / 2), &status);
@@ -152,7 +187,7 @@ public:
                 break;
             }
             case icu_way::to_unicode: {
-                UConverter* cnv = ucnv_open(pair_.from.c_str(), &status);
+                UConverter* cnv = ucnv_open(icu_name(pair_.from).c_str(), &status);
                 length = 2 * ucnv_toUChars(cnv, reinterpret_cast<UChar*>(out),
                                            static_cast<int32_t>(room / 2), in,
                                            static_cast<int32_t>(size), &status);
@@ -160,9 +195,9 @@ public:
                 break;
             }
             case icu_way::between:
-                length = ucnv_convert(pair_.to.c_str(), pair_.from.c_str(), out,
-                                      static_cast<int32_t>(room), in, static_cast<int32_t>(size),
-                                      &status);
+                length = ucnv_convert(icu_name(pair_.to).c_str(), icu_name(pair_.from).c_str(),
+                                      out, static_cast<int32_t>(room), in,
+                                      static_cast<int32_t>(size), &status);
                 break;
         }
         if (U_FAILURE(status)) {

@@ -22,20 +22,33 @@ function(icv_translit_library_definitions target)
   endif()
 endfunction()
 
+# icv_find_codec_library_beside(<target>)
+#
+# Gives <target>, a module file installed one directory below the codec library
+# (modules/codec_library.h), the RUNPATH $ORIGIN/.. that finds it there; in the build tree CMake
+# adds the build's own directory after it. A link flag rather than INSTALL_RPATH, so that the
+# private path stays in a build that leaves the public ones out (CMAKE_SKIP_INSTALL_RPATH, as
+# the Debian packages are built).
+function(icv_find_codec_library_beside target)
+  set_property(TARGET ${target} APPEND_STRING PROPERTY LINK_FLAGS " -Wl,-rpath,\\$ORIGIN/..")
+endfunction()
+
 # icv_add_module(<target> NAME <FROM%TO> SOURCE <file> OUTPUT_DIRECTORY <dir>
 #                DESCRIPTORS <from_desc> <to_desc>
 #                [TRANSLIT_LIBRARY <path>] [NO_INSTALL] [KERNEL_SELECTION])
 #
-# Builds one loadable module <dir>/<FROM%TO>.so from its source, the engine, the codecs and the
-# run kernels. Installed, the module finds the transliteration library installed beside it, and
-# in the build tree the one built there; elsewhere it uses the path given (default:
-# ICV_TRANSLIT_LIBRARY), so tests can build the same
-# module against libraries of their own. Only the entry points and the two descriptors named by
-# DESCRIPTORS are exported (modules/module.map.in); KERNEL_SELECTION (copies for the tests and
-# the benchmark, never installed) adds _icv_kernels and _icv_select_kernel, which list the run
-# kernels and put a named one in use.
-# Every codec is linked in as an object, and what the pair does not reach is dropped at link
-# time (--gc-sections), so a module carries the tables of its own two codecs only.
+# Builds one loadable module <dir>/<FROM%TO>.so from its source and the engine's entry points,
+# linked with the codec library (modules/codec_library.h), which holds the codecs, the kernels
+# and the pair's conversion: a module is small, and its copies are cheap. Installed, the module
+# finds the codec library in the parent of its directory (RUNPATH $ORIGIN/..) and the
+# transliteration library installed beside it, and in the build tree the one built there;
+# elsewhere it finds the build's codec library and uses the transliteration library given
+# (default: ICV_TRANSLIT_LIBRARY), so tests can build
+# the same module against libraries of their own. Only the entry points and the descriptors
+# named by DESCRIPTORS (one for a pair of a codec with itself) are exported
+# (modules/module.map.in); KERNEL_SELECTION (copies for the tests and the benchmark, never
+# installed) adds _icv_kernels and _icv_select_kernel, which list the run kernels and put a
+# named one in use.
 function(icv_add_module target)
   cmake_parse_arguments(ARG "NO_INSTALL;KERNEL_SELECTION"
                         "NAME;SOURCE;OUTPUT_DIRECTORY;TRANSLIT_LIBRARY" "DESCRIPTORS" ${ARGN})
@@ -49,10 +62,8 @@ function(icv_add_module target)
   add_library(${target} MODULE
     "${ARG_SOURCE}"
     "${PROJECT_SOURCE_DIR}/generic_iconv/translit_library.cpp"
-    $<TARGET_OBJECTS:icv_engine>
-    $<TARGET_OBJECTS:icv_encodings>
-    $<TARGET_OBJECTS:icv_kernels>)
-  target_link_libraries(${target} PRIVATE icv_module_options ${CMAKE_DL_LIBS})
+    $<TARGET_OBJECTS:icv_engine>)
+  target_link_libraries(${target} PRIVATE icv_module_options icv_codecs ${CMAKE_DL_LIBS})
   set(install_directory "${ICV_MODULE_INSTALL_DIR}")
   if(ARG_NO_INSTALL OR ARG_KERNEL_SELECTION)
     set(install_directory "")
@@ -66,8 +77,8 @@ function(icv_add_module target)
   icv_translit_library_definitions(${target} TRANSLIT_LIBRARY "${ARG_TRANSLIT_LIBRARY}"
                                    INSTALL_DIRECTORY "${install_directory}"
                                    BUILD_DIRECTORY "${build_directory}")
-  list(GET ARG_DESCRIPTORS 0 ICV_MODULE_FROM_DESC)
-  list(GET ARG_DESCRIPTORS 1 ICV_MODULE_TO_DESC)
+  list(REMOVE_DUPLICATES ARG_DESCRIPTORS)
+  list(JOIN ARG_DESCRIPTORS ";\n    " ICV_MODULE_DESCRIPTORS)
   set(ICV_MODULE_EXTRA_SYMBOLS "")
   if(ARG_KERNEL_SELECTION)
     target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/kernels/selection_entry.cpp")
@@ -75,22 +86,24 @@ function(icv_add_module target)
   endif()
   set(map "${CMAKE_CURRENT_BINARY_DIR}/generated/${target}.map")
   configure_file("${PROJECT_SOURCE_DIR}/modules/module.map.in" "${map}" @ONLY)
+  # -Bsymbolic: the module's own descriptors are the ones its entry points use, whatever else
+  # of that name the process holds (the codec library has descriptors of the same names).
   target_link_options(${target} PRIVATE "LINKER:--version-script=${map}" "LINKER:--no-undefined"
-                      "LINKER:--gc-sections")
+                      "LINKER:--gc-sections" "LINKER:-Bsymbolic")
   set_target_properties(${target} PROPERTIES
     PREFIX "" OUTPUT_NAME "${ARG_NAME}" SUFFIX ".so"
     LIBRARY_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIRECTORY}"
     LINK_DEPENDS "${map}")
+  icv_find_codec_library_beside(${target})
   if(NOT ARG_NO_INSTALL AND NOT ARG_KERNEL_SELECTION)
     install(TARGETS ${target} LIBRARY DESTINATION "${ICV_MODULE_INSTALL_DIR}")
   endif()
 endfunction()
 
 # The source of the module of a pair, written from modules/pair_module.cpp.in into
-# <build>/modules/generated/FROM%TO.cpp: the pair's conversion loop over its two codecs (the
-# registry's ICV_CODEC_<name>_PREFIX and _HEADER), with the run converter of
-# modules/<from>_<to>_runs.h when the pair has one (the struct <from>_<to>_runs there, after the
-# prefixes). Sets <source_var> to the file, <descriptors_var> to the two descriptor names.
+# <build>/modules/generated/FROM%TO.cpp: the pair's names, and the definitions of the
+# descriptors it exports, one for each of its codecs (the registry's ICV_CODEC_<name>_PREFIX).
+# Sets <source_var> to the file, <descriptors_var> to the two descriptor names.
 function(icv_pair_module_source from to source_var descriptors_var)
   foreach(side IN ITEMS from to)
     if(NOT DEFINED ICV_CODEC_${${side}}_PREFIX)
@@ -101,20 +114,27 @@ function(icv_pair_module_source from to source_var descriptors_var)
   set(ICV_PAIR_TO "${to}")
   set(ICV_PAIR_FROM_CODEC "${ICV_CODEC_${from}_PREFIX}")
   set(ICV_PAIR_TO_CODEC "${ICV_CODEC_${to}_PREFIX}")
-  set(ICV_PAIR_FROM_HEADER "${ICV_CODEC_${from}_HEADER}")
-  set(ICV_PAIR_TO_HEADER "${ICV_CODEC_${to}_HEADER}")
-  set(runs "${ICV_PAIR_FROM_CODEC}_${ICV_PAIR_TO_CODEC}_runs")
-  if(EXISTS "${PROJECT_SOURCE_DIR}/modules/${runs}.h")
-    set(ICV_PAIR_RUNS "${runs}")
-    set(ICV_PAIR_RUNS_INCLUDE "#include \"modules/${runs}.h\"")
-  else()
-    set(ICV_PAIR_RUNS "icv::no_runs")
-    set(ICV_PAIR_RUNS_INCLUDE "")
+  set(definition "extern \"C\" ICV_EXPORT const encoding_desc")
+  set(ICV_PAIR_DESCRIPTORS "${definition} ${ICV_PAIR_FROM_CODEC}_desc = *own_pair.from;\n")
+  if(NOT from STREQUAL to)
+    string(APPEND ICV_PAIR_DESCRIPTORS "${definition} ${ICV_PAIR_TO_CODEC}_desc = *own_pair.to;\n")
   endif()
   set(source "${ICV_BUILD_MODULE_DIR}/generated/${from}%${to}.cpp")
   configure_file("${PROJECT_SOURCE_DIR}/modules/pair_module.cpp.in" "${source}" @ONLY)
   set(${source_var} "${source}" PARENT_SCOPE)
   set(${descriptors_var} "${ICV_PAIR_FROM_CODEC}_desc" "${ICV_PAIR_TO_CODEC}_desc" PARENT_SCOPE)
+endfunction()
+
+# icv_pair_runs(<FROM> <TO> <runs_var>): the run converter of the pair's fast path, the struct
+# <from>_<to>_runs of modules/<from>_<to>_runs.h (after the descriptor prefixes), when that file
+# exists; empty when the pair has none.
+function(icv_pair_runs from to runs_var)
+  set(runs "${ICV_CODEC_${from}_PREFIX}_${ICV_CODEC_${to}_PREFIX}_runs")
+  if(EXISTS "${PROJECT_SOURCE_DIR}/modules/${runs}.h")
+    set(${runs_var} "${runs}" PARENT_SCOPE)
+  else()
+    set(${runs_var} "" PARENT_SCOPE)
+  endif()
 endfunction()
 
 # icv_add_pair_module(<FROM> <TO> [TARGET <name>]

@@ -6,7 +6,8 @@
 #   ICV_CODEC_<name>_HEADER        its header in encodings/
 #   ICV_CODEC_<name>_PRIVATE_DATA  what the fuzzers compare of its state
 #   ICV_CODEC_<name>_FUZZ_MODEL    ucs2le or none
-#   ICV_PAIRS                      every pair a module is built for, as FROM%TO
+#   ICV_PAIRS                      every pair a module is built for, as FROM%TO: every
+#                                  ordered pair of the codecs
 #   ICV_TABLES                     the registry's generated tables, by name, and for each
 #                                  ICV_TABLE_<name>_GENERATOR, _OUTPUT, _INPUTS, _WRONG_INPUTS,
 #                                  _REFUSAL
@@ -63,14 +64,14 @@ foreach(entry IN LISTS table_entries)
   list(APPEND ICV_TABLES "${name}")
 endforeach()
 
-# The pairs: every codec with ISO-2022-KR, both ways. This is the one place that says which
-# pairs exist; everything else (the modules, their copies, the fuzzers, the tests, the
-# scripts) takes them from ICV_PAIRS or from registry/pairs.def.
+# The pairs: every ordered pair of the registry's codecs, a codec with itself included. This is
+# the one place that says which pairs exist; everything else (the modules, their copies, the
+# fuzzers, the tests, the scripts) takes them from ICV_PAIRS or from registry/pairs.def.
 set(ICV_PAIRS "")
-foreach(codec IN LISTS ICV_CODECS)
-  if(NOT codec STREQUAL "ISO2022-KR")
-    list(APPEND ICV_PAIRS "${codec}%ISO2022-KR" "ISO2022-KR%${codec}")
-  endif()
+foreach(from IN LISTS ICV_CODECS)
+  foreach(to IN LISTS ICV_CODECS)
+    list(APPEND ICV_PAIRS "${from}%${to}")
+  endforeach()
 endforeach()
 
 # icv_pair_codecs(<FROM%TO> <from_var> <to_var>): the two canonical names of a pair.

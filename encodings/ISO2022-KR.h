@@ -37,6 +37,9 @@ extern "C" {
 ICV_EXPORT extern const encoding_desc iso2022kr_desc;
 }
 
+// Its block functions (generic_iconv/block_codec.h), in encodings/ISO2022-KR.cpp.
+extern const codec_blocks iso2022kr_blocks;
+
 inline constexpr unsigned char ISO2022KR_SO = 0x0E;
 inline constexpr unsigned char ISO2022KR_SI = 0x0F;
 inline constexpr unsigned char ISO2022KR_ESC = 0x1B;
@@ -385,6 +388,24 @@ inline int read_iso2022kr_char(iconv_state* st, const char* inbuf, size_t inbyte
     return static_cast<int>(i);
 }
 
+// Of the bytes a read took, those of its character: the designators and shifts before it are
+// the reader's own, read with the character when it is there whole and alone when it is not.
+inline int iso2022kr_character_bytes(const char* inbuf, int len) {
+    int at = 0;
+    while (at < len) {
+        const auto b = static_cast<unsigned char>(inbuf[at]);
+        if (b == ISO2022KR_SO || b == ISO2022KR_SI) {
+            ++at;
+        } else if (b == ISO2022KR_ESC && len - at >= static_cast<int>(sizeof ISO2022KR_DESIGNATOR) &&
+                   std::memcmp(inbuf + at, ISO2022KR_DESIGNATOR, sizeof ISO2022KR_DESIGNATOR) == 0) {
+            at += sizeof ISO2022KR_DESIGNATOR;
+        } else {
+            break;
+        }
+    }
+    return len - at;
+}
+
 // The descriptor's contents, visible at compile time so that a module's own conversion loop
 // calls the operations directly; iso2022kr_desc, the exported descriptor, holds the same.
 inline constexpr encoding_desc iso2022kr_descriptor = make_encoding_desc({
@@ -396,6 +417,8 @@ inline constexpr encoding_desc iso2022kr_descriptor = make_encoding_desc({
     .reset_shift_state = reset_iso2022kr_shift_state,
     .inc_to_ucs4 = iso2022kr_inc_to_ucs4,
     .ucs4_to_inc = ucs4_to_iso2022kr_inc,
+    .character_bytes = iso2022kr_character_bytes,
+    .blocks = &iso2022kr_blocks,
 });
 
 #endif  // ICV_ENCODINGS_ISO2022_KR_H

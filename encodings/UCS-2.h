@@ -24,6 +24,10 @@ ICV_EXPORT extern const encoding_desc ucs2le_desc;
 ICV_EXPORT extern const encoding_desc ucs2be_desc;
 }
 
+// Their block functions (generic_iconv/block_codec.h), in encodings/UCS-2.cpp.
+extern const codec_blocks ucs2le_blocks;
+extern const codec_blocks ucs2be_blocks;
+
 inline constexpr uint32_t UCS2_BYTE_ORDER_MARK = UCS_BYTE_ORDER_MARK;
 
 constexpr bool is_ucs2_noncharacter_or_surrogate(uint32_t c) {
@@ -123,6 +127,7 @@ inline constexpr encoding_desc ucs2le_descriptor = make_encoding_desc({
     .reset_shift_state = nullptr,  // UCS-2 has no shift state
     .inc_to_ucs4 = ucs2_inc_to_ucs4,
     .ucs4_to_inc = ucs4_to_ucs2_inc,
+    .blocks = &ucs2le_blocks,
 });
 
 // UCS-2BE: the same codec, high byte first.
@@ -135,6 +140,7 @@ inline constexpr encoding_desc ucs2be_descriptor = make_encoding_desc({
     .reset_shift_state = nullptr,
     .inc_to_ucs4 = ucs2_inc_to_ucs4,
     .ucs4_to_inc = ucs4_to_ucs2_inc,
+    .blocks = &ucs2be_blocks,
 });
 
 #endif  // ICV_ENCODINGS_UCS_2_H

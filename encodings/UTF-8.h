@@ -35,6 +35,17 @@ extern "C" {
 ICV_EXPORT extern const encoding_desc utf8_desc;
 }
 
+// Its block functions (generic_iconv/block_codec.h), in encodings/UTF-8.cpp.
+extern const codec_blocks utf8_blocks;
+
+// The UTF-8 of every UCS-2 code unit as the UTF-8 writer writes it: the bytes in memory order in
+// the low three bytes, their count in the top one (surrogates too, which the writer refuses
+// before it looks). Only the rows in use take room in the cache. In encodings/UTF-8.cpp.
+struct ucs2_utf8_table {
+    uint32_t bytes[0x10000];
+};
+extern const ucs2_utf8_table ucs2_utf8;
+
 // What may follow a lead byte: how many continuation bytes, and the range of the first of
 // them (the later ones are always 0x80..0xBF). The narrow ranges exclude overlong forms,
 // surrogates and values above U+10FFFF.
@@ -128,6 +139,7 @@ inline constexpr encoding_desc utf8_descriptor = make_encoding_desc({
     .reset_shift_state = nullptr,  // UTF-8 has no shift state
     .inc_to_ucs4 = unicode_inc_to_ucs4,
     .ucs4_to_inc = ucs4_to_unicode_inc,
+    .blocks = &utf8_blocks,
 });
 
 #endif  // ICV_ENCODINGS_UTF_8_H

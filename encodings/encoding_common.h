@@ -50,6 +50,8 @@ struct codec_operations {
     decltype(encoding_desc::reset_shift_state) reset_shift_state;
     decltype(encoding_desc::inc_to_ucs4) inc_to_ucs4;
     decltype(encoding_desc::ucs4_to_inc) ucs4_to_inc;
+    decltype(encoding_desc::character_bytes) character_bytes = nullptr;
+    const codec_blocks* blocks = nullptr;
 };
 
 // A descriptor with the constants every codec shares: "?" for a character the target lacks,
@@ -74,6 +76,8 @@ constexpr encoding_desc make_encoding_desc(const codec_operations& ops) {
         .reset_shift_state = ops.reset_shift_state,
         .inc_to_ucs4 = ops.inc_to_ucs4,
         .ucs4_to_inc = ops.ucs4_to_inc,
+        .character_bytes = ops.character_bytes,
+        .blocks = ops.blocks,
     };
 }
 

@@ -16,7 +16,7 @@
 
 namespace icv_registry {
 
-inline constexpr std::size_t max_aliases = 12;
+inline constexpr std::size_t max_aliases = 20;
 
 // Where a character may end, for a program that cuts a stream into calls: a call that ends
 // inside a character fails, and a failed call returns no count of what it converted.

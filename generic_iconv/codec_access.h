@@ -99,6 +99,12 @@ struct codec_access {
     static const uint32_t* non_id_prefix(const iconv_state* st) {
         return Descriptors::from(st).non_id_replace_prefix;
     }
+    // The bytes of a read of `len` bytes at `pos` that count for a character the target lacks.
+    static size_t counted_bytes(const iconv_state* st, const char* pos, int len) {
+        const encoding_desc& d = Descriptors::from(st);
+        const int own = d.character_bytes != nullptr ? d.character_bytes(pos, len) : len;
+        return static_cast<size_t>(static_cast<ptrdiff_t>(own));
+    }
     // Whether the source encoding has the character `ucs4` (no state is read).
     static bool source_has(const iconv_state* st, uint32_t ucs4) {
         uint32_t inc = 0;

@@ -280,7 +280,7 @@ bool illegal_input(iconv_state* st, const char* pos, int byte_len, staging& out)
 template <class Codecs>
 void non_identical(iconv_state* st, const char* pos, int byte_len, const uint32_t* ucs4,
                    size_t ucs4_len, staging& out) {
-    st->non_id_count += static_cast<size_t>(static_cast<ptrdiff_t>(byte_len));
+    st->non_id_count += Codecs::counted_bytes(st, pos, byte_len);
     const uint32_t flags = st->flags;
     if (flags & CONV_NON_ID_DISCARD) {
         out.count = 0;

@@ -1,13 +1,14 @@
-// The engine's exported functions, over any pair of encoding descriptors.
+// The engine's exported functions, over any pair of encoding descriptors, as every module has
+// them: the conversion loop over the descriptors' slots is the codec library's, one for all
+// modules (modules/codec_library.h).
 #include "generic_iconv/generic_iconv.h"
 
 #include <cstdlib>
 
-#include "generic_iconv/codec_access.h"
-#include "generic_iconv/conversion.h"
 #include "generic_iconv/icv_assert.h"
 #include "generic_iconv/icv_export.h"
 #include "generic_iconv/translit_library.h"
+#include "modules/codec_library.h"
 
 extern "C" {
 
@@ -33,7 +34,7 @@ ICV_EXPORT int _generic_iconv_open(iconv_state* st) {
 
 ICV_EXPORT size_t _generic_iconv(iconv_state* st, const char** inbuf, size_t* inbytesleft,
                                  char** outbuf, size_t* outbytesleft) {
-    return icv::convert<icv::runtime_codecs>(st, inbuf, inbytesleft, outbuf, outbytesleft);
+    return icv_codecs_convert_any(st, inbuf, inbytesleft, outbuf, outbytesleft);
 }
 
 ICV_EXPORT void _generic_iconv_close(iconv_state* st) {

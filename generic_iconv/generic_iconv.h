@@ -15,6 +15,7 @@
 #include "module_interface/icv_module.h"
 
 struct iconv_state;
+struct codec_blocks;
 
 // Behaviour flags, the `flags` word of iconv_state, as the module interface defines them.
 // Bits not listed here may be set and read back through the control requests but have no
@@ -97,6 +98,15 @@ struct encoding_desc {
     // UCS-4 to internal codes: returns the bytes of codes written (4 per code), 0 or less when
     // the encoding cannot represent the character.
     int (*ucs4_to_inc)(uint32_t* inc_out, const uint32_t* ucs4, size_t ucs4_len);
+    // Of the `len` bytes one read took at inbuf, how many are the character's own, without the
+    // bytes before it that stand for no character (a designator, a shift), which a read takes
+    // with the character when they are all there and alone when it is cut off: a character
+    // the target lacks is counted by its own bytes, however the calls cut the input. Null when
+    // every byte a read takes is the character's.
+    int (*character_bytes)(const char* inbuf, int len);
+    // The codec's block functions (generic_iconv/block_codec.h), through which a pair without
+    // a fast path of its own converts clean text many characters at a time; null for none.
+    const codec_blocks* blocks;
 };
 
 // The state of one open conversion descriptor. Allocated zero-filled by the module's open.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,68 @@ void collect_names(const char* canonical, const char* const* aliases, void* cont
     }
 }
 
+using conversion = std::pair<std::string, std::string>;
+
+// The largest group of codesets of which every ordered pair is among the conversions, found by
+// leaving out, while some pair of the group is missing, the codeset that misses the most.
+std::vector<std::string> complete_group(const std::vector<conversion>& conversions) {
+    std::set<std::string> group;
+    for (const auto& [from, to] : conversions) {
+        group.insert(from);
+        group.insert(to);
+    }
+    const std::set<conversion> present(conversions.begin(), conversions.end());
+    for (;;) {
+        std::string worst;
+        size_t most_missing = 0;
+        for (const std::string& codeset : group) {
+            size_t missing = 0;
+            for (const std::string& other : group)
+                missing += !present.count({codeset, other}) + !present.count({other, codeset});
+            if (missing > most_missing) {
+                most_missing = missing;
+                worst = codeset;
+            }
+        }
+        if (most_missing == 0) break;
+        group.erase(worst);
+    }
+    return {group.begin(), group.end()};
+}
+
+// The names, after two spaces, separated by spaces, lines wrapped before 80 columns.
+std::string wrapped(const std::vector<std::string>& names) {
+    std::string text;
+    size_t column = 0;
+    for (const std::string& name : names) {
+        if (column != 0 && column + 1 + name.size() > 78) {
+            text += "\n";
+            column = 0;
+        }
+        text += column == 0 ? "  " : " ";
+        text += name;
+        column += (column == 0 ? 2 : 1) + name.size();
+    }
+    return text + "\n";
+}
+
+// The conversions, the group of every ordered pair first.
+std::string conversions_text(std::vector<conversion> conversions) {
+    std::sort(conversions.begin(), conversions.end());
+    std::string text;
+    const std::vector<std::string> group = complete_group(conversions);
+    const std::set<std::string> in_group(group.begin(), group.end());
+    if (group.size() >= 2) {
+        text += "Every ordered pair of these " + std::to_string(group.size()) +
+                " codesets, each with itself too (" + std::to_string(group.size() * group.size()) +
+                " conversions):\n" + wrapped(group);
+    }
+    for (const auto& [from, to] : conversions)
+        if (group.size() < 2 || !in_group.count(from) || !in_group.count(to))
+            text += from + " -> " + to + "\n";
+    return text;
+}
+
 }  // namespace
 
 int run_list() {
@@ -64,9 +127,7 @@ int run_list() {
         return exit_trouble;
     }
     // Directories are read in no particular order; sorted output is the same on every run.
-    std::sort(collected.pairs.begin(), collected.pairs.end());
-    std::string text;
-    for (const auto& [from, to] : collected.pairs) text += from + " -> " + to + "\n";
+    std::string text = conversions_text(std::move(collected.pairs));
     // Then the names each codeset is known by, canonical first, after an empty line.
     text += "\n" + names.text;
 

@@ -39,6 +39,7 @@ struct hangul_rank_table {
 };
 
 constexpr hangul_rank_table make_hangul_rank_table() {
+    const ucs2le_iso2022kr_run_codes run_codes = make_ucs2le_iso2022kr_run_codes();
     hangul_rank_table t{};
     uint32_t rank = 0;
     for (uint32_t i = 0; i < HANGUL_SYLLABLES; ++i) {
@@ -47,7 +48,7 @@ constexpr hangul_rank_table make_hangul_rank_table() {
             t.first_row[g] = static_cast<uint8_t>(ksx1001_hangul_code(rank) >> 8);
             t.first_cell[g] = static_cast<uint8_t>(ksx1001_hangul_code(rank) & 0xFF);
         }
-        if (ucs2le_iso2022kr_run_code.code[HANGUL_FIRST + i] != ksx1001_hangul_code(rank)) continue;
+        if (run_codes.code[HANGUL_FIRST + i] != ksx1001_hangul_code(rank)) continue;
         const uint32_t bit = i % HANGUL_GROUP;
         t.bits[bit / 8][g] = static_cast<uint8_t>(t.bits[bit / 8][g] | (1u << (bit % 8)));
         ++rank;

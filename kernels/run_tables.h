@@ -1,5 +1,5 @@
 // The direct indexes the run kernels look characters up in, derived from the KS X 1001 tables at
-// compile time: one probe per code unit (UCS-2LE to ISO-2022-KR) or per byte pair (ISO-2022-KR
+// compile time and made once (kernels/run_tables.cpp): one probe per code unit (UCS-2LE to ISO-2022-KR) or per byte pair (ISO-2022-KR
 // to UCS-2LE), no range checks. Both end in two spare entries, so that a 32-bit load or a vector
 // gather of 32-bit elements at the last index reads inside the table.
 #ifndef ICV_KERNELS_RUN_TABLES_H
@@ -28,19 +28,19 @@ struct ucs2le_iso2022kr_run_codes {
 };
 
 constexpr ucs2le_iso2022kr_run_codes make_ucs2le_iso2022kr_run_codes() {
+    const ksx1001_encode_index encode = make_ksx1001_encode_index();
     ucs2le_iso2022kr_run_codes table{};
     for (uint32_t c = 0x01; c < 0x80; ++c) table.code[c] = static_cast<uint16_t>(c << 8);
     for (uint32_t c = 0x80; c < 0x10000; ++c) {
         const bool illegal = is_ucs2_noncharacter_or_surrogate(c) || c == UCS2_BYTE_ORDER_MARK;
-        table.code[c] = ksx1001_encode.inc[c] != 0 ? ksx1001_encode.inc[c]
-                        : illegal                  ? 0
-                                                   : RUN_UNMAPPABLE;
+        table.code[c] = encode.inc[c] != 0 ? encode.inc[c]
+                        : illegal          ? 0
+                                           : RUN_UNMAPPABLE;
     }
     return table;
 }
 
-inline constexpr ucs2le_iso2022kr_run_codes ucs2le_iso2022kr_run_code =
-    make_ucs2le_iso2022kr_run_codes();
+extern const ucs2le_iso2022kr_run_codes ucs2le_iso2022kr_run_code;
 
 // The code point of each two-byte pair while shifted out, indexed by the pair read as a
 // little-endian word (the first byte low), so that a vector kernel looks a pair up with one
@@ -51,16 +51,16 @@ struct iso2022kr_ucs2le_pair_table {
 };
 
 constexpr iso2022kr_ucs2le_pair_table make_iso2022kr_ucs2le_pair_table() {
+    const ksx1001_decode_index decode = make_ksx1001_decode_index();
     iso2022kr_ucs2le_pair_table table{};
     for (uint32_t pair = 0; pair < 0x10000; ++pair)
         if (ksx1001_decode_index::covers(pair))
             table.code_point[(pair >> 8) | ((pair & 0xFF) << 8)] =
-                ksx1001_decode.code_point[ksx1001_decode_index::slot(pair)];
+                decode.code_point[ksx1001_decode_index::slot(pair)];
     return table;
 }
 
-inline constexpr iso2022kr_ucs2le_pair_table iso2022kr_ucs2le_pair =
-    make_iso2022kr_ucs2le_pair_table();
+extern const iso2022kr_ucs2le_pair_table iso2022kr_ucs2le_pair;
 
 // The index of the pair at `at` in that table.
 inline uint32_t pair_word(const unsigned char* at) {

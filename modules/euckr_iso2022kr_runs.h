@@ -31,13 +31,16 @@ struct euckr_iso2022kr_code_table {
 };
 
 constexpr euckr_iso2022kr_code_table make_euckr_iso2022kr_code_table() {
+    const ksx1001_decode_index decode = make_ksx1001_decode_index();
+    const icv::kernels::ucs2le_iso2022kr_run_codes run_codes =
+        icv::kernels::make_ucs2le_iso2022kr_run_codes();
     euckr_iso2022kr_code_table table{};
     for (uint32_t lead = 0xA1; lead <= 0xFE; ++lead)
         for (uint32_t trail = 0xA1; trail <= 0xFE; ++trail) {
             // What euckr_code_point gives, then what the UCS-2LE pair's run writes for it.
-            const uint32_t cp = ksx1001_decode.code_point[ksx1001_decode_index::slot(
+            const uint32_t cp = decode.code_point[ksx1001_decode_index::slot(
                 ((lead << 8) | trail) & KSX1001_7BIT_MASK)];
-            const uint32_t code = cp == 0 || cp >= 0x10000 ? 0 : icv::kernels::ucs2le_iso2022kr_run_code.code[cp];
+            const uint32_t code = cp == 0 || cp >= 0x10000 ? 0 : run_codes.code[cp];
             table.code[(lead << 8) | trail] =
                 code == icv::kernels::RUN_UNMAPPABLE || (code & 0xFF) == 0 ? 0 : static_cast<uint16_t>(code);
         }
@@ -49,6 +52,7 @@ constexpr euckr_iso2022kr_code_table make_euckr_iso2022kr_code_table() {
     return table;
 }
 
+// Only the pair's own conversion (one source of the codec library) includes this header.
 inline constexpr euckr_iso2022kr_code_table euckr_iso2022kr_code =
     make_euckr_iso2022kr_code_table();
 

@@ -4,8 +4,9 @@
 Our side is build/tests/codec_convert, which pairs two of our codecs in a built module's
 engine; UTF-16LE is the pivot. Python's side is each codec's Python codec, as the registry
 (encodings/codecs.def) names it. The codecs compared are those of a character rule the
-comparisons below know how to cut into items: UTF-8, UTF-16 of one byte order, and the
-double-byte codecs; the marked UTF-16 only in the whole streams.
+comparisons below know how to cut into items: UTF-8, UTF-16 of one byte order, the
+double-byte codecs and ASCII (the codecs of one-byte units, each one a character); the marked
+UTF-16 only in the whole streams.
 
 - Reading: many short byte sequences (every two-byte code of the double-byte codecs, every
   one- and two-byte sequence of UTF-8 and a spread of longer ones, surrogate cases of UTF-16)
@@ -42,7 +43,14 @@ NON_ID_HEX = 0x1000
 # The codecs compared item by item, by the rule of their characters, with their Python codecs.
 COMPARED_RULES = ("utf8", "utf16_le", "utf16_be", "double_byte")
 REGISTRY = {c.canonical: c for c in icv_registry.codecs()}
-COMPARED = [c for c in icv_registry.codecs() if c.characters in COMPARED_RULES and c.python_name]
+
+
+def compared(c):
+    one_byte_units = c.characters == "fixed" and c.code_unit == 1
+    return (c.characters in COMPARED_RULES or one_byte_units) and c.python_name
+
+
+COMPARED = [c for c in icv_registry.codecs() if compared(c)]
 PYTHON_CODEC = {c.canonical: c.python_name for c in COMPARED}
 UNIT = {c.canonical: c.python_name for c in COMPARED  # codecs of 16-bit units
         if c.characters in ("utf16_le", "utf16_be")}
@@ -96,6 +104,10 @@ def split_output(codec, data):
 
 
 # --- the inputs ----------------------------------------------------------------------------
+
+def single_byte_items():
+    return [bytes((b,)) for b in range(0x01, 0x100) if b != 0x0A]
+
 
 def double_byte_items():
     return [bytes((lead, trail)) for lead in range(0x80, 0x100) for trail in range(0x41, 0x100)]
@@ -251,10 +263,11 @@ def whole_streams():
         results.append((name, ascii(ours_text), ascii(python_text),
                         None if ours_text == python_text else expected_class or "unexplained"))
     # Cut off at the end: we stop before the character (incomplete, EINVAL), Python reports
-    # the end of the data at the same byte. "A", then the codec's "가" without its last byte.
+    # the end of the data at the same byte. "A", then the codec's "가" without its last byte
+    # (ASCII, which lacks it, has no character to cut).
     samples = icv_registry.samples()
     cut = [(c.canonical, c.python_name, samples[c.canonical].a + samples[c.canonical].ga[:-1],
-            len(samples[c.canonical].a)) for c in COMPARED]
+            len(samples[c.canonical].a)) for c in COMPARED if samples[c.canonical].ga]
     cut.append(("UTF-16LE", "utf_16_le", b"A\x00\x3d\xd8", 2))  # a high surrogate alone
     for codec, python_codec, data, at in cut:
         _, error = ours(codec, "UTF-16LE", data)
@@ -305,7 +318,8 @@ def main():
     differences = []
     print("reading (items agreeing of items):")
     items_of = {"utf8": lambda codec: utf8_items(), "utf16_le": utf16_items,
-                "utf16_be": utf16_items, "double_byte": lambda codec: double_byte_items()}
+                "utf16_be": utf16_items, "double_byte": lambda codec: double_byte_items(),
+                "fixed": lambda codec: single_byte_items()}
     for codec in PYTHON_CODEC:
         items = items_of[REGISTRY[codec].characters](codec)
         agree = compare_reading(codec, items, differences)

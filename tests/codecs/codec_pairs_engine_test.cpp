@@ -67,12 +67,29 @@ std::vector<paired_codec> paired_codecs() {
     return paired;
 }
 
-// Korean prose with ASCII, line ends, symbols and Hanja: text every codec has.
+// Korean prose with ASCII, line ends, symbols and Hanja: text every Korean and Unicode codec has.
 const std::vector<uint32_t> korean_text = {
     0xD55C, 0xAE00, 0x0020, 0xD14D, 0xC2A4, 0xD2B8, 0x000A, 0x0041, 0x0042, 0x0043,
     0x0020, 0x6F22, 0x5B57, 0x0020, 0x00B7, 0x20AC, 0x3000, 0xAC00, 0xD79D, 0x000A,
     0x0030, 0x0039, 0x0020, 0xC548, 0xB155, 0xD558, 0xC138, 0xC694, 0x002E, 0x000A,
 };
+
+// Whether the codec has every character of the text.
+bool holds(const encoding_desc& d, const std::vector<uint32_t>& cps) {
+    for (uint32_t cp : cps) {
+        uint32_t inc = 0;
+        if (d.ucs4_to_inc(&inc, &cp, sizeof cp) <= 0) return false;
+    }
+    return true;
+}
+
+// The codecs that hold the Korean text (ASCII does not).
+std::vector<paired_codec> korean_codecs() {
+    std::vector<paired_codec> korean;
+    for (const paired_codec& c : paired_codecs())
+        if (holds(*c.desc, korean_text)) korean.push_back(c);
+    return korean;
+}
 
 // The text in one encoding, written by the codec (whose writer its own test checks against
 // the published mapping).
@@ -132,8 +149,8 @@ TEST_P(target_codec, round_trip_through_iso2022kr) {
 
 const auto codec_name = [](const auto& info) { return case_name(info.param.name); };
 
-INSTANTIATE_TEST_SUITE_P(codecs, source_codec, ::testing::ValuesIn(paired_codecs()), codec_name);
-INSTANTIATE_TEST_SUITE_P(codecs, target_codec, ::testing::ValuesIn(paired_codecs()), codec_name);
+INSTANTIATE_TEST_SUITE_P(codecs, source_codec, ::testing::ValuesIn(korean_codecs()), codec_name);
+INSTANTIATE_TEST_SUITE_P(codecs, target_codec, ::testing::ValuesIn(korean_codecs()), codec_name);
 
 // Text with illegal input and characters ISO-2022-KR lacks, marks: the sample's mixed text,
 // the same hexadecimal text whatever the split, so no piece of state is lost between calls.

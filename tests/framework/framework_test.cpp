@@ -275,13 +275,14 @@ TEST(CodesetRegistry, CanonicalNamesCodeUnitsAndBounds) {
     EXPECT_EQ(icv_output_bound("csISO2022KR//TRANSLIT//IGNORE", "ucs2le"), 48u);
     EXPECT_EQ(icv_output_bound("UCS-2LE", "ISO-2022-KR"), 64u);
     EXPECT_EQ(icv_output_bound("TEST-TO", "TEST-FROM"), 128u);
-    // Every pair: to ISO-2022-KR, 32 code points of three bytes for a character of one code
-    // unit of the source; from it, 32 code points of the target's longest for one byte.
+    // Every pair: 32 code points of the target's longest (three bytes in ISO-2022-KR, a shift
+    // and two) for a character of one code unit of the source, or six of them for each byte
+    // of hexadecimal text, whichever is more.
     for (const icv_test::pair& p : icv_test::pairs) {
         const icv_test::codec_sample& from = icv_test::sample_of(p.from);
         const icv_test::codec_sample& to = icv_test::sample_of(p.to);
-        const size_t expected = p.to == "ISO2022-KR" ? 32 * 3 / from.code_unit()
-                                                      : 32 * to.longest_character();
+        const size_t longest = p.to == "ISO2022-KR" ? 3 : to.longest_character();
+        const size_t expected = std::max(6 * longest, 32 * longest / from.code_unit());
         EXPECT_EQ(icv_output_bound(to.alias.c_str(), from.alias.c_str()), expected) << p.name();
     }
     errno = 0;
@@ -305,6 +306,7 @@ TEST(CodesetRegistry, WholeCharactersEndWhereTheEncodingSays) {
         rule characters;
         std::string input;
         size_t whole;
+        size_t code_unit = 0;  // only for the codecs of this code unit; 0: for all
     } cases[] = {
         {rule::utf8, icv_test::bytes("61 EA B0 82"), 4},
         {rule::utf8, icv_test::bytes("61 EA B0"), 1},
@@ -321,7 +323,8 @@ TEST(CodesetRegistry, WholeCharactersEndWhereTheEncodingSays) {
         {rule::utf16_marked, icv_test::bytes("FF FE 3D D8"), 2},  // little-endian after its mark
         {rule::utf16_marked, icv_test::bytes("FE FF 3D D8"), 4},
         {rule::utf16_marked, icv_test::bytes("00 61 D8 3D"), 2},  // big-endian without one
-        {rule::fixed, icv_test::bytes("61 00 3D D8 00"), 4},
+        {rule::fixed, icv_test::bytes("61 00 3D D8 00"), 4, 2},
+        {rule::fixed, icv_test::bytes("61 80 3D"), 3, 1},
         {rule::double_byte, icv_test::bytes("61 B0 A1 81"), 3},
         {rule::double_byte, icv_test::bytes("B0 A1 81 41"), 4},
         {rule::double_byte, icv_test::bytes("A1 A1 A1"), 2},  // trail bytes read as leads would say 3
@@ -332,6 +335,7 @@ TEST(CodesetRegistry, WholeCharactersEndWhereTheEncodingSays) {
         size_t codecs_of_the_rule = 0;
         for (const icv_registry::encoding_entry& e : icv_registry::encodings) {
             if (e.characters != c.characters) continue;
+            if (c.code_unit != 0 && e.code_unit != c.code_unit) continue;
             ++codecs_of_the_rule;
             SCOPED_TRACE(std::string(e.canonical) + " " + icv_test::hex(c.input));
             unsigned stream = 0;
@@ -417,14 +421,13 @@ TEST(CodesetNames, ANameEndsAtItsNul) {
 }
 
 TEST(CodesetNames, AWellFormedPairWithoutAModuleIsNotSupported) {
-    // TEST-TO has no module from UCS-2LE, and of the registry's codecs every ordered pair
-    // the build makes no module for (each codec with itself among them).
+    // TEST-TO has no module from UCS-2LE, nor has any ordered pair of the registry's codecs
+    // the build makes no module for (none, when it makes them all).
     std::vector<codeset_pair> pairs = {{"TEST-TO", "UCS-2LE"}};
     for (const icv_test::codec& from : icv_test::codecs)
         for (const icv_test::codec& to : icv_test::codecs)
             if (!icv_test::has_pair(from.canonical, to.canonical))
                 pairs.push_back({to.canonical.data(), from.canonical.data()});
-    ASSERT_GT(pairs.size(), std::size(icv_test::codecs));
     for (const codeset_pair& pair : pairs) {
         SCOPED_TRACE(std::string(pair.fromcode) + " to " + pair.tocode);
         errno = 0;

@@ -3,8 +3,9 @@
 
 The rest of each corpus is what libFuzzer found and minimised (see README.md). Every fuzzer a
 build made (the list it writes, <build>/fuzz/fuzzers.txt) gets its seeds: the fuzzers of a
-pair the texts of the fuzzer program they are, in the source codec (its Python codec, from
-encodings/codecs.def), and the trouble of its samples (tests/codec_samples.def). Run from the
+pair, and the fuzzer of every pair for each pair, the texts of the fuzzer program they are, in
+the source codec (its Python codec, from encodings/codecs.def), and the trouble of its samples
+(tests/codec_samples.def). Run from the
 top of the tree after configuring a build: python3 tests/fuzz/write_seeds.py build
 With --check it writes nothing and fails when the committed seeds differ from what it would
 write, or when a committed seed-* file is one it no longer writes.
@@ -148,19 +149,60 @@ def pair_of(fuzzer):
     return CODECS[source], CODECS[target]
 
 
+def python_codec(codec):
+    """The Python codec that writes a codec's text: its own, or for UCS-2, which Python lacks,
+    UTF-16, which writes the same bytes for text of the Basic Multilingual Plane."""
+    return codec.python_name or ("utf_16" if codec.canonical == "UCS-2" else None)
+
+
+def source_texts(source):
+    """Texts in a source codec: the pairs' texts as the codec writes them, and its samples'
+    trouble; ISO-2022-KR's own texts for ISO-2022-KR."""
+    if source.canonical == "ISO2022-KR":
+        return ISO_TEXTS
+    texts = [text.encode(python_codec(source), "replace") for text in PAIR_TEXTS]
+    return texts + SAMPLES[source.canonical].seeds
+
+
 def source_seeds(source, target):
     """Seeds to ISO-2022-KR: convert_fuzzer.cpp's texts for a codec it models, else the
     texts in the codec, its samples' trouble, and the long texts where the pair's fast path
     reads blocks."""
     if source.fuzz_model == "ucs2le":
         return convert_seeds(UCS2_TEXTS) + INTERLUDE_UCS2_SEEDS
-    texts = [text.encode(source.python_name, "replace") for text in PAIR_TEXTS]
-    texts += SAMPLES[source.canonical].seeds
+    texts = source_texts(source)
     fast_path = os.path.join(HERE, "..", "..", "modules",
                              "%s_%s_runs.h" % (source.prefix, target.prefix))
     if os.path.exists(fast_path):
-        texts += [in_codec(parts, source.python_name) for parts in LONG_TEXTS]
+        texts += [in_codec(parts, python_codec(source)) for parts in LONG_TEXTS]
     return convert_seeds(texts)
+
+
+def pair_fuzzer_seeds():
+    """pair_fuzzer.cpp's seeds: the pair (the codecs' indexes in the registry) and the kernel
+    before convert_fuzzer.cpp's bytes. To ISO-2022-KR and from it, what the fuzzers of those
+    pairs had; between any two codecs, three texts of the source, each under other flags."""
+    codecs = icv_registry.codecs()
+    index = {c.canonical: i for i, c in enumerate(codecs)}
+    iso = icv_registry.codec("ISO2022-KR")
+    seeds = []
+    for source in codecs:
+        for target in codecs:
+            pair = bytes([index[source.canonical], index[target.canonical], 0])
+            if target == iso and source != iso:
+                seeds += [pair + seed for seed in convert_seeds(source_texts(source))]
+            elif source == iso and target != iso:
+                seeds += [pair + seed
+                          for seed in convert_seeds(ISO_TEXTS) + INTERLUDE_ISO_SEEDS]
+            else:
+                texts = source_texts(source)
+                turn = index[source.canonical] * len(codecs) + index[target.canonical]
+                for k in range(3):
+                    at = (turn + 5 * k) % len(texts)
+                    seeds.append(pair + convert_seed(FLAGS[(turn + k) % len(FLAGS)],
+                                                     SCHEDULES[(turn + k) % len(SCHEDULES)],
+                                                     texts[at]))
+    return seeds
 
 
 for fuzzer in FUZZERS:
@@ -173,6 +215,8 @@ for fuzzer in FUZZERS:
     elif source.canonical == "ISO2022-KR":
         # The way back reads the same ISO-2022-KR whatever the target.
         write(fuzzer, convert_seeds(ISO_TEXTS) + INTERLUDE_ISO_SEEDS)
+if "pair_fuzzer" in FUZZERS:
+    write("pair_fuzzer", pair_fuzzer_seeds())
 
 script = [1, 0, 0, 0, 0, 4, 0, 9, 0, 0, 0xF1, 8, 5, 2, 0, 0, 0, 0, 0xFF, 3, 3, 0, 0, 0, 0, 6, 1,
           0, 0, 0, 7, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0xE3, 0x44, 0x33, 0x22, 0x11, 0, 0, 0, 0]

@@ -37,12 +37,6 @@ bool names(std::string_view text, std::string_view name) {
     return false;
 }
 
-// The codec every pair has.
-bool in_every_pair(std::string_view codec) {
-    for (const pair& p : pairs)
-        if (p.from != codec && p.to != codec) return false;
-    return true;
-}
 
 std::string help_text() {
     test_support::process_request request;
@@ -69,12 +63,16 @@ TEST(icvconv_help, names_the_codesets) {
     const std::string readme = readme_command_line();
     for (const codec& c : codecs) {
         SCOPED_TRACE(c.canonical);
-        const std::string_view typed =
-            in_every_pair(c.canonical) ? std::string_view(c.entry().aliases[0]) : c.canonical;
-        EXPECT_TRUE(names(help, typed)) << "icvconv --help";
-        EXPECT_TRUE(names(manual, typed)) << "man/icvconv.1";
+        // Its canonical name or the first of its aliases, the spelling most converters give
+        // it (ISO-2022-KR for ISO2022-KR).
+        const auto named = [&c](const std::string& text) {
+            return names(text, c.canonical) ||
+                   (c.entry().aliases[0] != nullptr && names(text, c.entry().aliases[0]));
+        };
+        EXPECT_TRUE(named(help)) << "icvconv --help";
+        EXPECT_TRUE(named(manual)) << "man/icvconv.1";
         EXPECT_TRUE(names(manual, c.canonical)) << "man/icvconv.1";
-        EXPECT_TRUE(names(readme, typed)) << "README.md";
+        EXPECT_TRUE(named(readme)) << "README.md";
     }
 }
 

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -499,7 +501,8 @@ TEST_F(IcvconvTest, ListsTheLoadableConversionsSorted) {
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.standard_error, "");
 
-    // The pairs, sorted; an empty line; each codeset of the registry with its aliases.
+    // The codesets of which every ordered pair converts, as a group; the other pairs, sorted;
+    // an empty line; each codeset of the registry with its aliases.
     std::vector<std::string> lines;
     for (size_t start = 0, end; (end = result.standard_output.find('\n', start)) !=
                                 std::string::npos;
@@ -507,16 +510,26 @@ TEST_F(IcvconvTest, ListsTheLoadableConversionsSorted) {
         lines.push_back(result.standard_output.substr(start, end - start));
     const auto blank = std::find(lines.begin(), lines.end(), "");
     ASSERT_NE(blank, lines.end());
-    const std::vector<std::string> pairs(lines.begin(), blank);
+    ASSERT_GE(lines.size(), 2u);
+    const std::string every_pair = "Every ordered pair of these " +
+                                   std::to_string(std::size(icv_test::codecs)) + " codesets";
+    EXPECT_EQ(lines[0].substr(0, every_pair.size()), every_pair) << lines[0];
+    std::set<std::string> group;
+    auto line = lines.begin() + 1;
+    for (; line != blank && line->substr(0, 2) == "  "; ++line) {
+        EXPECT_LE(line->size(), 78u);
+        std::istringstream words(*line);
+        for (std::string word; words >> word;) group.insert(word);
+    }
+    for (const icv_test::pair& p : icv_test::pairs) {
+        EXPECT_EQ(group.count(std::string(p.from)), 1u) << p.name();
+        EXPECT_EQ(group.count(std::string(p.to)), 1u) << p.name();
+    }
+    EXPECT_EQ(group.size(), std::size(icv_test::codecs));
+    const std::vector<std::string> pairs(line, blank);
     const std::vector<std::string> names(blank + 1, lines.end());
     EXPECT_TRUE(std::is_sorted(pairs.begin(), pairs.end()));
-    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), "UCS-2LE -> ISO2022-KR"), 1);
-    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), "ISO2022-KR -> UCS-2LE"), 1);
-    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), "TEST-FROM -> TEST-TO"), 1);
-    for (const icv_test::pair& p : icv_test::pairs) {
-        const std::string listed = std::string(p.from) + " -> " + std::string(p.to);
-        EXPECT_EQ(std::count(pairs.begin(), pairs.end(), listed), 1) << listed;
-    }
+    EXPECT_EQ(pairs, std::vector<std::string>{"TEST-FROM -> TEST-TO"});
     // Every entry of the registry, in its order, with its aliases.
     ASSERT_EQ(names.size(), std::size(icv_registry::encodings));
     EXPECT_EQ(names[0],
@@ -1347,8 +1360,9 @@ TEST_F(IcvconvTest, UnknownCodesetNamesAreNamedWithTheNearestKnownOne) {
         {"TheSameUnknownNameTwice", {"-f", "KLINGON", "-t", "KLINGON"}, false, 2,
          not_supported("KLINGON", "KLINGON") + "icvconv: unknown codeset KLINGON\n" + list_hint,
          ""},
-        {"KnownNamesWithoutAModule", {"-f", "UCS-2LE", "-t", "UCS-2LE"}, false, 2,
-         not_supported("UCS-2LE", "UCS-2LE") + list_hint, ""},
+        // Every pair of known names has its module, a codeset with itself too.
+        {"KnownNamesOfTheSameCodeset", {"-f", "UCS-2LE", "-t", "UCS-2LE"}, false, 0, "",
+         ucs2le(u"A\uAC00")},
         {"NameOfAModuleOutsideTheBuild", {"-f", "TEST-FRM", "-t", "TEST-TO"}, true, 2,
          not_supported("TEST-FRM", "TEST-TO") +
              "icvconv: unknown codeset TEST-FRM; did you mean TEST-FROM?\n" + list_hint,

@@ -119,7 +119,8 @@ if(SYSTEM_ICONV)
 endif()
 
 run(WHAT "icvconv -l" OUTPUT listed COMMAND "${installed}/bin/icvconv" -l)
-if(NOT listed MATCHES "UCS-2LE -> ISO2022-KR" OR NOT listed MATCHES "ISO2022-KR -> UCS-2LE")
+if(NOT listed MATCHES "Every ordered pair of these [0-9]+ codesets" OR
+   NOT listed MATCHES " ISO2022-KR[ \n]" OR NOT listed MATCHES " UCS-2LE[ \n]")
   message(FATAL_ERROR "the installed icvconv lists: ${listed}")
 endif()
 foreach(page IN ITEMS man1/icvconv.1 man3/icv.3 man3/icv_open.3 man3/icv_str.3)

@@ -2,11 +2,8 @@
 // of the implementation leaks, whatever the compiler emitted.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
-#include <string_view>
 
 #include "tests/support/build_paths.h"
 #include "tests/support/codecs.h"
@@ -43,49 +40,29 @@ TEST(module_symbols, every_pair_module_exports_the_entry_points_and_its_descript
     }
 }
 
-// The names of a module's symbols that mention a codec's prefix as a word of their own (not
-// "utf16" inside "utf16le").
-std::set<std::string> names_mentioning(const std::string& path, std::string_view prefix) {
-    std::set<std::string> found;
-    const auto continues = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
-    for (const std::string& name : icv_test::defined_symbols(path, SHT_SYMTAB))
-        for (size_t at = name.find(prefix); at != std::string::npos; at = name.find(prefix, at + 1)) {
-            const size_t end = at + prefix.size();
-            if ((at == 0 || !continues(name[at - 1])) && (end == name.size() || !continues(name[end])))
-                found.insert(name);
-        }
-    return found;
+// The codec library exports its interface to the modules (modules/codec_library.h) and
+// nothing else, all of it under the library's own version.
+TEST(module_symbols, codec_library_exports_exactly_its_interface) {
+    const std::string library = ICV_BUILD_DIR "/lib/libicv-codecs.so.0";
+    const std::set<std::string> expected = {"icv_codecs_pair", "icv_codecs_convert_any",
+                                            "icv_codecs_select_kernel", "icv_codecs_kernels",
+                                            ICV_CODEC_LIBRARY_VERSION};
+    EXPECT_EQ(exported_symbols(library), expected);
 }
 
-// Whether the header of codec `a` includes the header of codec `b`: `a` is built on `b`.
-bool built_on(const icv_test::codec& a, const icv_test::codec& b) {
-    std::ifstream in(std::string(ICV_SOURCE_DIR "/encodings/") + std::string(a.header));
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    return a.header != b.header &&
-           text.find("#include \"encodings/" + std::string(b.header) + "\"") != std::string::npos;
-}
-
-// The link keeps only what the pair reaches: every module carries its own two codecs, the
-// UCS-2LE modules nothing of another, and no module anything of a codec built on one of its
-// own (whose header includes its header), as a superset's larger tables.
-TEST(module_symbols, modules_carry_only_their_own_codecs) {
-#ifdef ICV_TEST_SANITIZED
-    GTEST_SKIP() << "a sanitizer build keeps every codec's globals registered, and so linked";
-#endif
-    for (const icv_test::pair& p : icv_test::pairs) {
-        const std::string module = module_path(p.from, p.to);
-        for (const std::string_view own : {p.from_prefix, p.to_prefix})
-            EXPECT_NE(names_mentioning(module, own), std::set<std::string>{}) << module << " " << own;
-        for (const icv_test::codec& other : icv_test::codecs) {
-            if (other.canonical == p.from || other.canonical == p.to) continue;
-            const bool first_pair = p.from == "UCS-2LE" || p.to == "UCS-2LE";
-            if (first_pair || built_on(other, icv_test::codec_named(p.from)) ||
-                built_on(other, icv_test::codec_named(p.to))) {
-                EXPECT_EQ(names_mentioning(module, other.prefix), std::set<std::string>{})
-                    << module << " carries " << other.prefix;
-            }
-        }
-    }
+// The tables are the codec library's: it holds each once, and no module holds any, so that a
+// process that loads many modules has one copy of them. (No object of a module comes near the
+// smallest table, KS X 1001's decoding index of 17 KiB.)
+TEST(module_symbols, the_tables_are_in_the_codec_library_alone) {
+    constexpr size_t table_bytes = 4096;
+    const std::set<std::string> tables =
+        icv_test::objects_of_at_least(ICV_BUILD_DIR "/lib/libicv-codecs.so.0", table_bytes);
+    for (const char* table : {"ksx1001_encode", "ksx1001_decode", "cp949_extension"})
+        EXPECT_EQ(tables.count(table), 1u) << table;
+    for (const icv_test::pair& p : icv_test::pairs)
+        EXPECT_EQ(icv_test::objects_of_at_least(module_path(p.from, p.to), table_bytes),
+                  std::set<std::string>{})
+            << p.name();
 }
 
 // The interface header works for a framework written in C: the module binds and converts.

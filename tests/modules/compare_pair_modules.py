@@ -5,9 +5,9 @@ Our side is the tool, build/bin/icvconv, so every conversion goes through the re
 and framework. The others are black boxes: Python's codecs (each codec's of
 encodings/codecs.def, and iso2022_kr) and the C library's iconv called through ctypes.
 
-The text is every character of KS X 1001 (what Python's iso2022_kr encodes beyond ASCII), a
-line of 47 at a time with ASCII between, the repertoire every one of these encodings shares.
-For each encoding X paired with ISO-2022-KR in the build (build/registry/pairs.def):
+First the text of every character of KS X 1001 (what Python's iso2022_kr encodes beyond
+ASCII), a line of 47 at a time with ASCII between, the repertoire every Korean encoding shares.
+For each encoding X that has it and ISO-2022-KR in both ways (build/registry/pairs.def):
 
 - X to ISO-2022-KR: what we write, read back by Python's iso2022_kr and by the C library,
   is the text;
@@ -18,6 +18,22 @@ For each encoding X paired with ISO-2022-KR in the build (build/registry/pairs.d
   text the very bytes Python writes for them; but for five of them, which our KS X 1001
   table carries at the end of row 0xC9 and the others lack.
 
+Then the Korean texts of this machine (vim's Korean tutor, the Korean manual pages), through
+every pair of the build whose two codecs Python has: each text as Python writes it in the
+source (what the source lacks as "?"), converted by us, is what Python writes in the target.
+Where they differ by design, the comparison is made so, and says why:
+
+- Python writes a character the target lacks as "?" (errors="replace"), as we do by default;
+  but its euc_kr writes a syllable KS X 1001 lacks as its eight-byte filler form, which we
+  write under transliteration: to EUC-KR we convert with --unmappable=translit.
+- Python's euc_kr reads an eight-byte filler form as the syllable it stands for; we read its
+  four characters, the filler and three jamo, as the C library, ICU and Python's cp949 do:
+  from EUC-KR the text is what Python's cp949 reads of it.
+- UCS-2, which Python lacks, is written and read by Python's utf_16 (the same bytes for text
+  of the Basic Multilingual Plane: a mark FF FE, then little-endian units); UCS-2LE and UCS-2BE
+  by utf_16_le and utf_16_be (the same bytes for text without U+FEFF, which our UCS-2LE and
+  UCS-2BE read as a mark wherever it stands).
+
 Run from the repository root after building (a test of the build runs it):
 
     python3 tests/modules/compare_pair_modules.py [build]
@@ -27,6 +43,8 @@ It prints one line per comparison and exits 1 when any of them differs.
 
 import ctypes
 import ctypes.util
+import glob
+import gzip
 import os
 import subprocess
 import sys
@@ -37,12 +55,31 @@ import icv_registry  # noqa: E402
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 ICVCONV = os.path.join(BUILD, "bin", "icvconv")
 
-# The codecs paired with ISO-2022-KR both ways, with their Python codecs.
 PAIRS = icv_registry.pairs(BUILD)
-PYTHON_CODEC = {c.canonical: c.python_name for c in icv_registry.codecs()
-                if c.python_name and (c.canonical, "ISO2022-KR") in PAIRS
-                and ("ISO2022-KR", c.canonical) in PAIRS}
 SAMPLES = icv_registry.samples()
+
+
+def python_codec(codec):
+    """Python's codec that writes a codec's bytes: its own, or UTF-16's for UCS-2."""
+    return codec.python_name or ("utf_16" if codec.canonical == "UCS-2" else None)
+
+
+# Every codec Python writes, with its Python codec.
+PYTHON_CODECS = {c.canonical: python_codec(c) for c in icv_registry.codecs() if python_codec(c)}
+
+
+def has_korean(codec):
+    try:
+        "\uac00".encode(codec)
+        return True
+    except UnicodeEncodeError:
+        return False
+
+
+# The Korean codecs paired with ISO-2022-KR both ways, with their Python codecs.
+PYTHON_CODEC = {name: codec for name, codec in PYTHON_CODECS.items()
+                if has_korean(codec) and (name, "ISO2022-KR") in PAIRS
+                and ("ISO2022-KR", name) in PAIRS}
 
 libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
 libc.iconv_open.restype = ctypes.c_void_p
@@ -119,6 +156,51 @@ def syllables_ksx1001_lacks():
 failures = []
 
 
+def korean_texts():
+    """vim's Korean tutor and the Korean manual pages of this machine, by name."""
+    texts = {}
+    tutor = "/usr/share/vim/vim90/tutor/tutor.ko.utf-8"
+    if os.path.exists(tutor):
+        with open(tutor, encoding="utf-8") as f:
+            texts["tutor.ko"] = f.read()
+    for page in sorted(glob.glob("/usr/share/man/ko/*/*")):
+        opener = gzip.open if page.endswith(".gz") else open
+        with opener(page, "rb") as f:
+            texts[os.path.basename(page)] = f.read().decode("utf-8")
+    return texts
+
+
+def python_writes(text, name):
+    """What Python writes of `text` in our codec `name`, a character it lacks as "?"."""
+    return text.encode(PYTHON_CODECS[name], "replace")
+
+
+def compare_korean_texts():
+    texts = korean_texts()
+    if not texts:
+        print("no Korean texts on this machine: vim's tutor and the Korean manual pages")
+        return
+    # One input of all of them, each after a line that names it.
+    whole = "".join("== %s\n%s\n" % (name, text) for name, text in texts.items())
+    print("Korean texts: %d, %d characters" % (len(texts), len(whole)))
+    for source, target in PAIRS:
+        if source not in PYTHON_CODECS or target not in PYTHON_CODECS:
+            continue
+        data = python_writes(whole, source)
+        read = data.decode("cp949" if source == "EUC-KR" else PYTHON_CODECS[source])
+        options = ["--unmappable=translit"] if target == "EUC-KR" else []
+        got = ours(data, source, target, *options)
+        want = python_writes(read, target)
+        agree = got == want
+        where = ""
+        if not agree:
+            at = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b),
+                      min(len(got), len(want)))
+            where = " (from byte %d: ours %s, Python's %s)" % (
+                at, got[at:at + 12].hex(" "), want[at:at + 12].hex(" "))
+        check("Korean texts, %s to %s, as Python writes them%s" % (source, target, where), agree)
+
+
 def check(what, agree):
     print("%-72s %s" % (what, "same" if agree else "DIFFERENT"))
     if not agree:
@@ -159,6 +241,8 @@ def main():
             check("%s %s (U+%04X): the extra syllable %s of row 0xC9, as our table has it"
                   % (name, encoded.hex().upper(), ord(c), code.hex().upper()),
                   ours(encoded, name, "ISO-2022-KR") == b"\x1b$)C\x0e" + code + b"\x0f")
+
+    compare_korean_texts()
 
     if failures:
         print("%d comparisons differ" % len(failures))

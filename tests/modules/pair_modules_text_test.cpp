@@ -1,9 +1,11 @@
 // The pair modules over whole texts, opened through the framework: the mixed text of the
 // source's samples (tests/codec_samples.def) gives the same bytes at every split of input and
-// output; and the Korean texts that ship on this machine (vim's Korean tutor, the Korean man
-// pages), in every codec of the registry the C library writes, give the same ISO-2022-KR as
-// from UCS-2LE: the whole text from the codecs of all of Unicode, its lines every codec has from
-// all. The other encodings of a text are written by the C library's iconv, a black box here.
+// output, for every pair; and the Korean texts that ship on this machine (vim's Korean tutor,
+// the Korean man pages), in every codec of the registry the C library writes, give in every
+// target what the same text gives from UCS-2LE: the whole text from the codecs of all of
+// Unicode, its lines every Korean codec has from all. The other encodings of a text are
+// written by the C library's iconv, a black box here; Python's codecs are compared with every
+// pair by tests/modules/compare_pair_modules.py.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -64,7 +66,7 @@ std::string in_pieces(const char* to, const char* from, int flags, const std::st
         char* in = piece.data();
         size_t in_left = piece.size();
         char* o = buffer.data();
-        size_t o_left = room;
+        size_t o_left = buffer.size();
         const size_t r = icv(cd, &in, &in_left, &o, &o_left);
         const int error = errno;
         drain(o);
@@ -76,6 +78,9 @@ std::string in_pieces(const char* to, const char* from, int flags, const std::st
             offered += chunk;  // a character cut by the piece: offer more
             continue;
         }
+        // A character whose output is larger than the room (hexadecimal text of a designator,
+        // a shift and a pair is 42 characters) is given more.
+        if (error == E2BIG && taken == 0 && o == buffer.data()) buffer.resize(2 * buffer.size());
         if (error == E2BIG) continue;
         icv_close(cd);
         throw std::runtime_error("conversion failed: " + std::to_string(error));
@@ -149,16 +154,21 @@ std::optional<std::string> libc_convert(const std::string& text, const char* to,
     return out;
 }
 
-// The lines of a UTF-8 text that the C library writes in every codec it has of those paired
-// with ISO-2022-KR (the lines of KS X 1001, and of ASCII as each of them has it): the text
-// every source encoding has.
+// Whether the codec writes Korean: the C library has it, and writes "가" in it.
+bool writes_korean(const icv_test::codec& c) {
+    return !c.libc_name.empty() &&
+           libc_convert("\xEA\xB0\x80", std::string(c.libc_name).c_str(), "UTF-8").has_value();
+}
+
+// The lines of a UTF-8 text that the C library writes in every Korean codec it has (the lines
+// of KS X 1001, and of ASCII as each of them has it): the text every Korean source has.
 std::string lines_every_codec_writes(const std::string& utf8) {
     std::string kept;
     for (size_t start = 0; start < utf8.size();) {
         const size_t end = std::min(utf8.find('\n', start), utf8.size() - 1) + 1;
         const std::string line = utf8.substr(start, end - start);
         const auto writes_it = [&](const icv_test::codec& c) {
-            return !icv_test::has_pair(c.canonical, "ISO2022-KR") || c.libc_name.empty() ||
+            return !writes_korean(c) ||
                    libc_convert(line, std::string(c.libc_name).c_str(), "UTF-8").has_value();
         };
         const bool written_by_all =
@@ -203,7 +213,9 @@ std::vector<std::filesystem::path> korean_texts() {
     return found;
 }
 
-TEST(korean_texts, every_encoding_gives_the_iso2022kr_of_ucs2le) {
+// From every Korean codec the C library writes, to every target, the text converts whole and
+// gives what it gives from UCS-2LE; and back from ISO-2022-KR the lines give themselves.
+TEST(korean_texts, every_source_gives_in_every_target_what_ucs2le_gives) {
     const std::vector<std::filesystem::path> texts = korean_texts();
     if (texts.empty())
         GTEST_SKIP() << "neither vim's Korean tutor nor Korean man pages are on this machine";
@@ -211,13 +223,11 @@ TEST(korean_texts, every_encoding_gives_the_iso2022kr_of_ucs2le) {
     for (const std::filesystem::path& path : texts) {
         SCOPED_TRACE(path.string());
         const std::string full = read_text(path);
-        // The whole text from the Unicode encodings (characters KS X 1001 lacks become "?"
-        // from each alike), the lines every codec has from all of them.
+        // The whole text from the Unicode encodings (characters a target lacks become "?"
+        // from each alike), the lines every Korean codec has from all of them.
         for (const bool whole_text : {true, false}) {
             const std::string utf8 = whole_text ? full : lines_every_codec_writes(full);
             const std::string ucs2le = libc_convert(utf8, "UCS-2LE", "UTF-8").value();
-            const icv_test::whole_conversion want = whole("ISO-2022-KR", "UCS-2LE", 0, ucs2le);
-            ASSERT_EQ(want.consumed, ucs2le.size());
             for (size_t i = 0; i < ucs2le.size(); i += 2)
                 korean_characters += static_cast<unsigned char>(ucs2le[i + 1]) >= 0xAC;
             struct source {
@@ -226,21 +236,26 @@ TEST(korean_texts, every_encoding_gives_the_iso2022kr_of_ucs2le) {
             };
             std::vector<source> sources;
             for (const icv_test::codec& c : icv_test::codecs) {
-                if (!icv_test::has_pair(c.canonical, "ISO2022-KR") || c.libc_name.empty()) continue;
-                if (whole_text && !holds_all_of_unicode(c)) continue;
+                if (!writes_korean(c) || (whole_text && !holds_all_of_unicode(c))) continue;
                 const std::string name(c.libc_name);
                 sources.push_back({std::string(c.canonical),
                                    libc_convert(utf8, name.c_str(), "UTF-8").value()});
             }
-            for (const source& from : sources) {
-                const icv_test::whole_conversion got =
-                    whole("ISO-2022-KR", from.name.c_str(), 0, from.text);
-                EXPECT_EQ(got.consumed, from.text.size()) << from.name;
-                EXPECT_TRUE(got.output == want.output) << from.name << " differs from UCS-2LE";
-            }
-            // And back: the ISO-2022-KR of those lines gives them again.
-            if (!whole_text) {
-                EXPECT_TRUE(whole("UTF-8", "ISO-2022-KR", 0, want.output).output == utf8);
+            for (const icv_test::codec& target : icv_test::codecs) {
+                const std::string to(target.canonical);
+                const icv_test::whole_conversion want = whole(to.c_str(), "UCS-2LE", 0, ucs2le);
+                ASSERT_EQ(want.consumed, ucs2le.size()) << to;
+                for (const source& from : sources) {
+                    const icv_test::whole_conversion got =
+                        whole(to.c_str(), from.name.c_str(), 0, from.text);
+                    EXPECT_EQ(got.consumed, from.text.size()) << from.name << " to " << to;
+                    EXPECT_TRUE(got.output == want.output)
+                        << from.name << " to " << to << " differs from UCS-2LE";
+                }
+                // And back: the ISO-2022-KR of those lines gives them again.
+                if (!whole_text && to == "ISO2022-KR") {
+                    EXPECT_TRUE(whole("UTF-8", "ISO-2022-KR", 0, want.output).output == utf8);
+                }
             }
         }
     }

@@ -4,6 +4,7 @@
 #ifndef ICV_TESTS_SUPPORT_CODECS_H
 #define ICV_TESTS_SUPPORT_CODECS_H
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@
 #include "encodings/registry.h"
 
 namespace icv_test {
+
+// What private data a codec has (the registry's private_data), as the tests compare it.
+enum class partner_state { none, unicode_word, unicode_stream, shift_states };
 
 struct codec {
     std::string_view canonical;
@@ -55,6 +59,9 @@ struct pair {
     std::string name() const { return std::string(from) + "%" + std::string(to); }
 };
 
+// For GoogleTest's messages: FROM%TO.
+inline void PrintTo(const pair& p, std::ostream* os) { *os << p.name(); }
+
 inline constexpr pair pairs[] = {
 #define ICV_PAIR(from, to, from_prefix, to_prefix) {from, to, #from_prefix, #to_prefix},
 #include "pairs.def"
@@ -80,6 +87,32 @@ inline std::vector<pair> pairs_from(std::string_view codec) {
     for (const pair& p : pairs)
         if (p.from == codec) found.push_back(p);
     return found;
+}
+
+// The pairs a test that costs much per pair takes (one that runs the tool, say), where the
+// cheap tests take every pair: those with ISO-2022-KR, whose shift states and fast paths are
+// the most to get wrong; each codec once to the next in the registry's order and once from the
+// one before it, so that every codec is a source and a target of a pair without ISO-2022-KR;
+// and the Korean codecs to and from UTF-8.
+inline std::vector<pair> representative_pairs() {
+    const auto is_representative = [](const pair& p) {
+        if (p.from == "ISO2022-KR" || p.to == "ISO2022-KR") return true;
+        const auto korean = [](std::string_view c) {
+            return c == "EUC-KR" || c == "CP949" || c == "JOHAB";
+        };
+        if ((korean(p.from) && p.to == "UTF-8") || (p.from == "UTF-8" && korean(p.to)))
+            return true;
+        std::vector<std::string_view> others;
+        for (const codec& c : codecs)
+            if (c.canonical != "ISO2022-KR") others.push_back(c.canonical);
+        for (size_t i = 0; i < others.size(); ++i)
+            if (p.from == others[i] && p.to == others[(i + 1) % others.size()]) return true;
+        return false;
+    };
+    std::vector<pair> chosen;
+    for (const pair& p : pairs)
+        if (is_representative(p)) chosen.push_back(p);
+    return chosen;
 }
 
 // A name for a parameterised case: '-' and '%' are no characters of one.

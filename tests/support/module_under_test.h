@@ -27,7 +27,8 @@ inline constexpr size_t failed = static_cast<size_t>(-1);
 
 class module_under_test {
 public:
-    // `partner` names the descriptor of the codec the module pairs with ISO-2022-KR.
+    // `partner` names the descriptor of the codec the module pairs with ISO-2022-KR; null for a
+    // module of any pair, whose descriptors are not looked for.
     explicit module_under_test(const std::string& path, const char* partner_name = "ucs2le_desc")
         : module_(path) {
         if (!module_.loaded())
@@ -42,6 +43,7 @@ public:
         generic_open = require(entries.generic_open, ICV_MODULE_GENERIC_OPEN_SYMBOL);
         generic_iconv = require(entries.generic_iconv, ICV_MODULE_GENERIC_ICONV_SYMBOL);
         generic_close = require(entries.generic_close, ICV_MODULE_GENERIC_CLOSE_SYMBOL);
+        if (partner_name == nullptr) return;
         partner = static_cast<const encoding_desc*>(module_.object(partner_name));
         ucs2le = static_cast<const encoding_desc*>(module_.object("ucs2le_desc"));
         iso2022kr = static_cast<const encoding_desc*>(module_.object("iso2022kr_desc"));
