@@ -120,6 +120,19 @@ const case_row case_rows[] = {
     {"ISO-2022-KR", "UCS-2BE", "prose", "ISO-2022-KR Korean prose to UCS-2BE",
      text_source::large_prose, policy::lossless, call_shape::whole, ordinary_apis_and_memcpy,
      with_kernels, summary_table::other_pairs, 5.0, nullptr},
+    // Pairs without ISO-2022-KR, through the block path; ICU has no JOHAB.
+    {"CP949", "UTF-8", "prose", "CP949 Korean prose to UTF-8", text_source::large_prose,
+     policy::lossless, call_shape::whole, ordinary_apis, without_kernels,
+     summary_table::other_pairs, 3.0, nullptr},
+    {"UTF-8", "CP949", "prose", "UTF-8 Korean prose to CP949", text_source::large_prose,
+     policy::lossless, call_shape::whole, ordinary_apis, without_kernels,
+     summary_table::other_pairs, 3.0, nullptr},
+    {"EUC-KR", "UTF-8", "prose", "EUC-KR Korean prose to UTF-8", text_source::large_prose,
+     policy::lossless, call_shape::whole, ordinary_apis, without_kernels,
+     summary_table::other_pairs, 3.0, nullptr},
+    {"JOHAB", "UTF-8", "prose", "JOHAB Korean prose to UTF-8", text_source::large_prose,
+     policy::lossless, call_shape::whole, ordinary_apis, without_kernels,
+     summary_table::other_pairs, 3.0, nullptr},
 };
 
 // What the output of the text must read back as under the policy; for transliteration, which

@@ -22,6 +22,17 @@ function(icv_translit_library_definitions target)
   endif()
 endfunction()
 
+# icv_find_codec_library_beside(<target>)
+#
+# Gives <target>, a module file installed one directory below the codec library
+# (modules/codec_library.h), the RUNPATH $ORIGIN/.. that finds it there; in the build tree CMake
+# adds the build's own directory after it. A link flag rather than INSTALL_RPATH, so that the
+# private path stays in a build that leaves the public ones out (CMAKE_SKIP_INSTALL_RPATH, as
+# the Debian packages are built).
+function(icv_find_codec_library_beside target)
+  set_property(TARGET ${target} APPEND_STRING PROPERTY LINK_FLAGS " -Wl,-rpath,\\$ORIGIN/..")
+endfunction()
+
 # icv_add_module(<target> NAME <FROM%TO> SOURCE <file> OUTPUT_DIRECTORY <dir>
 #                DESCRIPTORS <from_desc> <to_desc>
 #                [TRANSLIT_LIBRARY <path>] [NO_INSTALL] [KERNEL_SELECTION])
@@ -31,7 +42,8 @@ endfunction()
 # and the pair's conversion: a module is small, and its copies are cheap. Installed, the module
 # finds the codec library in the parent of its directory (RUNPATH $ORIGIN/..) and the
 # transliteration library installed beside it, and in the build tree the one built there;
-# elsewhere it finds the build's codec library and uses the transliteration library given (default: ICV_TRANSLIT_LIBRARY), so tests can build
+# elsewhere it finds the build's codec library and uses the transliteration library given
+# (default: ICV_TRANSLIT_LIBRARY), so tests can build
 # the same module against libraries of their own. Only the entry points and the descriptors
 # named by DESCRIPTORS (one for a pair of a codec with itself) are exported
 # (modules/module.map.in); KERNEL_SELECTION (copies for the tests and the benchmark, never
@@ -81,8 +93,8 @@ function(icv_add_module target)
   set_target_properties(${target} PROPERTIES
     PREFIX "" OUTPUT_NAME "${ARG_NAME}" SUFFIX ".so"
     LIBRARY_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIRECTORY}"
-    INSTALL_RPATH "$ORIGIN/.."
     LINK_DEPENDS "${map}")
+  icv_find_codec_library_beside(${target})
   if(NOT ARG_NO_INSTALL AND NOT ARG_KERNEL_SELECTION)
     install(TARGETS ${target} LIBRARY DESTINATION "${ICV_MODULE_INSTALL_DIR}")
   endif()

@@ -11,21 +11,24 @@ void after_ascii_read(void*, const uint32_t*, size_t) {}
 
 // Bytes 0x01..0x7F, each a character.
 size_t read_ascii_block(const void*, const unsigned char* in, size_t len, uint32_t* code_points,
-                        uint16_t* ends, size_t most) {
+                        size_t most, size_t* consumed) {
     const size_t bytes = std::min(len, most);
     size_t n = 0;
-    for (; n < bytes && in[n] - 1u < ASCII_LAST; ++n) {
-        code_points[n] = in[n];
-        ends[n] = static_cast<uint16_t>(n + 1);
-    }
+    for (; n < bytes && in[n] - 1u < ASCII_LAST; ++n) code_points[n] = in[n];
+    *consumed = n;
     return n;
+}
+
+size_t ascii_bytes_of(const void*, const unsigned char*, size_t, const uint32_t*, size_t count) {
+    return count;
 }
 
 size_t write_ascii_block(void*, const uint32_t* code_points, size_t count, unsigned char* out,
                          size_t room, size_t* written) {
     const size_t fit = std::min(count, room);
     size_t n = 0;
-    for (; n < fit && code_points[n] <= ASCII_LAST; ++n) out[n] = static_cast<unsigned char>(code_points[n]);
+    for (; n < fit && code_points[n] <= ASCII_LAST; ++n)
+        out[n] = static_cast<unsigned char>(code_points[n]);
     *written = n;
     return n;
 }
@@ -33,8 +36,8 @@ size_t write_ascii_block(void*, const uint32_t* code_points, size_t count, unsig
 }  // namespace
 
 constinit const codec_blocks ascii_blocks = {ascii_block_ready, read_ascii_block,
-                                             after_ascii_read, ascii_block_ready,
-                                             write_ascii_block};
+                                             ascii_bytes_of,    after_ascii_read,
+                                             ascii_block_ready, write_ascii_block};
 
 extern "C" {
 

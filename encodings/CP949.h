@@ -73,13 +73,25 @@ constexpr cp949_extension_index make_cp949_extension_index() {
 // Made once, in encodings/CP949.cpp.
 extern const cp949_extension_index cp949_extension;
 
+// The indexes CP949's lookups read (as ksx1001_indexes, encodings/ksx1001.h).
+struct cp949_indexes {
+    ksx1001_indexes ksx1001;
+    const cp949_extension_index& extension;
+};
+
+inline constexpr cp949_indexes cp949_tables = {ksx1001_tables, cp949_extension};
+
 // The code point of a two-byte code, 0 when the code is no character of the repertoire.
-inline uint32_t cp949_code_point(uint32_t code) {
+constexpr uint32_t cp949_code_point_with(const cp949_indexes& t, uint32_t code) {
     if (cp949_extension_index::covers(code)) {
-        const uint32_t cp = cp949_extension.code_point[cp949_extension_index::slot(code)];
+        const uint32_t cp = t.extension.code_point[cp949_extension_index::slot(code)];
         if (cp != 0) return cp;
     }
-    return euckr_code_point(code);
+    return euckr_code_point_with(t.ksx1001, code);
+}
+
+inline uint32_t cp949_code_point(uint32_t code) {
+    return cp949_code_point_with(cp949_tables, code);
 }
 
 // Every byte from 0x81 to 0xFE begins a two-byte code.
@@ -95,14 +107,19 @@ inline int cp949_inc_to_ucs4(uint32_t* ucs4_out, size_t* ucs4_len_out, uint32_t 
     return double_byte_inc_to_ucs4<cp949_code_point>(ucs4_out, ucs4_len_out, inc);
 }
 
-// The extension code of a syllable KS X 1001 lacks, else the EUC-KR code.
-inline int ucs4_to_cp949_inc(uint32_t* inc_out, const uint32_t* ucs4, size_t ucs4_len) {
-    const uint32_t syllable = *ucs4 - CP949_SYLLABLES_FIRST;
-    if (syllable < CP949_SYLLABLES_COUNT && cp949_extension.code[syllable] != 0) {
-        *inc_out = cp949_extension.code[syllable];
-        return sizeof(uint32_t);
-    }
-    return ucs4_to_euckr_inc(inc_out, ucs4, ucs4_len);
+// The extension code of a syllable KS X 1001 lacks, else the EUC-KR code (0: none).
+constexpr uint32_t cp949_code_of(const cp949_indexes& t, uint32_t cp) {
+    const uint32_t syllable = cp - CP949_SYLLABLES_FIRST;
+    if (syllable < CP949_SYLLABLES_COUNT && t.extension.code[syllable] != 0)
+        return t.extension.code[syllable];
+    return euckr_code_of(t.ksx1001, cp);
+}
+
+inline int ucs4_to_cp949_inc(uint32_t* inc_out, const uint32_t* ucs4, size_t /*ucs4_len*/) {
+    const uint32_t inc = cp949_code_of(cp949_tables, *ucs4);
+    if (inc == 0 && *ucs4 != 0) return 0;
+    *inc_out = inc;
+    return sizeof(uint32_t);
 }
 
 // The descriptor's contents, visible at compile time so that a module's own conversion loop

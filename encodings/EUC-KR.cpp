@@ -2,8 +2,24 @@
 
 #include "encodings/double_byte_blocks.h"
 
-constinit const codec_blocks euckr_blocks =
-    double_byte_blocks<is_euckr_byte, euckr_code_point, ucs4_to_euckr_inc>();
+namespace {
+
+constexpr double_byte_tables make_euckr_tables() {
+    const ksx1001_encode_index encode = make_ksx1001_encode_index();
+    const ksx1001_decode_index decode = make_ksx1001_decode_index();
+    const ksx1001_indexes indexes = {encode, decode};
+    double_byte_tables t{};
+    fill_double_byte_tables(
+        t, is_euckr_byte, [&](uint32_t code) { return euckr_code_point_with(indexes, code); },
+        [&](uint32_t cp) { return euckr_code_of(indexes, cp); });
+    return t;
+}
+
+constinit const double_byte_tables euckr_tables = make_euckr_tables();
+
+}  // namespace
+
+constinit const codec_blocks euckr_blocks = double_byte_blocks<euckr_tables>();
 
 extern "C" {
 

@@ -36,9 +36,13 @@ extern const codec_blocks euckr_blocks;
 constexpr bool is_euckr_byte(uint32_t b) { return b >= 0xA1 && b <= 0xFE; }
 
 // The code point of a two-byte code, 0 when the code is no character of the repertoire.
-inline uint32_t euckr_code_point(uint32_t code) {
+constexpr uint32_t euckr_code_point_with(const ksx1001_indexes& t, uint32_t code) {
     if (!is_euckr_byte(code >> 8) || !is_euckr_byte(code & 0xFF)) return 0;
-    return ksx1001_decode.code_point[ksx1001_decode_index::slot(code & KSX1001_7BIT_MASK)];
+    return t.decode.code_point[ksx1001_decode_index::slot(code & KSX1001_7BIT_MASK)];
+}
+
+inline uint32_t euckr_code_point(uint32_t code) {
+    return euckr_code_point_with(ksx1001_tables, code);
 }
 
 // A lead byte and the byte after it make no character: both are illegal, or the lead alone
@@ -92,11 +96,16 @@ inline int euckr_inc_to_ucs4(uint32_t* ucs4_out, size_t* ucs4_len_out, uint32_t 
     return double_byte_inc_to_ucs4<euckr_code_point>(ucs4_out, ucs4_len_out, inc);
 }
 
-// The ISO-2022-KR codec's code in 8-bit form.
-inline int ucs4_to_euckr_inc(uint32_t* inc_out, const uint32_t* ucs4, size_t ucs4_len) {
-    uint32_t inc = 0;
-    if (ucs4_to_iso2022kr_inc(&inc, ucs4, ucs4_len) <= 0) return 0;
-    *inc_out = inc < 0x80 ? inc : inc | KSX1001_8BIT_BITS;
+// The ISO-2022-KR codec's code in 8-bit form (0: none).
+constexpr uint32_t euckr_code_of(const ksx1001_indexes& t, uint32_t cp) {
+    const uint32_t inc = iso2022kr_code_of(t, cp);
+    return inc < 0x80 ? inc : inc | KSX1001_8BIT_BITS;
+}
+
+inline int ucs4_to_euckr_inc(uint32_t* inc_out, const uint32_t* ucs4, size_t /*ucs4_len*/) {
+    const uint32_t inc = euckr_code_of(ksx1001_tables, *ucs4);
+    if (inc == 0 && *ucs4 != 0) return 0;
+    *inc_out = inc;
     return sizeof(uint32_t);
 }
 

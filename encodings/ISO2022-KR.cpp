@@ -28,7 +28,7 @@ uint32_t pair_code_point(const unsigned char* at) {
 }
 
 size_t read_iso2022kr_block(const void* udata, const unsigned char* in, size_t len,
-                            uint32_t* code_points, uint16_t* ends, size_t most) {
+                            uint32_t* code_points, size_t most, size_t* consumed) {
     bool shifted_out = iso2022kr_reader_boundary_mode(udata) == 1;
     size_t at = 0;
     size_t n = 0;
@@ -50,11 +50,21 @@ size_t read_iso2022kr_block(const void* udata, const unsigned char* in, size_t l
             code_points[n] = cp;
             next += 2;
         }
+        ++n;
         shifted_out = mode;
         at = next;
-        ends[n++] = static_cast<uint16_t>(at);
     }
+    *consumed = at;
     return n;
+}
+
+// Read again to the end of the `count`th character: the shift bytes before each are its.
+size_t iso2022kr_bytes_of(const void* udata, const unsigned char* in, size_t len,
+                          const uint32_t*, size_t count) {
+    uint32_t code_points[BLOCK_CHARACTERS];
+    size_t consumed = 0;
+    read_iso2022kr_block(udata, in, len, code_points, count, &consumed);
+    return consumed;
 }
 
 // Each character was read shifted out when it is a KS X 1001 one (above U+007F), shifted in
@@ -101,9 +111,9 @@ size_t write_iso2022kr_block(void* udata, const uint32_t* code_points, size_t co
 
 }  // namespace
 
-constinit const codec_blocks iso2022kr_blocks = {iso2022kr_source_ready, read_iso2022kr_block,
-                                                 after_iso2022kr_read, iso2022kr_target_ready,
-                                                 write_iso2022kr_block};
+constinit const codec_blocks iso2022kr_blocks = {
+    iso2022kr_source_ready, read_iso2022kr_block,   iso2022kr_bytes_of,
+    after_iso2022kr_read,   iso2022kr_target_ready, write_iso2022kr_block};
 
 extern "C" {
 

@@ -2,8 +2,24 @@
 
 #include "encodings/double_byte_blocks.h"
 
-constinit const codec_blocks johab_blocks =
-    double_byte_blocks<is_johab_lead, johab_code_point, ucs4_to_johab_inc>();
+namespace {
+
+constexpr double_byte_tables make_johab_tables() {
+    const ksx1001_encode_index encode = make_ksx1001_encode_index();
+    const ksx1001_decode_index decode = make_ksx1001_decode_index();
+    const ksx1001_indexes indexes = {encode, decode};
+    double_byte_tables t{};
+    fill_double_byte_tables(
+        t, is_johab_lead, [&](uint32_t code) { return johab_code_point_with(indexes, code); },
+        [&](uint32_t cp) { return johab_code_of(indexes, cp); });
+    return t;
+}
+
+constinit const double_byte_tables johab_tables = make_johab_tables();
+
+}  // namespace
+
+constinit const codec_blocks johab_blocks = double_byte_blocks<johab_tables>();
 
 extern "C" {
 

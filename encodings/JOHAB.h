@@ -62,11 +62,15 @@ extern const codec_blocks johab_blocks;
 // ---- the codec
 
 // The code point of a two-byte code, 0 when the code is no character of the repertoire.
-inline uint32_t johab_code_point(uint32_t code) {
+constexpr uint32_t johab_code_point_with(const ksx1001_indexes& t, uint32_t code) {
     if (is_johab_hangul_lead(code >> 8)) return johab_hangul_code_point(code);
     const uint32_t inc = ksx1001_code_of_johab(code);
     if (inc == 0) return 0;
-    return ksx1001_decode.code_point[ksx1001_decode_index::slot(inc)];
+    return t.decode.code_point[ksx1001_decode_index::slot(inc)];
+}
+
+inline uint32_t johab_code_point(uint32_t code) {
+    return johab_code_point_with(ksx1001_tables, code);
 }
 
 inline int read_johab_char(iconv_state* st, const char* inbuf, size_t inbytesleft,
@@ -80,31 +84,24 @@ inline int johab_inc_to_ucs4(uint32_t* ucs4_out, size_t* ucs4_len_out, uint32_t 
 }
 
 // Syllables and jamo by their Hangul codes; the rest by the KS X 1001 code moved, where the
-// Unicode 1.1 Hangul (the KS X 1001 Hangul rows) become the modern syllables they stand for.
-inline int ucs4_to_johab_inc(uint32_t* inc_out, const uint32_t* ucs4, size_t ucs4_len) {
-    const uint32_t cp = *ucs4;
-    if (cp - JOHAB_SYLLABLES_FIRST < JOHAB_SYLLABLES_COUNT) {
-        *inc_out = johab_syllable_code(cp);
-        return sizeof(uint32_t);
-    }
-    if (cp - JOHAB_JAMO_FIRST < JOHAB_JAMO_COUNT) {
-        *inc_out = johab_jamo_codes[cp - JOHAB_JAMO_FIRST];
-        return sizeof(uint32_t);
-    }
-    uint32_t inc = 0;
-    if (ucs4_to_iso2022kr_inc(&inc, ucs4, ucs4_len) <= 0) return 0;
-    if (inc < 0x80) {
-        *inc_out = inc;
-        return sizeof(uint32_t);
-    }
+// Unicode 1.1 Hangul (the KS X 1001 Hangul rows) become the modern syllables they stand for
+// (0: none).
+constexpr uint32_t johab_code_of(const ksx1001_indexes& t, uint32_t cp) {
+    if (cp - JOHAB_SYLLABLES_FIRST < JOHAB_SYLLABLES_COUNT) return johab_syllable_code(cp);
+    if (cp - JOHAB_JAMO_FIRST < JOHAB_JAMO_COUNT) return johab_jamo_codes[cp - JOHAB_JAMO_FIRST];
+    const uint32_t inc = iso2022kr_code_of(t, cp);
+    if (inc < 0x80) return inc;
     const uint32_t code = johab_code_of_ksx1001(inc);
-    if (code != 0) {
-        *inc_out = code;
-        return sizeof(uint32_t);
-    }
-    const uint32_t modern = ksx1001_decode.code_point[ksx1001_decode_index::slot(inc)];
+    if (code != 0) return code;
+    const uint32_t modern = t.decode.code_point[ksx1001_decode_index::slot(inc)];
     if (modern - JOHAB_SYLLABLES_FIRST >= JOHAB_SYLLABLES_COUNT) return 0;
-    *inc_out = johab_syllable_code(modern);
+    return johab_syllable_code(modern);
+}
+
+inline int ucs4_to_johab_inc(uint32_t* inc_out, const uint32_t* ucs4, size_t /*ucs4_len*/) {
+    const uint32_t inc = johab_code_of(ksx1001_tables, *ucs4);
+    if (inc == 0 && *ucs4 != 0) return 0;
+    *inc_out = inc;
     return sizeof(uint32_t);
 }
 

@@ -15,7 +15,7 @@ void after_ucs2_read(void*, const uint32_t*, size_t) {}
 // not a surrogate or U+FFFE or U+FFFF.
 template <unsigned Order>
 size_t read_ucs2_block(const void*, const unsigned char* in, size_t len, uint32_t* code_points,
-                       uint16_t* ends, size_t most) {
+                       size_t most, size_t* consumed) {
     const size_t units = std::min(len / 2, most);
     size_t n = 0;
     for (; n < units; ++n) {
@@ -23,9 +23,13 @@ size_t read_ucs2_block(const void*, const unsigned char* in, size_t len, uint32_
         if (unit == 0 || unit == UCS2_BYTE_ORDER_MARK || is_ucs2_noncharacter_or_surrogate(unit))
             break;
         code_points[n] = unit;
-        ends[n] = static_cast<uint16_t>(2 * (n + 1));
     }
+    *consumed = 2 * n;
     return n;
+}
+
+size_t ucs2_bytes_of(const void*, const unsigned char*, size_t, const uint32_t*, size_t count) {
+    return 2 * count;
 }
 
 template <unsigned Order>
@@ -44,8 +48,8 @@ size_t write_ucs2_block(void*, const uint32_t* code_points, size_t count, unsign
 
 template <unsigned Order>
 constexpr codec_blocks ucs2_blocks_in() {
-    return {ucs2_block_ready, read_ucs2_block<Order>, after_ucs2_read, ucs2_block_ready,
-            write_ucs2_block<Order>};
+    return {ucs2_block_ready, read_ucs2_block<Order>, ucs2_bytes_of,
+            after_ucs2_read,  ucs2_block_ready,       write_ucs2_block<Order>};
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "encodings/UTF-8.h"
 
+#include <bit>
+#include <cstring>
+
 #include "encodings/unicode_blocks.h"
 
 namespace {
@@ -7,7 +10,7 @@ namespace {
 // Well-formed sequences (those read_utf8_char reads as one character), NUL excepted; a mark
 // after the start of the stream is U+FEFF, a character.
 size_t read_utf8_block(const void*, const unsigned char* in, size_t len, uint32_t* code_points,
-                       uint16_t* ends, size_t most) {
+                       size_t most, size_t* consumed) {
     size_t at = 0;
     size_t n = 0;
     while (n < most && at < len) {
@@ -26,44 +29,49 @@ size_t read_utf8_block(const void*, const unsigned char* in, size_t len, uint32_
             if (k != length) break;
             at += length;
         }
-        code_points[n] = cp;
-        ends[n++] = static_cast<uint16_t>(at);
+        code_points[n++] = cp;
     }
+    *consumed = at;
     return n;
 }
 
-// The shortest form of every scalar value, as output_utf8_char writes it. The writer has no
-// state but its snapshot, which the loop would take before each character.
+// A character's bytes in UTF-8, its shortest form.
+size_t utf8_bytes_of(const void*, const unsigned char*, size_t, const uint32_t* code_points,
+                     size_t count) {
+    size_t bytes = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t cp = code_points[i];
+        bytes += cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+    }
+    return bytes;
+}
+
+// The shortest form of every scalar value, as output_utf8_char writes it, staged four bytes a
+// character so that no byte past those written is touched. The writer has no state but its
+// snapshot, which the loop would take before each character.
 size_t write_utf8_block(void* udata, const uint32_t* code_points, size_t count,
                         unsigned char* out, size_t room, size_t* written) {
+    static_assert(std::endian::native == std::endian::little, "the four bytes stored in order");
+    unsigned char staged[4 * BLOCK_CHARACTERS];
     size_t at = 0;
     size_t n = 0;
     for (; n < count; ++n) {
-        uint32_t cp = 0;
-        if (ucs4_to_unicode_inc(&cp, &code_points[n], sizeof(uint32_t)) <= 0) break;
-        if (cp < 0x80) {
-            if (at == room) break;
-            out[at++] = static_cast<unsigned char>(cp);
-        } else if (cp < 0x800) {
-            if (room - at < 2) break;
-            out[at] = static_cast<unsigned char>(0xC0 | cp >> 6);
-            out[at + 1] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-            at += 2;
-        } else if (cp < 0x10000) {
-            if (room - at < 3) break;
-            out[at] = static_cast<unsigned char>(0xE0 | cp >> 12);
-            out[at + 1] = static_cast<unsigned char>(0x80 | (cp >> 6 & 0x3F));
-            out[at + 2] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-            at += 3;
+        const uint32_t cp = code_points[n];
+        uint32_t bytes;
+        if (cp < 0x10000) {
+            if (is_surrogate(cp)) break;
+            bytes = ucs2_utf8.bytes[cp];
         } else {
-            if (room - at < 4) break;
-            out[at] = static_cast<unsigned char>(0xF0 | cp >> 18);
-            out[at + 1] = static_cast<unsigned char>(0x80 | (cp >> 12 & 0x3F));
-            out[at + 2] = static_cast<unsigned char>(0x80 | (cp >> 6 & 0x3F));
-            out[at + 3] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-            at += 4;
+            if (cp > UNICODE_LAST_CODE_POINT) break;
+            bytes = (0xF0 | cp >> 18) | (0x80 | (cp >> 12 & 0x3F)) << 8 |
+                    (0x80 | (cp >> 6 & 0x3F)) << 16 | (0x80 | (cp & 0x3F)) << 24;
         }
+        const size_t length = cp < 0x10000 ? bytes >> 24 : 4;
+        if (room - at < length) break;
+        std::memcpy(staged + at, &bytes, 4);
+        at += length;
     }
+    std::memcpy(out, staged, at);
     if (n != 0) unicode_stream_after_characters(udata);
     *written = at;
     return n;
@@ -71,11 +79,24 @@ size_t write_utf8_block(void* udata, const uint32_t* code_points, size_t count,
 
 bool utf8_writes_any_time(const void*) { return true; }
 
+constexpr ucs2_utf8_table make_ucs2_utf8_table() {
+    ucs2_utf8_table table{};
+    for (uint32_t cp = 0; cp < 0x10000; ++cp)
+        table.bytes[cp] = cp < 0x80 ? (1u << 24) | cp
+                          : cp < 0x800
+                              ? (2u << 24) | ((0x80 | (cp & 0x3F)) << 8) | (0xC0 | (cp >> 6))
+                              : (3u << 24) | ((0x80 | (cp & 0x3F)) << 16) |
+                                    ((0x80 | ((cp >> 6) & 0x3F)) << 8) | (0xE0 | (cp >> 12));
+    return table;
+}
+
 }  // namespace
 
+constinit const ucs2_utf8_table ucs2_utf8 = make_ucs2_utf8_table();
+
 constinit const codec_blocks utf8_blocks = {unicode_stream_block_ready, read_utf8_block,
-                                            after_unicode_stream_read, utf8_writes_any_time,
-                                            write_utf8_block};
+                                            utf8_bytes_of,              after_unicode_stream_read,
+                                            utf8_writes_any_time,       write_utf8_block};
 
 extern "C" {
 

@@ -38,6 +38,14 @@ ICV_EXPORT extern const encoding_desc utf8_desc;
 // Its block functions (generic_iconv/block_codec.h), in encodings/UTF-8.cpp.
 extern const codec_blocks utf8_blocks;
 
+// The UTF-8 of every UCS-2 code unit as the UTF-8 writer writes it: the bytes in memory order in
+// the low three bytes, their count in the top one (surrogates too, which the writer refuses
+// before it looks). Only the rows in use take room in the cache. In encodings/UTF-8.cpp.
+struct ucs2_utf8_table {
+    uint32_t bytes[0x10000];
+};
+extern const ucs2_utf8_table ucs2_utf8;
+
 // What may follow a lead byte: how many continuation bytes, and the range of the first of
 // them (the later ones are always 0x80..0xBF). The narrow ranges exclude overlong forms,
 // surrogates and values above U+10FFFF.

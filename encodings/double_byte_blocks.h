@@ -1,72 +1,108 @@
 // The block functions (generic_iconv/block_codec.h) of the double-byte codecs whose single
-// bytes are ASCII, EUC-KR, CP949 and JOHAB, over the same two functions as their readers
-// (read_double_byte_char, encodings/EUC-KR.h) and the same code as their writers: they have no
-// private state, so a block may begin anywhere.
+// bytes are ASCII, EUC-KR, CP949 and JOHAB. Each reads and writes through two direct tables
+// derived at compile time from the same lookups as its read_char and ucs4_to_inc (their
+// `_with` forms, over indexes made in place), so that a character is one probe and one store
+// and no branch tells ASCII from the rest. They have no private state: a block may begin
+// anywhere.
 #ifndef ICV_ENCODINGS_DOUBLE_BYTE_BLOCKS_H
 #define ICV_ENCODINGS_DOUBLE_BYTE_BLOCKS_H
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "generic_iconv/block_codec.h"
+#include "generic_iconv/icv_assert.h"
+
+struct double_byte_tables {
+    // Indexed by a byte and the one after it, first * 256 + second: the code point of a code
+    // that is a character; for an ASCII first byte (but NUL), that byte, whatever follows it;
+    // 0 for anything else.
+    uint16_t code_point[0x10000];
+    // Indexed by a code point of the BMP: its code, a byte below 0x80 or lead * 256 + trail;
+    // 0 for none (and for NUL).
+    uint16_t code[0x10000];
+};
+
+// The tables of a codec whose reader takes a two-byte code when `is_lead` begins it and
+// `code_point` gives it a code point (0: none), and whose writer writes `code` of a code point
+// (0: none): read_double_byte_char's rules (encodings/EUC-KR.h) and the codec's ucs4_to_inc.
+template <class IsLead, class CodePoint, class Code>
+constexpr void fill_double_byte_tables(double_byte_tables& t, IsLead is_lead,
+                                       CodePoint code_point, Code code) {
+    for (uint32_t first = 0; first < 0x100; ++first) {
+        for (uint32_t second = 0; second < 0x100; ++second) {
+            const uint32_t cp = first < 0x80 ? first
+                                : is_lead(first) ? code_point(first << 8 | second)
+                                                 : 0;
+            t.code_point[first << 8 | second] = static_cast<uint16_t>(cp);
+        }
+    }
+    for (uint32_t cp = 1; cp < 0x10000; ++cp) t.code[cp] = static_cast<uint16_t>(code(cp));
+}
 
 inline bool double_byte_block_ready(const void*) { return true; }
 inline void after_double_byte_block(void*, const uint32_t*, size_t) {}
 
-// ASCII but NUL, and the two-byte codes that are characters: `is_lead` tells the bytes that
-// begin one, `code_point` which codes are characters (0: none).
-template <bool (*IsLead)(uint32_t), uint32_t (*CodePoint)(uint32_t)>
+// A character's bytes: one below U+0080, two above it.
+inline size_t double_byte_bytes_of(const void*, const unsigned char*, size_t,
+                                   const uint32_t* code_points, size_t count) {
+    size_t bytes = 0;
+    for (size_t i = 0; i < count; ++i) bytes += 1 + (code_points[i] >= 0x80);
+    return bytes;
+}
+
+template <const double_byte_tables& Tables>
 size_t read_double_byte_block(const void*, const unsigned char* in, size_t len,
-                              uint32_t* code_points, uint16_t* ends, size_t most) {
+                              uint32_t* code_points, size_t most, size_t* consumed) {
     size_t at = 0;
     size_t n = 0;
-    while (n < most && at < len) {
-        const uint32_t b = in[at];
-        if (b < 0x80) {
-            if (b == 0) break;
-            code_points[n] = b;
-            at += 1;
-        } else {
-            if (!IsLead(b) || len - at < 2) break;
-            const uint32_t cp = CodePoint(b << 8 | in[at + 1]);
-            if (cp == 0) break;
-            code_points[n] = cp;
-            at += 2;
-        }
-        ends[n++] = static_cast<uint16_t>(at);
+    while (n < most && len - at >= 2) {
+        const uint32_t first = in[at];
+        const uint32_t cp = Tables.code_point[first << 8 | in[at + 1]];
+        if (cp == 0) break;
+        code_points[n++] = cp;
+        at += 1 + (first >> 7);
     }
+    // A last byte alone is a character only when it is ASCII.
+    if (n < most && len - at == 1 && in[at] - 1u < 0x7Fu) {
+        code_points[n++] = in[at];
+        ++at;
+    }
+    *consumed = at;
     return n;
 }
 
-// Each code point through the codec's own `to_inc`, then its byte or its two bytes, as
-// output_euckr_char writes them.
-template <int (*ToInc)(uint32_t*, const uint32_t*, size_t)>
+// Two bytes stored for every character into a block of its own, the second of an ASCII one
+// overwritten by the next, and the block copied out: no byte past the characters is touched.
+template <const double_byte_tables& Tables>
 size_t write_double_byte_block(void*, const uint32_t* code_points, size_t count,
                                unsigned char* out, size_t room, size_t* written) {
+    ICV_ASSERT(count <= BLOCK_CHARACTERS);
+    unsigned char staged[2 * BLOCK_CHARACTERS];
     size_t at = 0;
     size_t n = 0;
     for (; n < count; ++n) {
-        uint32_t inc = 0;
-        if (ToInc(&inc, &code_points[n], sizeof(uint32_t)) <= 0) break;
-        if (inc < 0x80) {
-            if (at == room) break;
-            out[at++] = static_cast<unsigned char>(inc);
-        } else {
-            if (room - at < 2) break;
-            out[at] = static_cast<unsigned char>(inc >> 8);
-            out[at + 1] = static_cast<unsigned char>(inc);
-            at += 2;
-        }
+        const uint32_t cp = code_points[n];
+        const uint32_t code = cp < 0x10000 ? Tables.code[cp] : 0;
+        if (code == 0) break;
+        const size_t two = code > 0xFF ? 1 : 0;
+        if (room - at < 1 + two) break;
+        const unsigned char bytes[2] = {static_cast<unsigned char>(two ? code >> 8 : code),
+                                        static_cast<unsigned char>(code)};
+        std::memcpy(staged + at, bytes, 2);
+        at += 1 + two;
     }
+    std::memcpy(out, staged, at);
     *written = at;
     return n;
 }
 
-template <bool (*IsLead)(uint32_t), uint32_t (*CodePoint)(uint32_t),
-          int (*ToInc)(uint32_t*, const uint32_t*, size_t)>
+template <const double_byte_tables& Tables>
 constexpr codec_blocks double_byte_blocks() {
-    return {double_byte_block_ready, read_double_byte_block<IsLead, CodePoint>,
-            after_double_byte_block, double_byte_block_ready, write_double_byte_block<ToInc>};
+    return {double_byte_block_ready, read_double_byte_block<Tables>,
+            double_byte_bytes_of,    after_double_byte_block,
+            double_byte_block_ready, write_double_byte_block<Tables>};
 }
 
 #endif  // ICV_ENCODINGS_DOUBLE_BYTE_BLOCKS_H

@@ -77,6 +77,23 @@ constexpr ksx1001_decode_index make_ksx1001_decode_index() {
 extern const ksx1001_encode_index ksx1001_encode;
 extern const ksx1001_decode_index ksx1001_decode;
 
+// The indexes a codec's lookups read: those above when it converts, ones made in place when a
+// table of it is derived at compile time (its block functions').
+struct ksx1001_indexes {
+    const ksx1001_encode_index& encode;
+    const ksx1001_decode_index& decode;
+};
+
+inline constexpr ksx1001_indexes ksx1001_tables = {ksx1001_encode, ksx1001_decode};
+
+// The internal code of a code point (0: none): ASCII as itself, KS X 1001 and the
+// user-defined rows in 7-bit form.
+constexpr uint32_t iso2022kr_code_of(const ksx1001_indexes& t, uint32_t cp) {
+    if (cp < 0x80) return cp;
+    if (cp > 0xFFFF) return 0;
+    return t.encode.inc[cp];  // the table and the user-defined rule
+}
+
 // Binary search by key; null when the key is absent.
 inline const code_pair* ksx1001_search(const code_pair* table, size_t count, uint32_t key) {
     long lo = 0;
@@ -96,13 +113,8 @@ inline const code_pair* ksx1001_search(const code_pair* table, size_t count, uin
 
 inline int ucs4_to_iso2022kr_inc(uint32_t* inc_out, const uint32_t* ucs4, size_t /*ucs4_len*/) {
     const uint32_t cp = *ucs4;
-    if (cp < 0x80) {
-        *inc_out = cp;
-        return sizeof(uint32_t);
-    }
-    if (cp > 0xFFFF) return 0;
-    const uint32_t inc = ksx1001_encode.inc[cp];  // the table and the user-defined rule
-    if (inc == 0) return 0;
+    const uint32_t inc = iso2022kr_code_of(ksx1001_tables, cp);
+    if (inc == 0 && cp != 0) return 0;
     *inc_out = inc;
     return sizeof(uint32_t);
 }

@@ -28,25 +28,33 @@ inline unsigned unicode_stream_byte_order(const void* udata) {
 // surrogate and a low one after it are one character too.
 template <bool Pairs>
 size_t read_utf16_block_in(unsigned order, const unsigned char* in, size_t len,
-                           uint32_t* code_points, uint16_t* ends, size_t most) {
+                           uint32_t* code_points, size_t most, size_t* consumed) {
     size_t at = 0;
     size_t n = 0;
     while (n < most && len - at >= 2) {
         const uint32_t unit = load_unit16(in + at, order);
         if (unit == 0) break;
         if (!is_surrogate(unit)) {
-            code_points[n] = unit;
+            code_points[n++] = unit;
             at += 2;
-        } else {
-            if (!Pairs || unit >= 0xDC00 || len - at < 4) break;
-            const uint32_t low = load_unit16(in + at + 2, order);
-            if (low < 0xDC00 || low > 0xDFFF) break;
-            code_points[n] = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-            at += 4;
+            continue;
         }
-        ends[n++] = static_cast<uint16_t>(at);
+        if (!Pairs || unit >= 0xDC00 || len - at < 4) break;
+        const uint32_t low = load_unit16(in + at + 2, order);
+        if (low < 0xDC00 || low > 0xDFFF) break;
+        code_points[n++] = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        at += 4;
     }
+    *consumed = at;
     return n;
+}
+
+// A character's bytes in UTF-16: a unit, or a pair above U+FFFF.
+inline size_t utf16_bytes_of(const void*, const unsigned char*, size_t,
+                             const uint32_t* code_points, size_t count) {
+    size_t bytes = 0;
+    for (size_t i = 0; i < count; ++i) bytes += code_points[i] >= 0x10000 ? 4 : 2;
+    return bytes;
 }
 
 // Each code point the codec has (its `to_inc`) as one unit in `Order`, or above U+FFFF as a

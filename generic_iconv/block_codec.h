@@ -16,8 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// The most characters one read takes: its ends fit 16 bits, four bytes to a character at most
-// and a few shift bytes before one.
+// The most characters one read takes.
 inline constexpr size_t BLOCK_CHARACTERS = 256;
 
 struct codec_blocks {
@@ -26,11 +25,15 @@ struct codec_blocks {
     // Whether the reader may read blocks from the state its private data is in: the stream has
     // begun (a mark at its start is the reader's), the shift state stands at a boundary.
     bool (*source_ready)(const void* udata);
-    // Reads up to `most` characters (1 <= most <= BLOCK_CHARACTERS) of the `len` bytes at `in`:
-    // their code points, and where each one ends, counted from `in`. Returns how many; the
+    // Reads up to `most` characters (1 <= most <= BLOCK_CHARACTERS) of the `len` bytes at `in`
+    // into their code points, and the bytes they take into *consumed. Returns how many; the
     // private data is not changed (after_read does that).
     size_t (*read)(const void* udata, const unsigned char* in, size_t len, uint32_t* code_points,
-                   uint16_t* ends, size_t most);
+                   size_t most, size_t* consumed);
+    // The bytes the first `count` characters of the last read at `in` took, `code_points`
+    // theirs, the private data still as it was before that read.
+    size_t (*bytes_of)(const void* udata, const unsigned char* in, size_t len,
+                       const uint32_t* code_points, size_t count);
     // Leaves the private data as the reader leaves it after the first `count` (>= 1) of the
     // characters the last read returned, `code_points` theirs: its state after the last of them,
     // and its snapshot, the state in which the last one's read began.
@@ -41,9 +44,10 @@ struct codec_blocks {
     // Whether the writer may write blocks from the state its private data is in (the first
     // character of a stream, which may bring a mark, is the writer's).
     bool (*target_ready)(const void* udata);
-    // Writes code points from the first while the codec has each and its bytes, with the shift
-    // it needs, fit the `room` bytes at `out`. Returns how many, their bytes in *written; the
-    // private data and its snapshot are left as the writer leaves them after those characters.
+    // Writes code points from the first (count <= BLOCK_CHARACTERS) while the codec has each and
+    // its bytes, with the shift it needs, fit the `room` bytes at `out`. Returns how many, their
+    // bytes in *written, and writes no byte past those; the private data and its snapshot are
+    // left as the writer leaves them after those characters.
     size_t (*write)(void* udata, const uint32_t* code_points, size_t count, unsigned char* out,
                     size_t room, size_t* written);
 };

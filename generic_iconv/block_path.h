@@ -43,19 +43,21 @@ struct block_runs {
         unsigned char* out = out_start;
         unsigned char* const out_end = out + *outbytesleft;
         uint32_t code_points[BLOCK_CHARACTERS];
-        uint16_t ends[BLOCK_CHARACTERS];
         size_t most = first_block;
         while (in != in_end && out != out_end) {
-            const size_t read = source->read(st->from_enc_udata, in,
-                                             static_cast<size_t>(in_end - in), code_points, ends,
-                                             most);
+            const size_t len = static_cast<size_t>(in_end - in);
+            size_t consumed = 0;
+            const size_t read =
+                source->read(st->from_enc_udata, in, len, code_points, most, &consumed);
             if (read == 0) break;
             size_t written = 0;
             const size_t taken = target->write(st->to_enc_udata, code_points, read, out,
                                                static_cast<size_t>(out_end - out), &written);
             if (taken == 0) break;
+            if (taken != read)
+                consumed = source->bytes_of(st->from_enc_udata, in, len, code_points, taken);
             source->after_read(st->from_enc_udata, code_points, taken);
-            in += ends[taken - 1];
+            in += consumed;
             out += written;
             // A short block ended where the reader or the writer stopped, or at the end.
             if (taken != most) break;

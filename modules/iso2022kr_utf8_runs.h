@@ -1,10 +1,11 @@
 // The common case of ISO-2022-KR to UTF-8, converted a run at a time: the reader's side is
 // modules/iso2022kr_source_runs.h; here, what the run writes: ASCII as itself, a KS X 1001
 // character as the two or three bytes of its code point (the table of the UCS-2LE pair's
-// kernels gives it), exactly as the UTF-8 writer writes them. The UTF-8 writer has no state.
-// In bulk, a kernel with the UTF-8 directions (kernels/utf8_directions.h) writes the UTF-8 in one
-// pass; with the others, the kernel in use (kernels/kernel.h) reads a block to UCS-2, which is
-// then written as UTF-8. plain() and pairs() take the rest, where the room is short.
+// kernels gives it), exactly as the UTF-8 writer writes them (its table ucs2_utf8). The UTF-8
+// writer has no state. In bulk, a kernel with the UTF-8 directions (kernels/utf8_directions.h)
+// writes the UTF-8 in one pass; with the others, the kernel in use (kernels/kernel.h) reads a
+// block to UCS-2, which is then written as UTF-8. plain() and pairs() take the rest, where the
+// room is short.
 #ifndef ICV_MODULES_ISO2022KR_UTF8_RUNS_H
 #define ICV_MODULES_ISO2022KR_UTF8_RUNS_H
 
@@ -20,25 +21,6 @@
 #include "kernels/run_tables.h"
 #include "kernels/utf8_directions.h"
 #include "modules/iso2022kr_source_runs.h"
-
-// The UTF-8 of every UCS-2 code unit as the UTF-8 writer writes it: the bytes in memory order in
-// the low three bytes, their count in the top one. Only the rows in use take room in the cache.
-struct ucs2_utf8_table {
-    uint32_t bytes[0x10000];
-};
-
-constexpr ucs2_utf8_table make_ucs2_utf8_table() {
-    ucs2_utf8_table table{};
-    for (uint32_t cp = 0; cp < 0x10000; ++cp)
-        table.bytes[cp] = cp < 0x80 ? (1u << 24) | cp
-                          : cp < 0x800
-                              ? (2u << 24) | ((0x80 | (cp & 0x3F)) << 8) | (0xC0 | (cp >> 6))
-                              : (3u << 24) | ((0x80 | (cp & 0x3F)) << 16) |
-                                    ((0x80 | ((cp >> 6) & 0x3F)) << 8) | (0xE0 | (cp >> 12));
-    return table;
-}
-
-inline constexpr ucs2_utf8_table ucs2_utf8 = make_ucs2_utf8_table();
 
 struct iso2022kr_utf8_writer {
     static constexpr size_t least_bytes = 1;

@@ -8,7 +8,8 @@ exact position, and the framework has no policy that stops at one: a second desc
 counter, finds each ahead of the writer (find_loss), the writer converts the stretch before
 it, and what the handler returns goes in between. A str replacement is converted by the
 writer, so that a stateful target (ISO-2022-KR) stays in step; one it cannot convert whole
-raises the original error, as Python's encoders do; bytes are written as they stand.
+raises the original error, as Python's encoders do; bytes are written as they stand, when they
+are whole code units of the target (Python's UTF-16 encoders refuse a byte on its own too).
 """
 
 from . import _framework, _icv, _policies
@@ -43,6 +44,7 @@ class TextEncoder:
         self._forms = _forms(codeset, errors) if forms is None else forms
         if not any(self._forms):
             raise LookupError("icv: no conversion from text to %s" % codeset)
+        self._unit = _icv.code_unit(codeset)
         self._writer = None
         self._counter = None
 
@@ -94,7 +96,10 @@ class TextEncoder:
         if isinstance(replacement, str):
             pieces.append(self._encode_replacement(replacement, exception))
         else:
-            pieces.append(bytes(replacement))
+            replacement = bytes(replacement)
+            if len(replacement) % self._unit:
+                raise exception
+            pieces.append(replacement)
         return buffer.byte_of(_position(resume, len(text)))
 
     def _encode_replacement(self, replacement, exception):

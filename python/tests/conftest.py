@@ -41,10 +41,17 @@ def has_shift_states(codeset):
     return REGISTRY[codeset].private_data == "shift_states"
 
 
+# The Hangul filler, with which Python's euc_kr begins the eight-byte form of a syllable KS X
+# 1001 lacks; for us the filler is a character of its own, and such a syllable one EUC-KR
+# lacks (tools/compare_codecs_with_python.py lists the difference).
+HANGUL_FILLER = "\u3164"
+
+
 def python_repertoire(text, codeset):
     """`text` without the characters `codeset` lacks, as Python's codec for it tells: those it
-    cannot encode, and, for a codeset whose every character is one code unit (UCS-2), those
-    it writes in more (Python's codec for it is UTF-16's)."""
+    cannot encode, those it writes in the eight-byte form, and, for a codeset whose every
+    character is one code unit (UCS-2), those it writes in more (Python's codec for it is
+    UTF-16's)."""
     codec = PYTHON_CODEC[codeset]
     entry = REGISTRY[codeset]
     kept = []
@@ -55,8 +62,73 @@ def python_repertoire(text, codeset):
             continue
         if entry.characters == "fixed" and len(written) != entry.code_unit:
             continue
+        if written_as_eight_bytes(character, codec):
+            continue
         kept.append(character)
     return "".join(kept)
+
+
+def written_as_eight_bytes(character, codec):
+    """Whether Python's `codec` writes `character` in the eight-byte form of a syllable."""
+    try:
+        filler, written = HANGUL_FILLER.encode(codec), character.encode(codec)
+    except UnicodeEncodeError:
+        return False
+    return character != HANGUL_FILLER and written.startswith(filler)
+
+
+def is_ucs2(codeset):
+    """Whether `codeset` is a UCS-2 (its every character one unit of two bytes)."""
+    entry = REGISTRY[codeset]
+    return entry.characters == "fixed" and entry.code_unit == 2
+
+
+def python_encoded(text, codeset):
+    """`text` as Python's codec writes it, but nothing for no text: Python's UTF-16 writes a
+    mark even then, our writers only before a character."""
+    return text.encode(PYTHON_CODEC[codeset]) if text else b""
+
+
+def read_otherwise_than_python(codeset, data):
+    """Whether `data` holds what our reader and Python's read otherwise by design: a mark (we
+    drop one at the start of a stream, UCS-2LE every one), U+FFFE and U+FFFF (UCS-2 refuses
+    them), the Hangul filler (Python's euc_kr reads 0xA4D4 only as the start of an eight-byte
+    syllable, its johab JOHAB's filler as U+3000), a code of the user-defined rows (ours read
+    them into the private use area, Python's refuse them), for UCS-2 a surrogate (Python's
+    codec for it is UTF-16's)."""
+    ours = data.decode(codec_name(codeset), "replace")
+    theirs = data.decode(PYTHON_CODEC[codeset], "replace")
+    if "".encode(PYTHON_CODEC[codeset]) and data[:2] not in (b"\xff\xfe", b"\xfe\xff"):
+        return True  # no mark: we read big-endian, Python's UTF-16 the machine's order
+    if is_ucs2(codeset):
+        units = data[:len(data) & ~1].decode(PYTHON_CODEC[codeset], "surrogatepass")
+        if any(0xD800 <= ord(c) <= 0xDFFF or ord(c) > 0xFFFF for c in units):
+            return True
+    return (any(c in ours + theirs for c in "\ufeff\ufffe\uffff" + HANGUL_FILLER)
+            or any("\ue000" <= c <= "\uf8ff" for c in ours))
+
+
+def written_otherwise_than_python(codeset, text):
+    """Whether our writer and Python's treat `text` otherwise by design: Python's codec would
+    hand the error handler two characters at once (its ascii does for a run of characters it
+    cannot write, its utf-8 for a run of surrogates; ours hand it one at a time), writes a
+    character we lack (in the eight-byte form; beyond U+FFFF, where its codec for UCS-2 is
+    UTF-16's), or would write a mark and no character."""
+    codec = PYTHON_CODEC[codeset]
+    mark = "".encode(codec)  # Python's UTF-16 writes one even before no character
+    if mark and text.encode(codec, "ignore") == mark:
+        return True
+    ucs2 = is_ucs2(codeset)
+    for character in text:
+        if written_as_eight_bytes(character, codec) or (ucs2 and ord(character) > 0xFFFF):
+            return True
+    for i in range(len(text) - 1):
+        try:
+            text[i:i + 2].encode(PYTHON_CODEC[codeset])
+        except UnicodeEncodeError as error:
+            if error.end - error.start > 1:
+                return True
+    return False
 
 
 def korean_prose():

@@ -9,7 +9,8 @@ import pytest
 from hypothesis import given, settings, strategies as st
 
 import icv
-from conftest import ALPHABET, PYTHON_CODEC, codec_name, korean_prose, python_repertoire
+from conftest import (ALPHABET, PYTHON_CODEC, codec_name, korean_prose, python_encoded,
+                      python_repertoire)
 
 texts = st.text(alphabet=ALPHABET, max_size=60)
 
@@ -18,13 +19,14 @@ texts = st.text(alphabet=ALPHABET, max_size=60)
 @settings(max_examples=150, deadline=None)
 def test_encodes_and_decodes_as_python_does(codeset, text):
     text = python_repertoire(text, codeset)
-    expected = text.encode(PYTHON_CODEC[codeset])
+    expected = python_encoded(text, codeset)
     assert text.encode(codec_name(codeset)) == expected
     assert expected.decode(codec_name(codeset)) == text
 
 
 def test_korean_prose_round_trips(codeset):
-    text = python_repertoire(korean_prose(), codeset) * 50
+    prose = python_repertoire(korean_prose(), codeset)
+    text = prose * max(50, 1 + 16 * 1024 // len(prose.encode(PYTHON_CODEC[codeset])))
     data = icv.encode(text, codeset)
     assert data == text.encode(PYTHON_CODEC[codeset])
     assert icv.decode(data, codeset) == text

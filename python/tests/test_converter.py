@@ -93,6 +93,12 @@ def written_in(codeset, text, final=True):
     return icv.Converter("UTF-8", codeset, mark="keep").convert(text.encode("utf-8"), final)
 
 
+def has_character(codeset, character):
+    """Whether `codeset` has `character`, written and read back."""
+    converter = icv.Converter(codeset, "UTF-8")
+    return converter.convert(written_in(codeset, character), final=True) == character.encode()
+
+
 # Pairs whose source the framework writes from UTF-8, so that the tests can make their inputs.
 WRITABLE_SOURCES = sorted(pair for pair in icv.pairs() if ("UTF-8", pair[0]) in icv.pairs()
                           or pair[0] == "UTF-8")
@@ -119,6 +125,8 @@ def test_new_input_reads_each_input_as_icvconv_reads_each_file(tmp_path):
 
 def test_new_input_after_an_input_that_ends_inside_a_character(tmp_path):
     for pair in WRITABLE_SOURCES:
+        if not has_character(pair[0], "가"):  # ASCII: nothing to cut
+            continue
         first = b"ab" + written_in(pair[0], "가", final=False)[:-1]
         (tmp_path / "first").write_bytes(first)
         (tmp_path / "second").write_bytes(b"cd")
@@ -131,7 +139,8 @@ def test_new_input_after_an_input_that_ends_inside_a_character(tmp_path):
             converter.new_input()
         assert raised.value.kind == "incomplete"
         assert raised.value.offset == int(re.search(rb"at byte (\d+)", result.stderr).group(1))
-        assert out == result.stdout
+        # icvconv stops there and ends its output (a shifted-out target shifts back).
+        assert out + converter.convert(b"", final=True) == result.stdout, pair
 
 
 def test_policies_are_checked():
@@ -149,8 +158,16 @@ def test_convert_is_decode_then_encode(pair):
             text = icv.decode(data, pair[0], errors)
         except LookupError:
             pytest.skip("no text codec for %s" % pair[0])
+        except TypeError:  # a handler for encoding only, as Python's own decoders find
+            with pytest.raises(TypeError):
+                icv.convert(data, *pair, errors)
+            continue
         assert icv.convert(data, *pair, errors) == icv.encode(text, pair[1], errors)
     clean = korean_prose().replace("똠", "").encode("utf-8")
-    assert icv.convert(clean, *pair) == icvconv(clean, *pair, []).stdout
+    expected = icvconv(clean, *pair, []).stdout
+    try:
+        assert icv.convert(clean, *pair) == expected
+    except UnicodeEncodeError:  # a target without Korean (ASCII), where icvconv writes "?"
+        assert expected == clean.decode().encode(pair[1], "replace")
     with pytest.raises(UnicodeDecodeError):
         icv.convert(data, *pair)

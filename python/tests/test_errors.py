@@ -8,10 +8,11 @@ import subprocess
 import sys
 
 import pytest
-from hypothesis import given, settings, strategies as st
+from hypothesis import assume, given, settings, strategies as st
 
 import icv
-from conftest import ALPHABET, PYTHON_CODEC, codec_name, has_shift_states, python_repertoire
+from conftest import (ALPHABET, PYTHON_CODEC, codec_name, has_shift_states, python_repertoire,
+                      read_otherwise_than_python, written_otherwise_than_python)
 
 HANDLERS = ["strict", "replace", "ignore", "backslashreplace", "xmlcharrefreplace",
             "surrogateescape", "namereplace", "test.icv-marked",
@@ -44,6 +45,7 @@ troubled = st.text(alphabet=ALPHABET + "\udc80\udcff\ud800", max_size=40)
 @given(text=troubled)
 @settings(max_examples=200, deadline=None)
 def test_encode_errors_as_python(codeset, text):
+    assume(not written_otherwise_than_python(codeset, text))
     for errors in HANDLERS:
         ours = outcome(lambda: text.encode(codec_name(codeset), errors))
         theirs = outcome(lambda: text.encode(PYTHON_CODEC[codeset], errors))
@@ -67,6 +69,7 @@ def test_decode_errors_as_python(codeset, text, junk, at):
     encoded = python_repertoire(text, codeset).encode(PYTHON_CODEC[codeset])
     at = min(at, len(encoded))
     data = encoded[:at] + junk + encoded[at:]
+    assume(not read_otherwise_than_python(codeset, data))
     for errors in ["strict", "replace", "ignore", "backslashreplace", "surrogateescape",
                    "test.icv-marked"]:
         assert outcome(lambda: data.decode(codec_name(codeset), errors)) == \

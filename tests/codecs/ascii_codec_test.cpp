@@ -62,16 +62,16 @@ TEST(ascii_descriptor, stateless) {
 TEST(ascii_blocks, stop_where_the_loop_decides) {
     const codec_blocks& b = *ascii_desc.blocks;
     uint32_t cps[BLOCK_CHARACTERS];
-    uint16_t ends[BLOCK_CHARACTERS];
+    size_t consumed = 0;
     const std::string in = bytes("41 42 80 43");
-    ASSERT_EQ(b.read(nullptr, reinterpret_cast<const unsigned char*>(in.data()), in.size(), cps,
-                     ends, BLOCK_CHARACTERS),
-              2u);
+    const auto* const in_bytes = reinterpret_cast<const unsigned char*>(in.data());
+    ASSERT_EQ(b.read(nullptr, in_bytes, in.size(), cps, BLOCK_CHARACTERS, &consumed), 2u);
     EXPECT_EQ(cps[1], 0x42u);
-    EXPECT_EQ(ends[1], 2u);
+    EXPECT_EQ(consumed, 2u);
+    EXPECT_EQ(b.bytes_of(nullptr, in_bytes, in.size(), cps, 1), 1u);
     const std::string nul = bytes("41 00 42");
     EXPECT_EQ(b.read(nullptr, reinterpret_cast<const unsigned char*>(nul.data()), nul.size(), cps,
-                     ends, BLOCK_CHARACTERS),
+                     BLOCK_CHARACTERS, &consumed),
               1u);
     const uint32_t text[] = {0x61, 0x62, 0xE9, 0x63};
     unsigned char out[8];

@@ -83,6 +83,12 @@ TEST(cp949_repertoire, every_byte_pair_reads_as_the_published_mapping) {
               8226u + 188u + 8822u);
 }
 
+// The block functions read and write as the slots do, code by code (the pairs taken: the
+// codes, and every ASCII byte but NUL before any byte).
+TEST(cp949_blocks, agree_with_the_slots) {
+    EXPECT_EQ(check_blocks_agree_with_characters(cp949_desc), 8226u + 188u + 8822u + 127u * 256u);
+}
+
 TEST(cp949_repertoire, every_code_point_writes_as_the_published_mapping) {
     const ksx1001_repertoire repertoire = expected_cp949_repertoire();
     EXPECT_EQ(check_every_code_point(cp949_desc, repertoire),

@@ -58,6 +58,12 @@ TEST(euckr_repertoire, every_byte_pair_reads_as_the_published_mapping) {
               8226u + 188u);
 }
 
+// The block functions read and write as the slots do, code by code (the pairs taken: the
+// codes, and every ASCII byte but NUL before any byte).
+TEST(euckr_blocks, agree_with_the_slots) {
+    EXPECT_EQ(check_blocks_agree_with_characters(euckr_desc), 8226u + 188u + 127u * 256u);
+}
+
 TEST(euckr_repertoire, every_code_point_writes_as_the_published_mapping) {
     const ksx1001_repertoire repertoire = expected_ksx1001_repertoire();
     EXPECT_EQ(check_every_code_point(euckr_desc, repertoire),

@@ -121,6 +121,13 @@ TEST(johab_repertoire, every_byte_pair_reads_as_the_published_mapping) {
               syllables + jamo + symbols + hanja + user_defined);
 }
 
+// The block functions read and write as the slots do, code by code (the pairs taken: the
+// codes, and every ASCII byte but NUL before any byte).
+TEST(johab_blocks, agree_with_the_slots) {
+    EXPECT_EQ(check_blocks_agree_with_characters(johab_desc),
+              syllables + jamo + symbols + hanja + user_defined + 127u * 256u);
+}
+
 TEST(johab_repertoire, every_code_point_writes_as_the_published_mapping) {
     const ksx1001_repertoire repertoire = expected_johab_repertoire();
     EXPECT_EQ(check_every_code_point(johab_desc, repertoire),

@@ -53,11 +53,6 @@ std::string state_of(void* cd) {
                                    icv_test::partner_state::ICV_FUZZ_PARTNER_STATE);
 }
 
-stream_result convert_fresh(const module& m, uint32_t flags, std::string_view text) {
-    descriptor d(m, flags);
-    return convert_whole(m, d.cd(), text);
-}
-
 // UCS-2LE text as the UCS-2 writer produces it: whole code units, none a surrogate or a
 // noncharacter.
 void check_ucs2_stream(std::string_view stream) {
@@ -135,51 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (const std::string& kernel : m.kernels()) {
         if (!m.use_kernel(kernel)) continue;
-        const stream_result whole = convert_fresh(m, flags, text);
-
-        schedule plan(schedule_bytes);
-        descriptor fast(m, flags);
-        descriptor general(m, flags);
-        const stream_result chunked = drive(fast_entry(m), fast.cd(), text, plan, general_entry(m),
-                                            general.cd(), nullptr, state_of);
-
-        const std::string events(schedule_bytes.rbegin(), schedule_bytes.rend());
-        interludes between{schedule(events), schedule_bytes};
-        schedule same_plan(schedule_bytes);
-        descriptor fast_between(m, flags);
-        descriptor general_between(m, flags);
-        const stream_result interleaved = drive(fast_entry(m), fast_between.cd(), text, same_plan,
-                                                general_entry(m), general_between.cd(), &between,
-                                                state_of);
-        if (!between.stream_ended && !between.flags_changed) {
-            FUZZ_CHECK(interleaved.output == chunked.output && interleaved.ending == chunked.ending &&
-                           interleaved.how == chunked.how &&
-                           interleaved.stopped_at == chunked.stopped_at &&
-                           interleaved.non_identical == chunked.non_identical,
-                       "flags %04X schedule %s text %s: failed flushes between the calls changed "
-                       "the conversion:\n  %s (%s at %zu)\nwithout them\n  %s (%s at %zu)",
-                       flags, hex(schedule_bytes).c_str(), hex(text).c_str(),
-                       hex(interleaved.output + interleaved.ending, 400).c_str(),
-                       stop_name(interleaved.how), interleaved.stopped_at,
-                       hex(chunked.output + chunked.ending, 400).c_str(), stop_name(chunked.how),
-                       chunked.stopped_at);
-        }
-
-        const std::string context = "flags " + std::to_string(flags) + " schedule " +
-                                    hex(schedule_bytes) + " text " + hex(text);
-        FUZZ_CHECK(chunked.how == whole.how && chunked.stopped_at == whole.stopped_at,
-                   "%s: chunked calls end with %s at %zu, one call with %s at %zu",
-                   context.c_str(), stop_name(chunked.how), chunked.stopped_at, stop_name(whole.how),
-                   whole.stopped_at);
-        FUZZ_CHECK(chunked.output == whole.output,
-                   "%s: chunked calls wrote\n  %s\none call wrote\n  %s", context.c_str(),
-                   hex(chunked.output, 400).c_str(), hex(whole.output, 400).c_str());
-        FUZZ_CHECK(chunked.ending == whole.ending, "%s: ends the stream with %s instead of %s",
-                   context.c_str(), hex(chunked.ending).c_str(), hex(whole.ending).c_str());
-        if (chunked.every_call_succeeded && whole.every_call_succeeded)
-            FUZZ_CHECK(chunked.non_identical == whole.non_identical,
-                       "%s: %zu bytes non-identical in chunks, %zu in one call", context.c_str(),
-                       chunked.non_identical, whole.non_identical);
+        const std::string context = "kernel " + kernel + " flags " + std::to_string(flags) +
+                                    " schedule " + hex(schedule_bytes) + " text " + hex(text);
+        const stream_result whole =
+            check_calls_against_one_call(m, flags, schedule_bytes, text, state_of, context);
 
         // Restored bytes go to the output as they are: only text without them must be well
         // formed.

@@ -458,6 +458,73 @@ private:
     void* cd_;
 };
 
+// `text` under `flags` in one call on a fresh descriptor of `m`.
+inline stream_result convert_fresh(const module& m, uint32_t flags, std::string_view text) {
+    descriptor d(m, flags);
+    return convert_whole(m, d.cd(), text);
+}
+
+// A conversion in several calls ends as the same text in one call ends, with the same output
+// and, where no call failed, the same count of non-identical conversions.
+inline void check_same_as_one_call(const stream_result& chunked, const stream_result& whole,
+                                   const std::string& context) {
+    FUZZ_CHECK(chunked.how == whole.how && chunked.stopped_at == whole.stopped_at,
+               "%s: chunked calls end with %s at %zu, one call with %s at %zu", context.c_str(),
+               stop_name(chunked.how), chunked.stopped_at, stop_name(whole.how),
+               whole.stopped_at);
+    FUZZ_CHECK(chunked.output == whole.output,
+               "%s: chunked calls wrote\n  %s\none call wrote\n  %s", context.c_str(),
+               hex(chunked.output, 400).c_str(), hex(whole.output, 400).c_str());
+    FUZZ_CHECK(chunked.ending == whole.ending, "%s: ends the stream with %s instead of %s",
+               context.c_str(), hex(chunked.ending).c_str(), hex(whole.ending).c_str());
+    if (chunked.every_call_succeeded && whole.every_call_succeeded)
+        FUZZ_CHECK(chunked.non_identical == whole.non_identical,
+                   "%s: %zu bytes non-identical in chunks, %zu in one call", context.c_str(),
+                   chunked.non_identical, whole.non_identical);
+}
+
+// What the conversion fuzzers hold a module to for `text` under `flags`: the calls
+// `schedule_bytes` plans, each made again on a twin through _generic_iconv (drive compares the
+// twins call by call, their states through `state_of`), end as one call over the whole text
+// ends, with the same output; made again with interludes between them (the schedule read
+// backwards), they give the same while every flush in between failed and no flag changed.
+// `context` begins the messages. Returns the one call's result.
+inline stream_result check_calls_against_one_call(const module& m, uint32_t flags,
+                                                   std::string_view schedule_bytes,
+                                                   std::string_view text,
+                                                   std::string (*state_of)(void* cd),
+                                                   const std::string& context) {
+    const stream_result whole = convert_fresh(m, flags, text);
+    schedule plan(schedule_bytes);
+    descriptor fast(m, flags);
+    descriptor general(m, flags);
+    const stream_result chunked = drive(fast_entry(m), fast.cd(), text, plan, general_entry(m),
+                                        general.cd(), nullptr, state_of);
+
+    const std::string events(schedule_bytes.rbegin(), schedule_bytes.rend());
+    interludes between{schedule(events), schedule_bytes};
+    schedule same_plan(schedule_bytes);
+    descriptor fast_between(m, flags);
+    descriptor general_between(m, flags);
+    const stream_result interleaved = drive(fast_entry(m), fast_between.cd(), text, same_plan,
+                                            general_entry(m), general_between.cd(), &between,
+                                            state_of);
+    if (!between.stream_ended && !between.flags_changed) {
+        FUZZ_CHECK(interleaved.output == chunked.output && interleaved.ending == chunked.ending &&
+                       interleaved.how == chunked.how &&
+                       interleaved.stopped_at == chunked.stopped_at &&
+                       interleaved.non_identical == chunked.non_identical,
+                   "%s: failed flushes between the calls changed the conversion:\n  %s (%s at "
+                   "%zu)\nwithout them\n  %s (%s at %zu)",
+                   context.c_str(), hex(interleaved.output + interleaved.ending, 400).c_str(),
+                   stop_name(interleaved.how), interleaved.stopped_at,
+                   hex(chunked.output + chunked.ending, 400).c_str(), stop_name(chunked.how),
+                   chunked.stopped_at);
+    }
+    check_same_as_one_call(chunked, whole, context);
+    return whole;
+}
+
 // UCS-2LE code units of a text of even length.
 inline std::vector<uint16_t> code_units(std::string_view text) {
     std::vector<uint16_t> units;

@@ -54,11 +54,6 @@ std::string state_of(void* cd) {
                                    to_codec->private_data);
 }
 
-stream_result convert_fresh(const module& m, uint32_t flags, std::string_view text) {
-    descriptor d(m, flags);
-    return convert_whole(m, d.cd(), text);
-}
-
 // The writer passes every character below 0x80 through as its byte, shifts and escape too:
 // text that holds those bytes is no well-formed ISO-2022-KR stream, by design. (In every
 // source these three are single bytes of their own or the low byte of a 16-bit unit.)
@@ -102,49 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view schedule_bytes = reader.take(reader.byte() % 32);
     const std::string_view text = reader.rest();
 
-    const stream_result whole = convert_fresh(m, flags, text);
-    schedule plan(schedule_bytes);
-    descriptor fast(m, flags);
-    descriptor general(m, flags);
-    const stream_result chunked = drive(fast_entry(m), fast.cd(), text, plan, general_entry(m),
-                                        general.cd(), nullptr, state_of);
-
-    const std::string events(schedule_bytes.rbegin(), schedule_bytes.rend());
-    interludes between{schedule(events), schedule_bytes};
-    schedule same_plan(schedule_bytes);
-    descriptor fast_between(m, flags);
-    descriptor general_between(m, flags);
-    const stream_result interleaved = drive(fast_entry(m), fast_between.cd(), text, same_plan,
-                                            general_entry(m), general_between.cd(), &between,
-                                            state_of);
     const std::string context = std::string(from_codec->canonical) + " to " +
                                 std::string(to_codec->canonical) + " flags " +
                                 std::to_string(flags) + " schedule " + hex(schedule_bytes) +
                                 " text " + hex(text);
-    if (!between.stream_ended && !between.flags_changed) {
-        FUZZ_CHECK(interleaved.output == chunked.output && interleaved.ending == chunked.ending &&
-                       interleaved.how == chunked.how &&
-                       interleaved.stopped_at == chunked.stopped_at &&
-                       interleaved.non_identical == chunked.non_identical,
-                   "%s: failed flushes between the calls changed the conversion:\n  %s (%s at "
-                   "%zu)\nwithout them\n  %s (%s at %zu)",
-                   context.c_str(), hex(interleaved.output + interleaved.ending, 400).c_str(),
-                   stop_name(interleaved.how), interleaved.stopped_at,
-                   hex(chunked.output + chunked.ending, 400).c_str(), stop_name(chunked.how),
-                   chunked.stopped_at);
-    }
-    FUZZ_CHECK(chunked.how == whole.how && chunked.stopped_at == whole.stopped_at,
-               "%s: chunked calls end with %s at %zu, one call with %s at %zu", context.c_str(),
-               stop_name(chunked.how), chunked.stopped_at, stop_name(whole.how),
-               whole.stopped_at);
-    FUZZ_CHECK(chunked.output == whole.output, "%s: chunked calls wrote\n  %s\none call wrote\n  %s",
-               context.c_str(), hex(chunked.output, 400).c_str(), hex(whole.output, 400).c_str());
-    FUZZ_CHECK(chunked.ending == whole.ending, "%s: ends the stream with %s instead of %s",
-               context.c_str(), hex(chunked.ending).c_str(), hex(whole.ending).c_str());
-    if (chunked.every_call_succeeded && whole.every_call_succeeded)
-        FUZZ_CHECK(chunked.non_identical == whole.non_identical,
-                   "%s: %zu bytes non-identical in chunks, %zu in one call", context.c_str(),
-                   chunked.non_identical, whole.non_identical);
+    const stream_result whole =
+        check_calls_against_one_call(m, flags, schedule_bytes, text, state_of, context);
     if (!(flags & restoration_bits)) check_output(text, whole);
     return 0;
 }

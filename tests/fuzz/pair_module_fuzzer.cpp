@@ -33,11 +33,6 @@ std::string state_of(void* cd) {
                                    icv_test::partner_state::ICV_FUZZ_PARTNER_STATE);
 }
 
-stream_result convert_fresh(uint32_t flags, std::string_view text) {
-    descriptor d(pair_module(), flags);
-    return convert_whole(pair_module(), d.cd(), text);
-}
-
 // The writer passes every character below 0x80 through as its byte, shifts and escape too:
 // text that holds those bytes is no well-formed ISO-2022-KR stream, by design. (In every
 // source these three are single bytes of their own or the low byte of a 16-bit unit.)
@@ -58,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (const std::string& kernel : m.kernels()) {
         if (!m.use_kernel(kernel)) continue;
-        const stream_result whole = convert_fresh(flags, text);
+        const stream_result whole = convert_fresh(m, flags, text);
         schedule plan(schedule_bytes);
         descriptor fast(m, flags);
         descriptor general(m, flags);
@@ -68,19 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string context = "kernel " + kernel + " flags " +
                                     std::to_string(flags) + " schedule " + hex(schedule_bytes) +
                                     " text " + hex(text);
-        FUZZ_CHECK(chunked.how == whole.how && chunked.stopped_at == whole.stopped_at,
-                   "%s: chunked calls end with %s at %zu, one call with %s at %zu",
-                   context.c_str(), stop_name(chunked.how), chunked.stopped_at,
-                   stop_name(whole.how), whole.stopped_at);
-        FUZZ_CHECK(chunked.output == whole.output,
-                   "%s: chunked calls wrote\n  %s\none call wrote\n  %s", context.c_str(),
-                   hex(chunked.output, 400).c_str(), hex(whole.output, 400).c_str());
-        FUZZ_CHECK(chunked.ending == whole.ending, "%s: ends the stream with %s instead of %s",
-                   context.c_str(), hex(chunked.ending).c_str(), hex(whole.ending).c_str());
-        if (chunked.every_call_succeeded && whole.every_call_succeeded)
-            FUZZ_CHECK(chunked.non_identical == whole.non_identical,
-                       "%s: %zu bytes non-identical in chunks, %zu in one call", context.c_str(),
-                       chunked.non_identical, whole.non_identical);
+        check_same_as_one_call(chunked, whole, context);
         // Restored bytes go to the output as they are.
         if (!(flags & restoration_bits) && !may_hold_shift_or_escape(text))
             check_iso2022kr_stream(whole.output + whole.ending);

@@ -352,13 +352,6 @@ void piece_by_piece(const module_under_test& m, const pair_side& side, const std
     }
 }
 
-// `text` on two descriptors in calls of `room`, each given the rest of it, until a call takes
-// nothing.
-void in_calls_of_room(const module_under_test& m, const pair_side& side, const std::string& text,
-                      size_t room, const std::string& where) {
-    piece_by_piece(m, side, text, room, 0, where);
-}
-
 class dispatch_equivalence : public each_kernel {};
 
 TEST_P(dispatch_equivalence, ucs2le_to_iso2022kr) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "generic_iconv/block_codec.h"
 #include "generic_iconv/generic_iconv.h"
 #include "bytes.h"
 #include "codec_steps.h"
@@ -105,6 +106,59 @@ inline size_t check_round_trip(const encoding_desc& d, const ksx1001_repertoire&
         EXPECT_EQ(hex(written), hex(pair));
     }
     return moved;
+}
+
+// The block functions (the tables encodings/double_byte_blocks.h derives at compile time)
+// against the codec's own slots: every byte pair, alone and with nothing after its first byte,
+// reads in a block as the first read_char does when that is a whole character (a code point
+// that is not NUL), and stops before it otherwise; every code point up to U+10000 writes in a
+// block as ucs4_to_inc and output_char write it, and stops before one they have no form for or
+// that the room does not take. Returns the byte pairs the block reader took.
+inline size_t check_blocks_agree_with_characters(const encoding_desc& d) {
+    const codec_blocks& b = *d.blocks;
+    codec_state s(d);
+    size_t taken = 0;
+    for (uint32_t code = 0; code <= 0xFFFF; ++code) {
+        const std::string pair = two_bytes(code);
+        for (size_t len = 1; len <= 2; ++len) {
+            uint32_t inc = 0;
+            s.st._errno = 0;
+            const int read = d.read_char(&s.st, pair.data(), len, &inc);
+            uint32_t ucs4[4] = {};
+            size_t ucs4_len = 0;
+            const bool character = s.st._errno == 0 && read > 0 &&
+                                   d.inc_to_ucs4(ucs4, &ucs4_len, inc) > 0 && ucs4_len == 4 &&
+                                   ucs4[0] != 0;
+            uint32_t cps[2] = {};
+            size_t consumed = 0;
+            const auto* in = reinterpret_cast<const unsigned char*>(pair.data());
+            const size_t n = b.read(s.st.from_enc_udata, in, len, cps, 1, &consumed);
+            if (!character) {
+                EXPECT_EQ(n, 0u) << hex(pair.substr(0, len));
+                continue;
+            }
+            EXPECT_EQ(n, 1u) << hex(pair.substr(0, len));
+            EXPECT_EQ(cps[0], ucs4[0]) << hex(pair.substr(0, len));
+            EXPECT_EQ(consumed, static_cast<size_t>(read)) << hex(pair.substr(0, len));
+            EXPECT_EQ(b.bytes_of(s.st.from_enc_udata, in, len, cps, 1), consumed);
+            taken += len == 2;
+        }
+    }
+    for (uint32_t cp = 1; cp <= 0x10000; ++cp) {
+        bool has_form = false;
+        const std::string want = s.write(cp, 2, &has_form);
+        for (size_t room = 0; room <= 2; ++room) {
+            unsigned char out[3] = {0x5E, 0x5E, 0x5E};
+            size_t written = 0;
+            const size_t n = b.write(s.st.to_enc_udata, &cp, 1, out, room, &written);
+            const bool fits = has_form && want.size() <= room;
+            EXPECT_EQ(n, fits ? 1u : 0u) << std::hex << cp << " in " << room;
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(out), written), fits ? want : "")
+                << std::hex << cp;
+            EXPECT_EQ(out[written], 0x5E) << std::hex << cp;
+        }
+    }
+    return taken;
 }
 
 }  // namespace icv_test

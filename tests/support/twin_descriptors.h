@@ -178,6 +178,23 @@ inline void run_twins(const module_under_test& m, const pair_side& side, uint32_
     }
 }
 
+// `text` on two descriptors in calls of `room`, each given the rest of it, until a call takes
+// nothing.
+inline void in_calls_of_room(const module_under_test& m, const pair_side& side,
+                             const std::string& text, size_t room, const std::string& where) {
+    descriptor fast(m);
+    descriptor slow(m);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const std::string piece = text.substr(pos);
+        const call_trace a = call(m, own_pair, fast.cd(), &piece, room, side);
+        const call_trace b = call(m, general, slow.cd(), &piece, room, side);
+        expect_same(a, b, where + " room " + std::to_string(room) + " at " + std::to_string(pos));
+        if (::testing::Test::HasFatalFailure() || a.consumed == 0) return;
+        pos += a.consumed;
+    }
+}
+
 // Long runs of ASCII and Korean, where the run converters do most of the work, with room
 // small enough to end runs at every possible point, and room around what the kernels' blocks
 // need (96 bytes for 32 code units, 128 for 64 bytes of ISO-2022-KR; with AVX2, 64 for 16 code
@@ -193,18 +210,8 @@ inline std::vector<size_t> rooms_to_try() {
 inline void run_with_every_room(const module_under_test& m, const std::string& text,
                                 const pair_side& side) {
     for (size_t room : rooms_to_try()) {
-        descriptor fast(m);
-        descriptor slow(m);
-        size_t pos = 0;
-        while (pos < text.size()) {
-            const std::string piece = text.substr(pos);
-            const call_trace a = call(m, own_pair, fast.cd(), &piece, room, side);
-            const call_trace b = call(m, general, slow.cd(), &piece, room, side);
-            expect_same(a, b, "room " + std::to_string(room) + " at " + std::to_string(pos));
-            if (::testing::Test::HasFatalFailure()) return;
-            if (a.consumed == 0) break;  // a character larger than the room
-            pos += a.consumed;
-        }
+        in_calls_of_room(m, side, text, room, "");
+        if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
