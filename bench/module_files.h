@@ -42,6 +42,11 @@ public:
         return select_kernel_ != nullptr ? select_kernel_(name, nullptr) : -1;
     }
 
+    // Puts back the kernel the modules choose for this CPU. The kernel in use is the codec
+    // library's, shared by every module of the process, the framework's own included: a
+    // kernel put in use for one converter would stay in use for the others.
+    void select_own_kernel() const;
+
 private:
     void* handle_ = nullptr;
     icv_module_entries entries_{};
