@@ -57,14 +57,6 @@ struct converter_closer {
 };
 using icu_converter = std::unique_ptr<UConverter, converter_closer>;
 
-// ICU has no UCS-2BE; its UTF-16BE writes and reads the same bytes for text without
-// surrogates, as the prose is, so it stands in for UCS-2BE here.
-std::string icu_converter_name(const std::string& codeset) {
-    const icv_registry::encoding_entry* entry = icv_registry::find_encoding(codeset);
-    if (entry != nullptr && std::string_view(entry->canonical) == "UCS-2BE") return "UTF-16BE";
-    return icu_name(codeset);
-}
-
 // Null with `error` set; with `question_mark`, its substitute for what it lacks is "?" (in the
 // codeset's own bytes: two of them in UTF-16).
 icu_converter open_icu(const std::string& codeset, bool question_mark, std::string* error) {
@@ -224,6 +216,14 @@ private:
 };
 
 }  // namespace
+
+// ICU has no UCS-2BE; its UTF-16BE writes and reads the same bytes for text without
+// surrogates, as the prose is, so it stands in for UCS-2BE here.
+std::string icu_converter_name(const std::string& codeset) {
+    const icv_registry::encoding_entry* entry = icv_registry::find_encoding(codeset);
+    if (entry != nullptr && std::string_view(entry->canonical) == "UCS-2BE") return "UTF-16BE";
+    return icu_name(codeset);
+}
 
 std::unique_ptr<endpoint> make_icu_endpoint(const encoding_pair& pair, std::string* error) {
     auto icu = std::make_unique<icu_endpoint>(pair);
