@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The codecs of the registry (encodings/codecs.def) and the pairs the build made modules for
 // (build/registry/pairs.def), as the tests iterate them: every list of codecs or pairs a test
 // needs is one of these.
