@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The texts the cases convert: the files gen_bench_text wrote at build time (bench/text/), and
 // what the cases make of them.
 #ifndef ICV_BENCH_INPUTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Where the bench finds the module files of a pair and how it loads one: the only file of the
 // bench that knows the build's layout of modules and calls dlopen.
 #ifndef ICV_BENCH_MODULE_FILES_H

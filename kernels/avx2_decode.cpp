@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The AVX2 kernel from ISO-2022-KR to UCS-2LE: blocks of 64 bytes, without a branch per
 // character and without a gather.
 //

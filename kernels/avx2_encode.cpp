@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The AVX2 kernel from UCS-2LE to ISO-2022-KR: blocks of 16 code units, without a branch per
 // character and without a gather (slow on most CPUs with AVX2, slower still since the microcode
 // fix for Gather Data Sampling).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the parts of the AVX2 kernel share (kernels/avx2_encode.cpp, kernels/avx2_decode.cpp and
 // the UTF-8 reader kernels/avx2_utf8.cpp): the instruction sets their functions are compiled for,
 // the lookups of a direct index into vector lanes without a gather, and the way they write a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The AVX-512 kernel from ISO-2022-KR to UCS-2 (in either byte order): blocks of 64 bytes at once,
 // without a branch per character. The masks of a block's SO, SI and plain bytes give the characters
 // (kernels/avx512_decode_blocks.h); their own bytes, compressed and widened, with the pairs' code

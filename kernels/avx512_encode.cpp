@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The AVX-512 kernel from UCS-2 (in either byte order) to ISO-2022-KR: blocks of 64 code units
 // at once, without a branch per character (kernels/avx512_encode_blocks.h), after a short
 // lead-in one unit at a time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The blocks of the AVX-512 kernel from UCS-2LE to ISO-2022-KR (kernels/avx512_encode.cpp):
 // 64 code units at once, without a branch per character. A Hangul syllable's code follows from
 // its rank among the syllables KS X 1001 has (they are in Unicode order), counted in a bitmap

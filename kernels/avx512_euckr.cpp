@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The AVX-512 kernel between EUC-KR (or CP949) and ISO-2022-KR: blocks of 64 bytes at once, in
 // both directions, without a branch per character.
 //

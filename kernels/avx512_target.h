@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the two halves of the AVX-512 kernel share (kernels/avx512_encode.cpp,
 // kernels/avx512_decode.cpp): the instruction sets their functions are compiled for, and the
 // count of a mask's bits. Included by those two files only: everything here runs on a CPU

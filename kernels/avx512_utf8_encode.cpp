@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The AVX-512 kernel from UTF-8 to ISO-2022-KR (kernels/utf8_directions.h), in one pass: the
 // input is read 64 bytes at a time into UCS-2 code units held in a buffer of the first-level
 // cache, a chunk at a time, and the units are written as the UCS-2LE pair's blocks write them

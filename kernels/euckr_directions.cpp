@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Which directions between EUC-KR and ISO-2022-KR each kernel has.
 #include "kernels/euckr_kernels.h"
 #include "kernels/euckr_steps.h"

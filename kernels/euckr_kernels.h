@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The run kernels' directions between EUC-KR (and CP949) and ISO-2022-KR, for the run converters
 // of those pairs (modules/euckr_iso2022kr_runs.h, modules/iso2022kr_kernel_runs.h). They keep
 // the contract of kernels/kernel.h. Each kernel has its pair of them, found through the kernel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The conversions between EUC-KR (or CP949) and ISO-2022-KR one character at a time that every
 // kernel's from_euckr and to_euckr are built on, and the mask arithmetic the vector kernels
 // share for a 64-byte block of EUC-KR. The scalar kernel is these alone; the vector kernels take

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The run kernels' direct indexes between EUC-KR and ISO-2022-KR (kernels/euckr_tables.h), made
 // at compile time.
 #include "kernels/euckr_tables.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The direct indexes of the run kernels between EUC-KR (and CP949) and ISO-2022-KR, derived from
 // the codecs' tables at compile time and made once (kernels/euckr_tables.cpp): what a run
 // writes for each two bytes of EUC-KR or CP949, and which pairs the two codes write byte for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The bulk of the run converters (modules/*_runs.h) between UCS-2 (in either byte order, UTF-16's
 // too) and ISO-2022-KR, which the UTF-8 pairs use too, in several implementations behind one
 // interface, one line each in kernels/kernels.def: scalar (always built), and vector ones. Each

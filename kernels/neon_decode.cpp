@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The NEON kernel from ISO-2022-KR to UCS-2LE: plain ASCII thirty-two bytes at a time while
 // shifted in, and mixed text in blocks of 64 bytes whose masks of SO, SI and plain bytes, made
 // sixteen bytes at a time, tell where the characters and pairs are (kernels/scalar_steps.h);

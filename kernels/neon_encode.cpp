@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The NEON kernel from UCS-2LE to ISO-2022-KR: plain ASCII sixteen code units at a time while
 // shifted in, and mixed text in blocks of eight without a branch per character. NEON has no
 // gather: a block's eight run codes are looked up one by one into the lanes of a vector, where

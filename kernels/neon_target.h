@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the parts of the NEON kernel share (kernels/neon_encode.cpp, kernels/neon_decode.cpp,
 // kernels/neon_utf8.cpp): whether this build has their vector code, and the results of vector
 // comparisons turned into bit masks, as the scalar steps' block arithmetic takes them. Advanced

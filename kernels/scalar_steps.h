@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The conversions one character at a time that every implementation is built on: the scalar
 // kernel is these alone; the vector kernels take the blocks they can and hand these the rest
 // (a block with something unusual in it, the end of the input or of the room).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The SSE2 kernel: ASCII eight code units at a time (UCS-2LE to ISO-2022-KR) and sixteen plain
 // bytes at a time (back). SSE2 has no byte shuffle: from UCS-2LE, Korean text, which shifts
 // every few characters, goes through the scalar kernel's own conversion, in stretches that grow

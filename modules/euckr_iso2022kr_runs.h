@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The common case of EUC-KR (or CP949) to ISO-2022-KR, converted a run at a time: ASCII, and the
 // KS X 1001 characters in GR, which become their 7-bit bytes, with the shift bytes they need,
 // and from CP949, under the default policy, "?" for an extension code ISO-2022-KR lacks, exactly

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The common case of ISO-2022-KR to CP949, converted a run at a time by the kernel in use: the
 // bytes EUC-KR writes (modules/iso2022kr_euckr_runs.h), which CP949 writes for every character
 // the kernels take.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The common case of ISO-2022-KR to an encoding whose run is the work of the kernels
 // (kernels/kernel.h): UCS-2 and UTF-16 in either byte order, EUC-KR and CP949. A run is ASCII
 // while shifted in, KS X 1001 pairs while shifted out, and the shift bytes between them, exactly

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A module converts its own pair with the loop instantiated for that pair at compile time
 // (_icv_iconv), and any pair through the descriptors' slots (_generic_iconv). Both must behave
 // identically: on random text full of every kind of trouble, random flags, random splits and

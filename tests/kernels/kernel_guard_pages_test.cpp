@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // No kernel reads input past *inbytesleft or writes output past *outbytesleft, nor before
 // either buffer: the input and the output of each call stand right against inaccessible
 // (PROT_NONE) pages, at every length near the ends of a page and of the kernels' blocks, for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Tests that run once per run kernel (kernels/kernel.h) through the copies of the modules built
 // with kernel selection, which name their kernels themselves. A kernel this CPU runs must be
 // taken by every module, one it does not run must be refused; only then is the case skipped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The build's icvconv as another user can run it. Where every directory above the build tree
 // lets others through, that is the build's own program; where one does not (a checkout in a
 // 0700 directory, such as one under /root), a copy of the program, its library and the module
