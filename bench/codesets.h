@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The codesets of the registry (encodings/codecs.def) and the pairs the build made modules for
 // (<build>/registry/pairs.def), as the bench names them, with the C library's name for each.
 // The every-pair cases are made from these lists, so that a codec added to the registry is
