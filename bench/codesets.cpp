@@ -8,15 +8,18 @@
 namespace bench {
 namespace {
 
-struct libc_of_codec {
+// The other converters' names of each codec: ICU's "CP949" is IBM's code page of that number,
+// its windows-949 Microsoft's, the one meant.
+struct names_of_codec {
     std::string_view canonical;
     const char* libc_name;  // "" when the C library has none
+    const char* icu_name;   // "" when ICU has none
 };
 
-constexpr libc_of_codec libc_of_codecs[] = {
+constexpr names_of_codec names_of_codecs[] = {
 #define ICV_CODEC(canonical, prefix, header, code_unit, max_bytes, characters, private_data, \
                   fuzz_model, libc_name, python_name, icu_name, ...)                          \
-    {canonical, libc_name},
+    {canonical, libc_name, icu_name},
 #define ICV_TABLE(...)
 #include "encodings/codecs.def"
 #undef ICV_TABLE
@@ -45,8 +48,16 @@ bool same_codeset(const std::string& a, const std::string& b) {
 
 std::string libc_name(const std::string& codeset) {
     const std::string canonical = canonical_codeset(codeset);
-    for (const libc_of_codec& c : libc_of_codecs) {
+    for (const names_of_codec& c : names_of_codecs) {
         if (c.canonical == canonical) return c.libc_name;
+    }
+    return codeset;
+}
+
+std::string icu_name(const std::string& codeset) {
+    const std::string canonical = canonical_codeset(codeset);
+    for (const names_of_codec& c : names_of_codecs) {
+        if (c.canonical == canonical) return c.icu_name;
     }
     return codeset;
 }

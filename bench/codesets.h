@@ -27,6 +27,9 @@ bool same_codeset(const std::string& a, const std::string& b);
 // has no converter of the same bytes (its UCS-2 is the machine's byte order without a mark).
 std::string libc_name(const std::string& codeset);
 
+// ICU's name for the codeset, likewise; empty when ICU has none.
+std::string icu_name(const std::string& codeset);
+
 // The C library's converter that reads back and writes the bench's texts in the codeset: its
 // own, and for UCS-2 (a mark, then UTF-16 without surrogate pairs) its UTF-16, which writes and
 // reads the same bytes for text without surrogates, as the bench's texts are.
