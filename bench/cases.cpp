@@ -59,7 +59,8 @@ const case_row case_rows[] = {
      "characters; only the converters that write \"?\" compare equal, so NI-- and "
      "transliteration are ours alone"},
     {"UCS-2LE", "ISO-2022-KR", "unmappable_hex", "30% unmappable, NI--XX", text_source::unmappable,
-     policy::hex, call_shape::whole, every_converter, without_kernels, summary_table::throughput, nullptr},
+     policy::hex, call_shape::whole, every_converter, without_kernels, summary_table::throughput,
+     nullptr},
     {"UCS-2LE", "ISO-2022-KR", "unmappable_translit", "30% unmappable, translit",
      text_source::unmappable, policy::transliterate, call_shape::whole, every_converter,
      without_kernels, summary_table::throughput, nullptr},
@@ -135,7 +136,8 @@ public:
                 c->must_differ_from = expected_text(piece_text, pair, p);
                 one.text = std::make_shared<const std::u16string>();
             } else {
-                one.text = std::make_shared<const std::u16string>(expected_text(piece_text, pair, p));
+                one.text =
+                    std::make_shared<const std::u16string>(expected_text(piece_text, pair, p));
             }
             c->pieces.push_back(std::move(one));
         }
@@ -292,9 +294,8 @@ std::vector<bench_case> make_cases(const bench_texts& texts, const case_options&
     for (const encoding_pair& pair : registry_pairs()) {
         const bool english = in_english(pair);
         const std::string key = every_pair_key(pair);
-        if (std::any_of(cases.begin(), cases.end(), [&](const bench_case& c) { return c.key == key; })) {
-            continue;
-        }
+        const auto same_key = [&](const bench_case& c) { return c.key == key; };
+        if (std::any_of(cases.begin(), cases.end(), same_key)) continue;
         const std::string label = std::string(english ? "English" : "Korean") + " prose";
         add({pair.from.c_str(), pair.to.c_str(), english ? "english" : "prose", label.c_str(),
              english ? text_source::large_english : text_source::large_prose, policy::lossless,

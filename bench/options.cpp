@@ -40,8 +40,9 @@ settings parse_options(int argc, char** argv) {
             s.run_python = false;
             s.run_memory = false;
             s.subject_cycles = 0;
-            s.benchmark_arguments.insert(s.benchmark_arguments.begin(),
-                                         {"--benchmark_repetitions=1", "--benchmark_min_time=0.05"});
+            s.benchmark_arguments.insert(
+                s.benchmark_arguments.begin(),
+                {"--benchmark_repetitions=1", "--benchmark_min_time=0.05"});
         } else if (take_option(arg, "--subject-way", &value)) {
             s.subject_way = value;
         } else if (take_option(arg, "--subject-cycles", &value)) {

@@ -279,7 +279,8 @@ private:
 
     iconv_t open_descriptor(std::string* error) const {
         if (from_.empty() || to_.empty()) {
-            *error = "the C library has no converter for " + (from_.empty() ? pair_.from : pair_.to);
+            *error =
+                "the C library has no converter for " + (from_.empty() ? pair_.from : pair_.to);
             errno = EINVAL;
             return closed;
         }

@@ -211,7 +211,8 @@ bool icu_writes(const std::string& to, char16_t c) {
     ucnv_close(cnv);
     std::u16string read;
     std::string error;
-    return U_SUCCESS(status) && read_back(to, out, static_cast<std::size_t>(length), &read, &error) &&
+    return U_SUCCESS(status) &&
+           read_back(to, out, static_cast<std::size_t>(length), &read, &error) &&
            read == std::u16string(1, c);
 }
 
