@@ -4,41 +4,13 @@
 #include <unicode/ucnv.h>
 
 #include <cerrno>
-#include <string_view>
 
-#include "encodings/registry.h"
+#include "bench/codesets.h"
 
 namespace bench {
 namespace {
 
 constexpr std::size_t failed = static_cast<std::size_t>(-1);
-
-// ICU's converter of each codeset of the registry (encodings/codecs.def), by canonical name:
-// ICU's "CP949" is IBM's code page of that number, its windows-949 Microsoft's, the one meant.
-struct icu_of_codec {
-    std::string_view canonical;
-    const char* icu_name;  // "" when ICU has none
-};
-
-constexpr icu_of_codec icu_of_codecs[] = {
-#define ICV_CODEC(canonical, prefix, header, code_unit, max_bytes, characters, private_data, \
-                  fuzz_model, libc_name, python_name, icu_name, ...)                          \
-    {canonical, icu_name},
-#define ICV_TABLE(...)
-#include "encodings/codecs.def"
-#undef ICV_TABLE
-#undef ICV_CODEC
-};
-
-// The name ICU is given for one of the bench's codesets: the registry's ICU converter where
-// the registry knows the codeset, the name itself otherwise.
-std::string icu_name(const std::string& name) {
-    const icv_registry::encoding_entry* entry = icv_registry::find_encoding(name);
-    if (entry == nullptr) return name;
-    for (const icu_of_codec& c : icu_of_codecs)
-        if (c.canonical == entry->canonical) return c.icu_name;
-    return name;
-}
 
 // Which of ICU's calls a pair takes.
 enum class icu_way {
@@ -57,14 +29,6 @@ struct converter_closer {
     void operator()(UConverter* cnv) const { ucnv_close(cnv); }
 };
 using icu_converter = std::unique_ptr<UConverter, converter_closer>;
-
-// ICU has no UCS-2BE; its UTF-16BE writes and reads the same bytes for text without
-// surrogates, as the prose is, so it stands in for UCS-2BE here.
-std::string icu_converter_name(const std::string& codeset) {
-    const icv_registry::encoding_entry* entry = icv_registry::find_encoding(codeset);
-    if (entry != nullptr && std::string_view(entry->canonical) == "UCS-2BE") return "UTF-16BE";
-    return icu_name(codeset);
-}
 
 // Null with `error` set; with `question_mark`, its substitute for what it lacks is "?" (in the
 // codeset's own bytes: two of them in UTF-16).
@@ -225,6 +189,13 @@ private:
 };
 
 }  // namespace
+
+// ICU has no UCS-2BE; its UTF-16BE writes and reads the same bytes for text without
+// surrogates, as the prose is, so it stands in for UCS-2BE here.
+std::string icu_converter_name(const std::string& codeset) {
+    if (canonical_codeset(codeset) == "UCS-2BE") return "UTF-16BE";
+    return icu_name(codeset);
+}
 
 std::unique_ptr<endpoint> make_icu_endpoint(const encoding_pair& pair, std::string* error) {
     auto icu = std::make_unique<icu_endpoint>(pair);

@@ -14,6 +14,9 @@
 
 namespace bench {
 
+// The name of ICU's converter for one of the bench's codesets; empty when ICU has none.
+std::string icu_converter_name(const std::string& codeset);
+
 // A kept session writes "?" for a character the target lacks, as the other converters do,
 // rather than ICU's own substitute (0x1A); the one-shot call, a converter opened for one
 // string, keeps ICU's own. Null with `error` set when ICU knows no such converter.

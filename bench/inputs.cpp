@@ -22,6 +22,13 @@ std::u16string read_text(const std::string& data_dir, const char* name) {
     return from_ucs2le(bytes.data(), bytes.size());
 }
 
+std::u16string repeated(const std::u16string& text, std::size_t copies) {
+    std::u16string large;
+    large.reserve(text.size() * copies);
+    for (std::size_t i = 0; i < copies; ++i) large += text;
+    return large;
+}
+
 }  // namespace
 
 bench_texts::bench_texts(const std::string& data_dir)
@@ -34,13 +41,12 @@ std::vector<std::u16string> bench_texts::pieces(text_source source, std::size_t 
     switch (source) {
         case text_source::prose:
             return {prose_};
-        case text_source::large_prose: {
-            std::u16string large;
-            for (std::size_t i = 0; i < copies; ++i) large += prose_;
-            return {large};
-        }
+        case text_source::large_prose:
+            return {repeated(prose_, copies)};
         case text_source::ascii:
             return {ascii_};
+        case text_source::large_english:
+            return {repeated(ascii_, copies)};
         case text_source::alternating:
             return {alternating_};
         case text_source::unmappable:

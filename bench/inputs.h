@@ -15,6 +15,7 @@ enum class text_source {
     large_prose,    // the prose repeated to at least large_input_bytes in the case's source
                     // encoding, so that neither a conversion nor memcpy runs from the cache
     ascii,          // English prose
+    large_english,  // English prose repeated as the large prose is
     alternating,    // a KS X 1001 syllable and an ASCII letter or digit by turns
     unmappable,     // the prose with 30% of its characters ones ISO-2022-KR lacks
     prose_strings,  // short_string_count strings of short_string_characters cut from the prose
@@ -30,7 +31,7 @@ public:
     explicit bench_texts(const std::string& data_dir);
 
     // The pieces a case converts one after another: the whole text, or the strings. The large
-    // prose is `copies` of the prose.
+    // prose and the large English prose are `copies` of the prose and the English prose.
     std::vector<std::u16string> pieces(text_source source, std::size_t copies = 1) const;
 
     const std::u16string& prose() const { return prose_; }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <regex>
 #include <sstream>
 
 #include "bench/cases.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
 
     const bench_texts texts(s.data_dir);
     summary_input summary;
-    const std::vector<bench_case> cases = make_cases(texts, &summary.notes);
+    const std::vector<bench_case> cases = make_cases(texts, {s.quick, s.cases}, &summary.notes);
     std::size_t room = 0;
     for (const bench_case& c : cases) room = std::max(room, c.output_room());
     std::vector<char> out(room, '\0');  // the one output buffer of every single-threaded run
@@ -73,7 +74,9 @@ int main(int argc, char** argv) {
     print_summary(text, summary);
     std::cout << text.str();
     std::ofstream(s.out_dir + "/summary.txt") << text.str();
-    if (subject_selected(s.filter)) {
+    // The case subject is not of the case table; --cases leaves it out unless it names it.
+    if (subject_selected(s.filter) &&
+        (s.cases.empty() || std::regex_search("subject", std::regex(s.cases)))) {
         std::ostringstream subject_text;
         run_subject_case(s, subject_text);
         std::cout << subject_text.str();

@@ -33,6 +33,16 @@ settings parse_options(int argc, char** argv) {
             s.run_python = false;
         } else if (arg == "--no-memory") {
             s.run_memory = false;
+        } else if (take_option(arg, "--cases", &value)) {
+            s.cases = value;
+        } else if (arg == "--quick") {
+            s.quick = true;
+            s.run_python = false;
+            s.run_memory = false;
+            s.subject_cycles = 0;
+            s.benchmark_arguments.insert(
+                s.benchmark_arguments.begin(),
+                {"--benchmark_repetitions=1", "--benchmark_min_time=0.05"});
         } else if (take_option(arg, "--subject-way", &value)) {
             s.subject_way = value;
         } else if (take_option(arg, "--subject-cycles", &value)) {

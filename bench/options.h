@@ -10,6 +10,11 @@
 //   --subject-cycles=N  cycles of each of our ways after timing the case subject, for the
 //                       memory check (default 10000000; 0 leaves it out)
 //   --subject-way=NAME  (used by icv_bench itself) time one process's ways of the case subject
+//   --cases=REGEX       make, check and time only the cases whose keys match ("utf8_to_",
+//                       "iso2022kr"); a regular expression searched in "<pair>/<case>"
+//   --quick             a look that everything runs: each text once rather than repeated to
+//                       32 MiB, one repetition of 0.05 s, no Python, no memory, no subject
+//                       cycles (the options given win over these)
 // Every --benchmark_* option goes to Google Benchmark.
 #ifndef ICV_BENCH_OPTIONS_H
 #define ICV_BENCH_OPTIONS_H
@@ -40,6 +45,8 @@ struct settings {
     long subject_cycles = 10'000'000;
     std::vector<std::string> benchmark_arguments;  // the --benchmark_* options given
     std::string filter;                            // the --benchmark_filter given, or empty
+    std::string cases;                             // --cases, or empty: every case
+    bool quick = false;
 };
 
 settings parse_options(int argc, char** argv);

@@ -41,8 +41,8 @@ std::string write_case_list(const settings& s, const std::vector<bench_case>& ca
         }
         const std::string input = directory + "/" + stem + ".input";
         const std::string expected = directory + "/" + stem + ".expected";
-        write_file(input, p.input);
-        write_file(expected, to_ucs2le(p.expected));
+        write_file(input, p.input());
+        write_file(expected, to_ucs2le(p.expected()));
         list << c.key << '\t' << c.pair.from << '\t' << c.pair.to << '\t'
              << (c.unmappable == policy::question_mark ? "replace" : "strict") << '\t' << input
              << '\t' << expected << '\n';

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/codesets.h"
 #include "bench/icu_sessions.h"
 #include "bench/module_files.h"
 #include "icv.h"
@@ -251,13 +252,16 @@ private:
     iconv_t cd_;
 };
 
-// `to` is the name iconv_open is given: "ICV-" before it reaches our module through the bridge,
-// "//TRANSLIT" after it writes "?" for what the target lacks (the plain converter stops there).
+// The C library's names of the pair (bench/codesets.h); through the bridge the target is "ICV-"
+// and our name, which reaches our module. "//TRANSLIT" after it writes "?" for what the target
+// lacks (the plain converter stops there).
 class libc_endpoint final : public endpoint {
 public:
     libc_endpoint(const encoding_pair& pair, policy p, bool bridge)
-        : from_(pair.from),
-          to_((bridge ? "ICV-" : "") + pair.to + (p == policy::question_mark ? "//TRANSLIT" : "")) {}
+        : pair_(pair),
+          from_(bridge ? pair.from : libc_name(pair.from)),
+          to_(bridge ? "ICV-" + pair.to : libc_name(pair.to)),
+          suffix_(p == policy::question_mark ? "//TRANSLIT" : "") {}
     std::unique_ptr<session> open(std::string* error) override {
         const iconv_t cd = open_descriptor(error);
         return cd != closed ? std::make_unique<libc_session>(cd) : nullptr;
@@ -274,13 +278,21 @@ private:
     static inline const iconv_t closed = reinterpret_cast<iconv_t>(-1);
 
     iconv_t open_descriptor(std::string* error) const {
-        iconv_t cd = iconv_open(to_.c_str(), from_.c_str());
+        if (from_.empty() || to_.empty()) {
+            *error =
+                "the C library has no converter for " + (from_.empty() ? pair_.from : pair_.to);
+            errno = EINVAL;
+            return closed;
+        }
+        iconv_t cd = iconv_open((to_ + suffix_).c_str(), from_.c_str());
         if (cd == closed) *error = errno_text("iconv_open");
         return cd;
     }
 
-    std::string from_;
+    encoding_pair pair_;
+    std::string from_;  // empty: the C library has none
     std::string to_;
+    std::string suffix_;
 };
 
 // --- memcpy, the ceiling ---------------------------------------------------------------------

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <utility>
 
+#include "bench/codesets.h"
 #include "bench/figure_text.h"
 
 namespace bench {
@@ -27,6 +29,12 @@ std::string share(const cell& ours, const cell& ceiling) {
     if (ours.mbps <= 0 || ceiling.mbps <= 0) return "-";
     const double percent = 100 * ours.mbps / ceiling.mbps;
     return format(percent < 10 ? "%.2f%%" : "%.1f%%", percent);
+}
+
+// Ours as a fraction of memcpy, to three places: most pairs come to a few hundredths of it.
+std::string share_of(const cell& ours, const cell& ceiling) {
+    if (ours.mbps <= 0 || ceiling.mbps <= 0) return "-";
+    return format("%.3fx", ours.mbps / ceiling.mbps);
 }
 
 bool is_peer(implementation how) {
@@ -86,11 +94,10 @@ public:
         print_strings();
         for (const bench_case* c : cases_in(summary_table::threads)) print_threads(*c);
         print_memory();
+        print_kernel_tables();
         print_notes();
         print_warnings();
         print_load();
-        print_kernels();
-        print_other_pairs();
         out_ << std::flush;
     }
 
@@ -120,6 +127,7 @@ private:
                 x.wide = it->second.spread > wide_spread;
                 x.text = rate_text(x.mbps) + (x.wide ? "*" : "");
                 if (x.wide) note_wide(c.key + " (python)");
+                figures_.insert(c.key + " (python)");
             }
             return x;
         }
@@ -129,6 +137,7 @@ private:
             x.wide = m->spread() > wide_spread;
             x.text = rate_text(x.mbps) + (x.wide ? "*" : "");
             if (x.wide) note_wide(name);
+            figures_.insert(name);
             return x;
         }
         const auto check = input_.checks.find(name);
@@ -148,6 +157,7 @@ private:
     void print_throughput() {
         const std::vector<const bench_case*> cases = cases_in(summary_table::throughput);
         const std::vector<converter> columns = columns_of(cases);
+        if (columns.empty()) return;  // a filter left out the table's cases
         out_ << "\n=== Throughput: MB/s of input (10^6 bytes per second), best of the "
                 "repetitions; * spread over "
              << static_cast<int>(wide_spread * 100) << "% ===\n";
@@ -216,8 +226,8 @@ private:
         }
         if (cases.empty()) return;
         const piece& first = cases.front()->pieces.front();
-        out_ << "\n=== Short strings (" << first.expected.size() << " characters, "
-             << first.input.size() << " bytes of " << cases.front()->pair.from
+        out_ << "\n=== Short strings (" << first.expected().size() << " characters, "
+             << first.input().size() << " bytes of " << cases.front()->pair.from
              << " each): strings per second ===\n";
         for (const bench_case* c : cases) {
             std::string line = pad(c->key.substr(c->key.find('/') + 1), 12, false);
@@ -302,12 +312,7 @@ private:
     // The figures whose repetitions spread wide, by direction, the names after it, wrapped.
     void print_warnings() {
         if (wide_.empty()) return;
-        std::size_t figures = thread_figures_;
-        for (const bench_case* c : cases_in(summary_table::throughput)) {
-            for (const converter& conv : columns_of({c})) {
-                if (lookup(*c, conv).mbps > 0) ++figures;
-            }
-        }
+        const std::size_t figures = thread_figures_ + figures_.size();
         out_ << "\nWARNING: " << wide_.size() << " of " << figures
              << " figures come from repetitions that spread over "
              << static_cast<int>(wide_spread * 100)
@@ -346,91 +351,83 @@ private:
         out_ << line;
     }
 
-    // MB/s of input per run kernel, beside the kernel the module chose (module_direct) and
-    // memcpy.
-    void print_kernels() {
-        out_ << "\nRun kernels, MB/s of input (module_direct: the kernel chosen for this CPU)\n";
-        std::string header = "  ";
-        header += pad("case", 34, false);
-        for (const std::string& kernel : run_kernels()) header += " " + pad(kernel, 9);
-        out_ << header << " " << pad("direct", 9) << " " << pad("memcpy", 9)
-             << "  best vs memcpy\n";
-        auto cell_text = [](double v) {
-            return pad(v > 0 ? std::to_string(static_cast<long>(v)) : "-", 9);
-        };
-        for (const bench_case* c : cases_in(summary_table::throughput)) {
-            double best = 0;
-            std::string cells;
-            for (const converter& conv : c->converters) {
-                if (!conv.is_kernel()) continue;
-                const double figure = results_.best_mb(c->name_of(conv));
-                best = std::max(best, figure);
-                cells += ' ';
-                cells += cell_text(figure);
+    // One table per run kernel: every pair of the registry, ours with that kernel (the module
+    // called directly, for the pairs whose fast path is the kernels' work; through icv() for
+    // the others, whose block path uses none), the C library, ICU and memcpy, and ours against
+    // the better peer and memcpy; a pair below the ratio it should reach is marked.
+    void print_kernel_tables() {
+        std::vector<const bench_case*> rows;
+        for (const encoding_pair& pair : registry_pairs()) {
+            const std::string key = every_pair_key(pair);
+            for (const bench_case& c : *input_.cases) {
+                if (c.key == key) rows.push_back(&c);
             }
-            if (best == 0) continue;  // no kernels, or not timed in this run (a filter)
-            const converter* direct = find_converter(*c, implementation::module);
-            const converter* ceiling = find_converter(*c, implementation::memcpy);
-            const double direct_mb = direct != nullptr ? results_.best_mb(c->name_of(*direct)) : 0;
-            const double memcpy_mb =
-                ceiling != nullptr ? results_.best_mb(c->name_of(*ceiling)) : 0;
-            char line[256];
-            std::snprintf(line, sizeof line, "  %-34s%s %s %s  %.2fx\n", c->key.c_str(),
-                          cells.c_str(), cell_text(direct_mb).c_str(), cell_text(memcpy_mb).c_str(),
-                          memcpy_mb > 0 ? best / memcpy_mb : 0.0);
-            out_ << line;
         }
+        if (rows.empty()) return;
+        for (const std::string& kernel : run_kernels()) print_kernel_table(kernel, rows);
     }
 
-    // Ours through the framework against the better of the C library and ICU, and the ratio
-    // wanted; per run kernel where the pair has them.
-    void print_other_pairs() {
-        out_ << "\nThe other encodings' modules (MB/s, best of the repetitions; the same prose, "
-                "as each source):\n";
-        char line[256];
-        std::snprintf(line, sizeof line, "  %-40s %9s %9s %9s %8s %8s\n", "", "module", "libc",
-                      "ICU", "ratio", "wanted");
-        out_ << line;
-        for (const bench_case* c : cases_in(summary_table::other_pairs)) {
-            auto best = [&](implementation how) {
-                const converter* conv = find_converter(*c, how);
-                return conv != nullptr ? results_.best_mb(c->name_of(*conv)) : 0.0;
-            };
-            const double ours = best(implementation::framework);
-            const double libc = best(implementation::libc);
-            const double icu = best(implementation::icu);
-            const double other = std::max(libc, icu);
-            const double ratio = other > 0 ? ours / other : 0;
-            std::snprintf(line, sizeof line, "  %-40s %9.1f %9.1f %9.1f %7.1fx %7.1fx%s\n",
-                          c->label.c_str(), ours, libc, icu, ratio, c->wanted_ratio,
-                          ratio >= c->wanted_ratio ? "" : "  (below)");
-            out_ << line;
-            std::string kernels;
-            double best_kernel = 0;
+    void print_kernel_table(const std::string& kernel, const std::vector<const bench_case*>& rows) {
+        out_ << "\n=== Every pair with the " << kernel
+             << " kernel: MB/s of input, best of the repetitions ===\n"
+                "    ours: the module called directly with the kernel, or, marked =, through "
+                "icv() for a pair whose block path\n"
+                "    uses no kernel (the same figure in every table); peer: the better of libc "
+                "and ICU; << below the ratio wanted\n\n";
+        std::string header = pad("pair", 26, false) + pad("text", 8, false) + pad("ours", 10) +
+                             pad("libc", 9) + pad("ICU", 9) + pad("memcpy", 9) +
+                             pad("ours/peer", 11) + pad("ours/memcpy", 13) + pad("wanted", 8);
+        out_ << header << "\n" << std::string(header.size(), '-') << "\n";
+        std::vector<std::pair<double, const bench_case*>> ratios;
+        std::vector<const bench_case*> misses;
+        for (const bench_case* c : rows) {
+            const converter* own = nullptr;
+            bool has_kernels = false;
             for (const converter& conv : c->converters) {
-                if (!conv.is_kernel()) continue;
-                const double figure = results_.best_mb(c->name_of(conv));
-                best_kernel = std::max(best_kernel, figure);
-                std::snprintf(line, sizeof line, " %s %.1f", conv.kernel.c_str(), figure);
-                kernels += line;
+                has_kernels = has_kernels || conv.is_kernel();
+                if (conv.kernel == kernel) own = &conv;
             }
-            if (!kernels.empty()) {
-                out_ << "      per run kernel, the module called directly:" << kernels << "\n";
+            if (!has_kernels) own = find_converter(*c, implementation::framework);
+            auto figure = [&](const converter* conv) {
+                return conv != nullptr ? lookup(*c, *conv) : cell{0, false, "n/a"};
+            };
+            const cell ours = figure(own);
+            const cell libc = figure(find_converter(*c, implementation::libc));
+            const cell icu = figure(find_converter(*c, implementation::icu));
+            const cell ceiling = figure(find_converter(*c, implementation::memcpy));
+            if (ours.mbps <= 0 && libc.mbps <= 0 && icu.mbps <= 0) continue;  // a filter
+            const cell& peer = libc.mbps >= icu.mbps ? libc : icu;
+            const double wanted = wanted_ratio(c->pair);
+            std::string mark;
+            if (ours.mbps > 0 && peer.mbps > 0) {
+                ratios.emplace_back(ours.mbps / peer.mbps, c);
+                if (ours.mbps / peer.mbps < wanted) {
+                    mark = " <<";
+                    misses.push_back(c);
+                }
             }
-            const double memcpy_mb = best(implementation::memcpy);
-            if (memcpy_mb > 0 && best_kernel > 0) {
-                std::snprintf(line, sizeof line,
-                              "      memcpy of the input %.1f; the best kernel %.2fx of it\n",
-                              memcpy_mb, best_kernel / memcpy_mb);
-                out_ << line;
-            }
+            const std::string text = c->key.substr(c->key.find('/') + 1);
+            out_ << pad(c->pair.heading(), 26, false) << pad(text, 8, false)
+                 << pad(ours.text + (has_kernels ? " " : "="), 10) << pad(libc.text, 9)
+                 << pad(icu.text, 9) << pad(ceiling.text, 9) << pad(ratio(ours, peer), 11)
+                 << pad(share_of(ours, ceiling), 13) << pad(format("%.0fx", wanted), 8) << mark
+                 << "\n";
         }
+        if (ratios.empty()) return;
+        std::sort(ratios.begin(), ratios.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto& least = ratios.front();
+        out_ << "    " << ratios.size() << " pairs against a peer: ours / peer lowest "
+             << format("%.2fx", least.first) << " (" << least.second->pair.heading()
+             << "), median " << format("%.2fx", ratios[ratios.size() / 2].first) << "; "
+             << misses.size() << " below the ratio wanted\n";
     }
 
     std::ostream& out_;
     const summary_input& input_;
     const collecting_reporter& results_;
     std::vector<std::string> wide_;  // the names of figures spread wide, in the order met
+    std::set<std::string> figures_;  // the names of the figures printed
     std::size_t thread_figures_ = 0;
 };
 

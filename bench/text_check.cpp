@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/codesets.h"
+#include "bench/icu_sessions.h"
+
 namespace bench {
 namespace {
 
@@ -62,13 +65,14 @@ std::string to_ucs2le(const std::u16string& text) {
 
 bool read_back(const std::string& encoding, const char* data, std::size_t size,
                std::u16string* text, std::string* error) {
-    if (encoding == "UCS-2LE") {
+    if (same_codeset(encoding, "UCS-2LE")) {
         *text = from_ucs2le(data, size);
         return true;
     }
     // No byte of these encodings becomes more than one UTF-16 code unit.
     std::string out;
-    if (!libc_convert("UCS-2LE", encoding.c_str(), data, size, size * 2 + 16, &out, error)) {
+    if (!libc_convert("UCS-2LE", reference_name(encoding).c_str(), data, size, size * 2 + 16,
+                      &out, error)) {
         return false;
     }
     *text = from_ucs2le(out.data(), out.size());
@@ -78,11 +82,11 @@ bool read_back(const std::string& encoding, const char* data, std::size_t size,
 bool write_in(const std::string& encoding, const std::u16string& text, std::string* bytes,
               std::string* error) {
     const std::string ucs2le = to_ucs2le(text);
-    if (encoding == "UCS-2LE") {
+    if (same_codeset(encoding, "UCS-2LE")) {
         *bytes = ucs2le;
         return true;
     }
-    return libc_convert(encoding.c_str(), "UCS-2LE", ucs2le.data(), ucs2le.size(),
+    return libc_convert(reference_name(encoding).c_str(), "UCS-2LE", ucs2le.data(), ucs2le.size(),
                         ucs2le.size() * 4 + 4096, bytes, error);
 }
 
@@ -104,7 +108,7 @@ std::string first_difference(const std::u16string& expected, const std::u16strin
 }
 
 repertoire::repertoire(const std::string& encoding) : held_(0x10000, false) {
-    iconv_t cd = iconv_open(encoding.c_str(), "UCS-2LE");
+    iconv_t cd = iconv_open(reference_name(encoding).c_str(), "UCS-2LE");
     if (cd == reinterpret_cast<iconv_t>(-1)) return;
     for (uint32_t c = 0; c <= 0xFFFF; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF) continue;
@@ -189,23 +193,59 @@ std::u16string icu_form::apply(const std::u16string& text) const {
     return out;
 }
 
+namespace {
+
+// Whether ICU's converter to `to` writes the character as the reference reads it back, rather
+// than as its substitute "?".
+bool icu_writes(const std::string& to, char16_t c) {
+    if (same_codeset(to, "UCS-2LE")) return true;  // ICU's own UTF-16 in memory
+    const std::string name = icu_converter_name(to);
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* cnv = name.empty() ? nullptr : ucnv_open(name.c_str(), &status);
+    if (cnv == nullptr || U_FAILURE(status)) return false;
+    static const UChar question[] = {u'?'};
+    ucnv_setSubstString(cnv, question, 1, &status);
+    char out[16];
+    const UChar in[] = {static_cast<UChar>(c)};
+    const int32_t length = ucnv_fromUChars(cnv, out, sizeof out, in, 1, &status);
+    ucnv_close(cnv);
+    std::u16string read;
+    std::string error;
+    return U_SUCCESS(status) &&
+           read_back(to, out, static_cast<std::size_t>(length), &read, &error) &&
+           read == std::u16string(1, c);
+}
+
+}  // namespace
+
+std::u16string icu_form::substituted(const std::u16string& text) const {
+    std::u16string out(text);
+    for (char16_t& c : out) {
+        if (map_[c] != c) c = u'?';
+    }
+    return out;
+}
+
 icu_form::view icu_form::for_pair(const std::string& from, const std::string& to,
                                   const std::u16string& text) const {
     view v;
     const std::u16string theirs = apply(text);
     if (theirs == text) return v;
-    if (from == iso2022kr) {
-        v.expected = theirs;
+    std::string error;
+    if (same_codeset(from, iso2022kr)) {
+        // ICU writes its form back as the same cells of ISO-2022-KR, as itself where the
+        // target holds it, and as its substitute where it does not (EUC-KR, CP949).
+        if (same_codeset(to, iso2022kr)) return v;
+        std::vector<char16_t> written_as(map_);
+        for (auto [ours, icu] : differences_) written_as[ours] = icu_writes(to, icu) ? icu : u'?';
+        v.expected = text;
+        for (char16_t& c : v.expected) c = written_as[c];
         return v;
     }
-    if (to != iso2022kr) return v;
-    std::string error;
+    if (!same_codeset(to, iso2022kr)) return v;
     if (write_in(from, theirs, &v.input, &error)) return v;
     v.input.clear();
-    v.expected = text;
-    for (char16_t& c : v.expected) {
-        if (map_[c] != c) c = u'?';
-    }
+    v.expected = substituted(text);
     return v;
 }
 

@@ -59,7 +59,9 @@ public:
     //    UTF-8): that form, which reads back as the text;
     //  - writing it from one that does not (EUC-KR, which ICU reads as the C library does):
     //    the text itself, of which the cells ICU reads otherwise become its substitute "?";
-    //  - reading ISO-2022-KR: the text in ICU's form.
+    //  - reading ISO-2022-KR: the text in ICU's form where the target holds it (the forms of
+    //    Unicode), the text where it is ISO-2022-KR again, and the text with "?" for those
+    //    cells where the target lacks ICU's form (EUC-KR, CP949).
     struct view {
         std::string input;
         std::u16string expected;
@@ -68,6 +70,9 @@ public:
                   const std::u16string& text) const;
 
 private:
+    // The text with "?" for each character ICU reads otherwise.
+    std::u16string substituted(const std::u16string& text) const;
+
     std::vector<char16_t> map_;
     std::vector<std::pair<char16_t, char16_t>> differences_;
 };
