@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The two commands that do everything on a fresh clone:
 #   make demo   configure, build, convert the bundled sample and show the result
 #   make test   configure, build and run every test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A converter called in a case's shape (bench/converters.h, call_shape): what stays open for the
 // whole run, and the conversion of one piece of input. The checks and the timed loops both go
 // through it, so that what is checked is what is timed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "bench/cases.h"
 
 #include <algorithm>
@@ -17,6 +18,9 @@ constexpr implementation_set every_converter =
 constexpr implementation_set ordinary_apis = set_of(implementation::framework) |
                                             set_of(implementation::libc) |
                                             set_of(implementation::icu);
+// And memcpy of a buffer of the input's size, the ceiling.
+constexpr implementation_set ordinary_apis_and_memcpy =
+    ordinary_apis | set_of(implementation::memcpy);
 constexpr bool with_kernels = true;
 constexpr bool without_kernels = false;
 
@@ -80,16 +84,43 @@ const case_row case_rows[] = {
      summary_table::throughput, 0, nullptr},
     // The other encodings: the same prose, as the C library writes it in each source.
     {"UTF-8", "ISO-2022-KR", "prose", "UTF-8 Korean prose to ISO-2022-KR",
-     text_source::large_prose, policy::lossless, call_shape::whole,
-     ordinary_apis | set_of(implementation::memcpy), with_kernels,
-     summary_table::other_pairs, 3.0, nullptr},
-    {"EUC-KR", "ISO-2022-KR", "prose", "EUC-KR Korean prose to ISO-2022-KR", text_source::prose,
-     policy::lossless, call_shape::whole, ordinary_apis, without_kernels,
-     summary_table::other_pairs, 5.0, nullptr},
+     text_source::large_prose, policy::lossless, call_shape::whole, ordinary_apis_and_memcpy,
+     with_kernels, summary_table::other_pairs, 3.0, nullptr},
+    {"EUC-KR", "ISO-2022-KR", "prose", "EUC-KR Korean prose to ISO-2022-KR",
+     text_source::large_prose, policy::lossless, call_shape::whole, ordinary_apis_and_memcpy,
+     with_kernels, summary_table::other_pairs, 5.0, nullptr},
     {"ISO-2022-KR", "UTF-8", "prose", "ISO-2022-KR Korean prose to UTF-8",
-     text_source::large_prose, policy::lossless, call_shape::whole,
-     ordinary_apis | set_of(implementation::memcpy), with_kernels,
-     summary_table::other_pairs, 2.0, nullptr},
+     text_source::large_prose, policy::lossless, call_shape::whole, ordinary_apis_and_memcpy,
+     with_kernels, summary_table::other_pairs, 2.0, nullptr},
+    // The pairs whose fast paths are the kernels' directions between EUC-KR and ISO-2022-KR,
+    // and the UCS-2LE pair's kernels in the other byte orders.
+    {"CP949", "ISO-2022-KR", "prose", "CP949 Korean prose to ISO-2022-KR",
+     text_source::large_prose, policy::lossless, call_shape::whole, ordinary_apis_and_memcpy,
+     with_kernels, summary_table::other_pairs, 5.0, nullptr},
+    {"ISO-2022-KR", "EUC-KR", "prose", "ISO-2022-KR Korean prose to EUC-KR",
+     text_source::large_prose, policy::lossless, call_shape::whole, ordinary_apis_and_memcpy,
+     with_kernels, summary_table::other_pairs, 5.0, nullptr},
+    {"ISO-2022-KR", "CP949", "prose", "ISO-2022-KR Korean prose to CP949",
+     text_source::large_prose, policy::lossless, call_shape::whole, ordinary_apis_and_memcpy,
+     with_kernels, summary_table::other_pairs, 5.0, nullptr},
+    {"UTF-16LE", "ISO-2022-KR", "prose", "UTF-16LE Korean prose to ISO-2022-KR",
+     text_source::large_prose, policy::lossless, call_shape::whole, ordinary_apis_and_memcpy,
+     with_kernels, summary_table::other_pairs, 5.0, nullptr},
+    {"UTF-16BE", "ISO-2022-KR", "prose", "UTF-16BE Korean prose to ISO-2022-KR",
+     text_source::large_prose, policy::lossless, call_shape::whole, ordinary_apis_and_memcpy,
+     with_kernels, summary_table::other_pairs, 5.0, nullptr},
+    {"UCS-2BE", "ISO-2022-KR", "prose", "UCS-2BE Korean prose to ISO-2022-KR",
+     text_source::large_prose, policy::lossless, call_shape::whole, ordinary_apis_and_memcpy,
+     with_kernels, summary_table::other_pairs, 5.0, nullptr},
+    {"ISO-2022-KR", "UTF-16LE", "prose", "ISO-2022-KR Korean prose to UTF-16LE",
+     text_source::large_prose, policy::lossless, call_shape::whole, ordinary_apis_and_memcpy,
+     with_kernels, summary_table::other_pairs, 5.0, nullptr},
+    {"ISO-2022-KR", "UTF-16BE", "prose", "ISO-2022-KR Korean prose to UTF-16BE",
+     text_source::large_prose, policy::lossless, call_shape::whole, ordinary_apis_and_memcpy,
+     with_kernels, summary_table::other_pairs, 5.0, nullptr},
+    {"ISO-2022-KR", "UCS-2BE", "prose", "ISO-2022-KR Korean prose to UCS-2BE",
+     text_source::large_prose, policy::lossless, call_shape::whole, ordinary_apis_and_memcpy,
+     with_kernels, summary_table::other_pairs, 5.0, nullptr},
     // Pairs without ISO-2022-KR, through the block path; ICU has no JOHAB.
     {"CP949", "UTF-8", "prose", "CP949 Korean prose to UTF-8", text_source::large_prose,
      policy::lossless, call_shape::whole, ordinary_apis, without_kernels,
@@ -103,16 +134,6 @@ const case_row case_rows[] = {
     {"JOHAB", "UTF-8", "prose", "JOHAB Korean prose to UTF-8", text_source::large_prose,
      policy::lossless, call_shape::whole, ordinary_apis, without_kernels,
      summary_table::other_pairs, 3.0, nullptr},
-    // Pairs with ISO-2022-KR that have no fast path of their own.
-    {"CP949", "ISO-2022-KR", "prose", "CP949 Korean prose to ISO-2022-KR", text_source::prose,
-     policy::lossless, call_shape::whole, ordinary_apis, without_kernels,
-     summary_table::other_pairs, 0, nullptr},
-    {"ISO-2022-KR", "CP949", "prose", "ISO-2022-KR Korean prose to CP949", text_source::prose,
-     policy::lossless, call_shape::whole, ordinary_apis, without_kernels,
-     summary_table::other_pairs, 0, nullptr},
-    {"UTF-16LE", "ISO-2022-KR", "prose", "UTF-16LE Korean prose to ISO-2022-KR",
-     text_source::prose, policy::lossless, call_shape::whole, ordinary_apis, without_kernels,
-     summary_table::other_pairs, 0, nullptr},
 };
 
 // What the output of the text must read back as under the policy; for transliteration, which
@@ -128,6 +149,15 @@ std::u16string expected_text(const std::u16string& text, const encoding_pair& pa
             return replaced_by_hex(text, repertoire(pair.to));
     }
     return text;
+}
+
+// How many copies of the prose the large prose takes to be large_input_bytes in `encoding` at
+// least (as the C library writes it there); 1 for the other texts.
+std::size_t copies_of_prose(const bench_texts& texts, text_source text, const std::string& encoding) {
+    if (text != text_source::large_prose) return 1;
+    std::string bytes, error;
+    if (!write_in(encoding, texts.prose(), &bytes, &error) || bytes.empty()) return 1;
+    return (large_input_bytes + bytes.size() - 1) / bytes.size();
 }
 
 // The row's converters that have its policy and shape.
@@ -192,7 +222,8 @@ std::vector<bench_case> make_cases(const bench_texts& texts, std::vector<std::st
             continue;
         }
         std::string error;
-        for (const std::u16string& text : texts.pieces(row.text)) {
+        for (const std::u16string& text :
+             texts.pieces(row.text, copies_of_prose(texts, row.text, c.pair.from))) {
             piece p;
             if (!write_in(c.pair.from, text, &p.input, &error)) break;
             const icu_form::view theirs = icu.for_pair(c.pair.from, c.pair.to, text);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The cases of the bench, as a table (cases.cpp): each a pair of encodings, an input, a policy
 // for the characters the target lacks, a call shape, and the implementations that time it,
 // less those that lack the policy or the shape. Every case times the converters of its pair

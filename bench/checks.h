@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Before anything is timed, every converter of every case converts the case's input once, as
 // it will be timed, and its output is read back with the reference decoder and compared with
 // the text expected. A converter whose output differs is not timed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The converters the bench compares, as a table: an implementation (ours through the framework,
 // our module called directly, the C library's iconv, the C library through our gconv bridge,
 // ICU, Python's codecs, memcpy), a pair of encodings, and for our module the run kernel put in

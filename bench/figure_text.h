@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // How the bench writes its figures: MB/s to about three significant figures, counts with k
 // and M, columns padded.
 #ifndef ICV_BENCH_FIGURE_TEXT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "bench/icu_sessions.h"
 
 #include <unicode/ucnv.h>
@@ -57,9 +58,18 @@ struct converter_closer {
 };
 using icu_converter = std::unique_ptr<UConverter, converter_closer>;
 
-// Null with `error` set; with `question_mark`, its substitute for what it lacks is "?".
+// ICU has no UCS-2BE; its UTF-16BE writes and reads the same bytes for text without
+// surrogates, as the prose is, so it stands in for UCS-2BE here.
+std::string icu_converter_name(const std::string& codeset) {
+    const icv_registry::encoding_entry* entry = icv_registry::find_encoding(codeset);
+    if (entry != nullptr && std::string_view(entry->canonical) == "UCS-2BE") return "UTF-16BE";
+    return icu_name(codeset);
+}
+
+// Null with `error` set; with `question_mark`, its substitute for what it lacks is "?" (in the
+// codeset's own bytes: two of them in UTF-16).
 icu_converter open_icu(const std::string& codeset, bool question_mark, std::string* error) {
-    const std::string name = icu_name(codeset);
+    const std::string name = icu_converter_name(codeset);
     if (name.empty()) {
         *error = "ICU has no converter for " + codeset;
         return nullptr;
@@ -70,9 +80,10 @@ icu_converter open_icu(const std::string& codeset, bool question_mark, std::stri
         *error = "ucnv_open(" + name + "): " + u_errorName(status);
         return nullptr;
     }
-    if (question_mark) ucnv_setSubstChars(cnv.get(), "?", 1, &status);
+    static const UChar question[] = {u'?'};
+    if (question_mark) ucnv_setSubstString(cnv.get(), question, 1, &status);
     if (U_FAILURE(status)) {
-        *error = std::string("ucnv_setSubstChars: ") + u_errorName(status);
+        *error = std::string("ucnv_setSubstString: ") + u_errorName(status);
         return nullptr;
     }
     return cnv;

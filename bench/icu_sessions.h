@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // ICU behind the bench's session interface (bench/sessions.h). ICU's Unicode side is UTF-16 in
 // memory, which for the bench's text (no surrogates, a little-endian machine) is UCS-2LE: a pair
 // from or to UCS-2LE is one ICU converter fed or filled with that buffer as it is; a pair of two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The peak memory of icvconv on a long input: the text is written into a pipe as icvconv reads
 // it, never stored, and icvconv's peak resident set size (VmHWM) is read from /proc.
 #ifndef ICV_BENCH_ICVCONV_MEMORY_H

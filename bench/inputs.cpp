@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "bench/inputs.h"
 
 #include <cstdio>
@@ -29,13 +30,13 @@ bench_texts::bench_texts(const std::string& data_dir)
       alternating_(read_text(data_dir, "alternating")),
       unmappable_(read_text(data_dir, "unmappable")) {}
 
-std::vector<std::u16string> bench_texts::pieces(text_source source) const {
+std::vector<std::u16string> bench_texts::pieces(text_source source, std::size_t copies) const {
     switch (source) {
         case text_source::prose:
             return {prose_};
         case text_source::large_prose: {
-            std::u16string large = prose_;
-            while (large.size() * 2 < large_input_bytes) large += prose_;
+            std::u16string large;
+            for (std::size_t i = 0; i < copies; ++i) large += prose_;
             return {large};
         }
         case text_source::ascii:

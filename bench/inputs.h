@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The texts the cases convert: the files gen_bench_text wrote at build time (bench/text/), and
 // what the cases make of them.
 #ifndef ICV_BENCH_INPUTS_H
@@ -11,8 +12,8 @@ namespace bench {
 
 enum class text_source {
     prose,          // Korean prose, about 4 million characters
-    large_prose,    // the prose repeated to at least large_input_bytes of UCS-2LE, so that
-                    // neither a conversion nor memcpy runs from the cache
+    large_prose,    // the prose repeated to at least large_input_bytes in the case's source
+                    // encoding, so that neither a conversion nor memcpy runs from the cache
     ascii,          // English prose
     alternating,    // a KS X 1001 syllable and an ASCII letter or digit by turns
     unmappable,     // the prose with 30% of its characters ones ISO-2022-KR lacks
@@ -28,8 +29,9 @@ public:
     // Reads DIR/prose.ucs2le and the others; ends the program when one is missing.
     explicit bench_texts(const std::string& data_dir);
 
-    // The pieces a case converts one after another: the whole text, or the strings.
-    std::vector<std::u16string> pieces(text_source source) const;
+    // The pieces a case converts one after another: the whole text, or the strings. The large
+    // prose is `copies` of the prose.
+    std::vector<std::u16string> pieces(text_source source, std::size_t copies = 1) const;
 
     const std::u16string& prose() const { return prose_; }
 

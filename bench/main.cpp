@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icv_bench: the throughput of our modules beside the C library's iconv, ICU, Python's codecs
 // and memcpy, on the same inputs and output buffers (bench/README.md). Its stages, in order:
 // the cases, the checks, Python's codecs, the Python package, icvconv's memory, the timing, the

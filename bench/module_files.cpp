@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "bench/module_files.h"
 
 #include <sys/stat.h>
@@ -35,6 +36,25 @@ loaded_module::~loaded_module() {
     if (handle_ != nullptr) dlclose(handle_);
 }
 
+namespace {
+
+// The kernel the modules choose for this CPU, as the first copy with kernel selection loaded
+// finds it (make_module_endpoint selects none before that).
+const std::string& own_kernel(int (*select_kernel)(const char*, const char**)) {
+    static const std::string name = [select_kernel] {
+        const char* in_use = nullptr;
+        select_kernel(nullptr, &in_use);
+        return std::string(in_use != nullptr ? in_use : "");
+    }();
+    return name;
+}
+
+}  // namespace
+
+void loaded_module::select_own_kernel() const {
+    if (select_kernel_ != nullptr) select_kernel_(own_kernel(select_kernel_).c_str(), nullptr);
+}
+
 bool loaded_module::load(const std::string& path, std::string* error) {
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
@@ -44,6 +64,7 @@ bool loaded_module::load(const std::string& path, std::string* error) {
     icv_module_bind(handle_, &entries_);
     select_kernel_ = reinterpret_cast<int (*)(const char*, const char**)>(
         dlsym(handle_, "_icv_select_kernel"));
+    if (select_kernel_ != nullptr) own_kernel(select_kernel_);
     if (entries_.open == nullptr || entries_.iconv == nullptr || entries_.close == nullptr ||
         entries_.iconvctl == nullptr || entries_.iconvstr == nullptr) {
         *error = path + ": an entry point is missing";

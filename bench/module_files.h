@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Where the bench finds the module files of a pair and how it loads one: the only file of the
 // bench that knows the build's layout of modules and calls dlopen.
 #ifndef ICV_BENCH_MODULE_FILES_H
@@ -41,6 +42,11 @@ public:
     int select_kernel(const char* name) const {
         return select_kernel_ != nullptr ? select_kernel_(name, nullptr) : -1;
     }
+
+    // Puts back the kernel the modules choose for this CPU. The kernel in use is the codec
+    // library's, shared by every module of the process, the framework's own included: a
+    // kernel put in use for one converter would stay in use for the others.
+    void select_own_kernel() const;
 
 private:
     void* handle_ = nullptr;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icv_bench's command line. Its own options:
 //   --data-dir=DIR      the generated inputs (default: the build's bench/data)
 //   --out-dir=DIR       results.json, python.json, memory.json, summary.txt (default: the

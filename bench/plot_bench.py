@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Draws the benchmark's throughput per case and converter as an SVG bar chart.
 
     python3 bench/plot_bench.py [RESULTS.json] [-o bench/throughput.svg]

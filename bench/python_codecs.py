@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Python's codecs on the benchmark's cases, for reference.
 
 icv_bench (make bench) runs this script after its checks and before its timing, and puts the

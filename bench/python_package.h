@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The Python package icv against Python's own codecs, in a process of their own:
 // bench/python_package.py, run with the package of this build on PYTHONPATH and the
 // interpreter the package was built for, times str.encode, bytes.decode, a TextIOWrapper

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """The package icv's codecs against Python's own, on the bench's Korean prose.
 
 icv_bench (make bench) runs this script after bench/python_codecs.py, with the package of its

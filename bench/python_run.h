@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Python's codecs, the converter that runs in a process of its own: bench/python_codecs.py
 // times the cases whose converters include it, on the very input the others read, and checks
 // that its output, read back by Python, is the text expected.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Running one of the bench's Python scripts: its command line, and its output read line by
 // line, the lines that carry figures handed back and the others passed on to the bench's own.
 #ifndef ICV_BENCH_PYTHON_SCRIPT_H

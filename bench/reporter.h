@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Google Benchmark's reporter for the bench: it keeps every repetition's figures for the
 // summary and prints one line per benchmark as it finishes (the best of the repetitions, the
 // median and the spread) instead of one per repetition.

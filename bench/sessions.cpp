@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "bench/sessions.h"
 
 #include <iconv.h>
@@ -139,9 +140,13 @@ public:
     ~module_session() override { module_.entries().close(cd_); }
     std::size_t call(const char** in, std::size_t* in_left, char** out,
                      std::size_t* out_left) override {
-        // Every kernel converter shares the one loaded copy: its own kernel goes first.
-        if (kernel_ != nullptr) module_.select_kernel(kernel_);
-        return module_.entries().iconv(cd_, in, in_left, out, out_left);
+        // Every kernel converter shares the one kernel in use: its own goes first, and the
+        // modules' own choice back after it, for the converters that take that.
+        if (kernel_ == nullptr) return module_.entries().iconv(cd_, in, in_left, out, out_left);
+        module_.select_kernel(kernel_);
+        const std::size_t result = module_.entries().iconv(cd_, in, in_left, out, out_left);
+        module_.select_own_kernel();
+        return result;
     }
 
 private:
@@ -226,6 +231,7 @@ std::unique_ptr<endpoint> make_module_endpoint(const converter& c, policy p, std
                                    : "no kernel " + c.kernel + " in " + path;
             return nullptr;
         }
+        module->select_own_kernel();  // each call puts the kernel in use (module_session)
     }
     return std::make_unique<module_endpoint>(std::move(module), p, c.kernel);
 }

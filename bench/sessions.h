@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Every implementation behind one interface: a session is one open descriptor, called as
 // iconv(3) is, whatever the implementation underneath (the framework's icv, the module's
 // _icv_iconv, the C library's iconv, ICU's converters, memcpy); an endpoint opens sessions of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "bench/subject_case.h"
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The case `subject`: one mail subject of 36 characters in UCS-2LE, converted with a fresh
 // descriptor for every string, in every way an application can reach our module, beside the C
 // library and ICU. Each way is timed in a process of its own (icv_bench runs itself once per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The summary the bench prints at the end and keeps in summary.txt: the throughput table (case
 // by converter, and our ratios), short strings, threads, icvconv's memory, the notes and the
 // figures to take with care, the run kernels, and the modules of the other encodings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the bench checks before it times anything: that a converter's output reads back as the
 // text expected. Output is read back with the C library's converter, the reference; bytes are
 // not compared, since converters may place designators and shifts differently.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The timed runs: one Google Benchmark per case and converter that passed its check, each
 // converting the case's pieces in the case's call shape, over and over.
 #ifndef ICV_BENCH_TIMING_H

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Every generated file of the source tree, written again from its inputs:
 #
 #   cmake --build --preset dev --target regenerate

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The build's reading of the registry of codecs, encodings/codecs.def, and the rule that makes
 # the pairs from it. After include(), for every codec of the registry, by canonical name:
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # cmake -DDIRECTORY=<dir> -P check_sha256sums.cmake
 #
 # Checks <dir>/SHA256SUMS (the format of sha256sum: "<hash>  <file>" per line): every file it

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Cross build for 64-bit ARM Linux with Debian's toolchain (g++-aarch64-linux-gnu); the programs
 # it makes run on this machine under qemu-user (qemu-aarch64), which takes the target's C
 # library and loader from the cross sysroot. Libraries and packages are looked up in the

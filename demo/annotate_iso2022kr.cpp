@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Shows a person what the conversion did: the sizes, and the ISO-2022-KR bytes line by line
 // with the designator, shift-out and shift-in marked and double-byte codes in hexadecimal.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Compares a UCS-2LE text with what came back from ISO-2022-KR, character by character, and
 // says what differs.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // ASCII (ANSI X3.4-1968, US-ASCII): each character one byte 0x00..0x7F. The internal code is
 // the byte, which is also the code point.
 //

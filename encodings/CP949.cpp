@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "encodings/CP949.h"
 
 #include "encodings/double_byte_blocks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // CP949 (Unified Hangul Code): EUC-KR (encodings/EUC-KR.h) and the 8,822 modern Hangul
 // syllables KS X 1001 lacks, as two bytes with lead 0x81..0xC6 and a trail byte outside the
 // KS X 1001 range (encodings/cp949_tables.h). With them every one of the 11,172 syllables has

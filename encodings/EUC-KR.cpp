@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "encodings/EUC-KR.h"
 
 #include "encodings/double_byte_blocks.h"

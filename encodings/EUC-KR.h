@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // EUC-KR: ASCII as single bytes and KS X 1001 in GR, each character two bytes 0xA1..0xFE (its
 // 7-bit code with the high bit set in both bytes). The repertoire is that of the ISO-2022-KR
 // codec (encodings/ksx1001.h): KS X 1001:1998, the user-defined rows 0xC9 and 0xFE, the five

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "encodings/ISO2022-KR.h"
 
 #include "generic_iconv/block_codec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // ISO-2022-KR (RFC 1557) over KS X 1001:1998 (encodings/ksx1001.h).
 //
 // The writer emits ASCII as single bytes while shifted in, and KS X 1001 characters as their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // JOHAB, the combinational code of KS X 1001 (its annex 3): ASCII as single bytes, and two-byte
 // codes of two kinds.
 // - Hangul, lead bytes 0x84..0xD3: the 16 bits 1 iiiii mmmmm fffff hold the initial consonant,

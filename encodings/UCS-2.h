@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // UCS-2 little-endian (UCS-2LE) and big-endian (UCS-2BE): each character one 16-bit code unit
 // of the Basic Multilingual Plane, low byte first or high byte first. The internal code is the
 // code unit, which is also the code point.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "encodings/UTF-16.h"
 
 #include "encodings/unicode_blocks.h"

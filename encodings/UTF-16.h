@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // UTF-16 (RFC 2781) in three forms: UTF-16LE and UTF-16BE, of a fixed byte order, and UTF-16,
 // whose reader takes the byte order from a mark; and UCS-2, which reads and writes as UTF-16
 // does within the Basic Multilingual Plane. The internal code is the code point.

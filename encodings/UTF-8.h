@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // UTF-8 (RFC 3629, the Unicode Standard's Table 3-7 of well-formed byte sequences). The
 // internal code is the code point.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The block functions (generic_iconv/block_codec.h) of the double-byte codecs whose single
 // bytes are ASCII, EUC-KR, CP949 and JOHAB. Each reads and writes through two direct tables
 // derived at compile time from the same lookups as its read_char and ucs4_to_inc (their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Helpers shared by the codecs.
 #ifndef ICV_ENCODINGS_ENCODING_COMMON_H
 #define ICV_ENCODINGS_ENCODING_COMMON_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // JOHAB's codes as arithmetic, with no table but the field values of encodings/johab_tables.h:
 // the Hangul codes from their three 5-bit fields, and the KS X 1001 rows two to a lead byte,
 // both ways. The codec (encodings/JOHAB.h, where the code is described) builds on them, and so

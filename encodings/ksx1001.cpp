@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The direct indexes of KS X 1001 (encodings/ksx1001.h), made at compile time.
 #include "encodings/ksx1001.h"
 

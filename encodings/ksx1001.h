@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The repertoire of the ISO-2022-KR codec: KS X 1001:1998, the Hangul syllables of Unicode 1.1
 // (U+3400..U+3D2D) as aliases of the modern ones, five extra syllables at the end of row 0xC9,
 // and the user-defined rows 0xC9 and 0xFE mapped to U+F700..U+F7BB.

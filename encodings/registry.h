@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The registry of encodings as the framework reads it: every encoding it knows by name, one
 // entry each, made from encodings/codecs.def. An entry holds the canonical name (the one module
 // files "FROM%TO.so" use), the aliases users type, the names other converters give it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Private data shared by the Unicode codecs: which byte order the stream uses and whether a
 // byte-order mark is still to be written. One 32-bit word; only bits 0..11 carry state.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Pieces of the block functions (generic_iconv/block_codec.h) that the Unicode codecs share:
 // when their private data lets a block begin and what a block leaves in it, and text in 16-bit
 // units, read and written in a byte order.

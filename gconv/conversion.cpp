@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What a call asks for, and the dispatch to the step's direction.
 #include "gconv/conversion.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // One call's conversion through a lent engine descriptor: what the call asks for (from the
 // suffixes of iconv_open), and the two directions, which convert between glibc's buffers and
 // the module and stop where glibc's own converters would stop.

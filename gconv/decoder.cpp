@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // ISO-2022-KR -> INTERNAL: the module writes UCS-2 code units into a staging buffer on the
 // stack, sized to what glibc's buffer can take, and each unit becomes one INTERNAL character.
 #include <gconv.h>

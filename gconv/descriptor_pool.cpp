@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The pool grows to as many descriptors as calls ever ran at once; they stay until the bridge
 // is unloaded.
 #include "gconv/descriptor_pool.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The engine descriptors lent to calls. glibc runs gconv_init and gconv_end at every
 // iconv_open and iconv_close of a program that opens a descriptor per string, so the
 // descriptors cannot belong to a step: one pool serves the whole process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // INTERNAL -> ISO-2022-KR: glibc's characters become UCS-2 code units staged on the stack, and
 // the module writes the ISO-2022-KR straight into glibc's buffer.
 #include <gconv.h>

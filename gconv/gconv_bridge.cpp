@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A conversion step of the GNU C library's iconv (the gconv interface of <gconv.h>) over one of
 // our modules. Built twice, once with each module source: with UCS-2LE%ISO2022-KR it is the
 // step INTERNAL -> ICV-ISO-2022-KR//, with ISO2022-KR%UCS-2LE the step ICV-ISO-2022-KR// ->

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Finding the next step's function, and the table that keeps what was found for the whole
 // process.
 #include "gconv/next_step.h"

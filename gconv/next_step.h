@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The conversion function of the step after ours in glibc's chain. glibc keeps the function
 // pointers of steps loaded from files mangled, so a step that is not the last must find the
 // next step's function on its own before it can call it.

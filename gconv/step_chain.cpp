@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The rounds of a step that is not the last, and the end of the stream along the chain.
 #include "gconv/step_chain.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A step's place in glibc's chain: a step that is not the last converts into its own buffer
 // and calls the next step with what it wrote; the end of the stream is passed along.
 #ifndef ICV_GCONV_STEP_CHAIN_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The two sides of a bridge step: glibc's INTERNAL characters (UCS-4 in host byte order) on
 // one, our module's UCS-2LE code units on the other, and which way the step converts. The
 // bridge is built once with each module source; the module's descriptors say which it is.

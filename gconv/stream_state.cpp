@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The stream state's words: the codecs pack and unpack their own fields; the bridge only says
 // which side of the engine descriptor holds which codec.
 #include "gconv/stream_state.h"

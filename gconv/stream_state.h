@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A stream's state between calls, kept in the mbstate_t of glibc's step data: each descriptor
 // has its own, zero at iconv_open, and nothing is called at iconv_close, so the state lives
 // there and the engine descriptors that do the work can be lent out per call.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A codec's block functions: how the block path (generic_iconv/block_path.h) reads a stretch of
 // the codec's text into code points, and writes code points as the codec's text, many at a
 // time, with exactly the bytes, the counts and the private state that the codec's read_char and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The block path: the run converter of every pair without a fast path of its own. Consulted by
 // the loop before each character, as any run converter is, it has the source codec read a
 // block of clean characters into code points and the target codec write them, block after

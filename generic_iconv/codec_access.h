@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // How the conversion loop reaches the codecs: through the two encoding descriptors, testing
 // optional slots before each call. The loop (generic_iconv/conversion.h) is a template over
 // this access type, and the access type over where the descriptors come from:

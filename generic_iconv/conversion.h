@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The conversion call, written once as a template over how it reaches the codecs (see
 // generic_iconv/codec_access.h for the access type's functions).
 //

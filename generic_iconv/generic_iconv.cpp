@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The engine's exported functions, over any pair of encoding descriptors, as every module has
 // them: the conversion loop over the descriptors' slots is the codec library's, one for all
 // modules (modules/codec_library.h).

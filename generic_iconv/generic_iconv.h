@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The generic conversion engine: the per-descriptor state, the record through which the engine
 // reaches a codec, and the behaviour flags.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "generic_iconv/iconv_common_impl.h"
 
 #include <cerrno>

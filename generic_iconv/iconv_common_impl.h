@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The entry points through which an iconv framework drives a module (their types and names are
 // those of module_interface/icv_module.h, checked in iconv_common_impl.cpp). Each module
 // source defines _icv_open, which names its codec pair; everything else is module-independent.

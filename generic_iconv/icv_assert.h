@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Assertions for programming errors, never for input. They stay on in every build: a report
 // names the expression, the source ("generic_iconv/generic_iconv"), the line and the function,
 // then the process aborts.

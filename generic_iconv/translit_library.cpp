@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Compiled into each module on its own, so that a build can give its modules another path.
 //
 // A module opens the library of the tree it was loaded from, read from the module's own file

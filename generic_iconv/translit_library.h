@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Where the engine looks for the transliteration library, and the library as this module loads
 // it: once per process, at the first open, kept until the module itself is unloaded. The place
 // is fixed when the module is built and, for an installed module, by where it was installed;

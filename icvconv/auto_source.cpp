@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "auto_source.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icvconv -f auto: detects the codeset of the inputs, then converts from it as -f would.
 #ifndef ICV_ICVCONV_AUTO_SOURCE_H
 #define ICV_ICVCONV_AUTO_SOURCE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The count of characters in the warning, for a source whose characters differ in size: the
 // module counts input bytes converted non-identically, so each stretch that held some is
 // converted again on a descriptor of its own, of the same conversion and flags, one character

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Converting input again one character per call, to see what each character became and which
 // ones the module counted as converted non-identically: the report's lines (loss_report.cpp),
 // its columns (line_position.cpp), its illegal input (report_watcher.cpp) and the character

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // How icvconv names a character of the input in its messages and its report: "U+B584" for a
 // UCS-2LE code unit, whose value is the code point; the bytes in hexadecimal ("1B 24") for any
 // other source, whose bytes only the module knows how to read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The command line of icvconv, parsed into what to do.
 #ifndef ICV_ICVCONV_COMMAND_LINE_H
 #define ICV_ICVCONV_COMMAND_LINE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // How the conversion of an input ended: what the messages and the exit status are made from.
 #ifndef ICV_ICVCONV_CONVERSION_OUTCOME_H
 #define ICV_ICVCONV_CONVERSION_OUTCOME_H

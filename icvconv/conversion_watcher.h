@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What watches the stream converter's calls (stream_converter.h) and the jobs done beside
 // them: the probe of --unmappable=stop (loss_probe.h), the character count of the warning
 // (character_counter.h) and the report (report_watcher.h). The converter runs the plain

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icvconv -f FROM -t TO [-o OUTFILE] [FILE...]: the conversion run, from opening the conversion
 // to the exit status.
 #ifndef ICV_ICVCONV_CONVERT_COMMAND_H

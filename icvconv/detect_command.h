@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icvconv --detect: one line per input on standard output, "FILE: CODESET" or
 // "FILE: CODESET (confidence N%)", from its first 64 KiB (all of it with --whole).
 #ifndef ICV_ICVCONV_DETECT_COMMAND_H

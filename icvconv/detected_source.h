@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Which codeset icvconv -f auto converts from, given what detection found in each input.
 #ifndef ICV_ICVCONV_DETECTED_SOURCE_H
 #define ICV_ICVCONV_DETECTED_SOURCE_H

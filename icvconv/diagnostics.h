@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What icvconv says on standard error, and the exit statuses that go with it.
 #ifndef ICV_ICVCONV_DIAGNOSTICS_H
 #define ICV_ICVCONV_DIAGNOSTICS_H

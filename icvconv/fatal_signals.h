@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Temporary files that must not outlive the process (the output's and the report's): when
 // SIGINT, SIGTERM, SIGHUP or SIGPIPE ends icvconv while one exists, the handler removes it and
 // dies of the same signal, so that the exit status still tells the signal. Signals that icvconv was started with ignored

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Which file a path names: whether two arguments name the same file, so that a file the run
 // writes (the -o file, the report) is never one it reads, and which file creating a path
 // makes, so that a symbolic link that names no file stays a link.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The codeset of one input, found by the framework's detection (icv_detect) from its first
 // 64 KiB, or from all of it, read in blocks so that memory stays the same whatever its size.
 #ifndef ICV_ICVCONV_INPUT_DETECTION_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Standard input read again from its start after detection has read its first bytes, when it
 // cannot be rewound (a pipe, a terminal): from then on file descriptor 0 is a pipe that a thread
 // fills with the bytes already read and then with the rest of the original input, as it comes.

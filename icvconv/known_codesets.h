@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The codeset names the framework knows, for telling a user which name of a conversion that
 // cannot be opened is unknown: the canonical names and aliases of its registry of encodings,
 // and the names of the conversions its module directories offer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Line and column of a byte offset in one input, for the report; both start at 1.
 //
 // Lines end at the source's line feed: the value 0x0A in a code unit (or in two or four bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The codeset of the user's locale, which -f and -t stand for when left out, as they do for
 // iconv(1).
 #ifndef ICV_ICVCONV_LOCALE_CODESET_H

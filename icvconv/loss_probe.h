@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Stopping at the first character the target lacks (--unmappable=stop). The module has no
 // such policy; it counts such characters in a call's result and goes on. So a second
 // descriptor with the same flags, the probe, converts every block first into output that is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The report of --report and --verbose: one line for every character that did not come out as
 // itself, with its input, byte offset, line and column, the character and what became of it:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icvconv: converts files between codesets through the icv framework.
 #include <cerrno>
 #include <csignal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The name a user probably meant: the nearest of a list of names to one that is in none of
 // them, for "did you mean ...?". Names are compared without regard to ASCII case and with '-'
 // and '_' left out, so that "iso2022_kr", "ISO-2022-KR" and "ISO2022KR" are the same name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Turns bytes of the target codeset back into text for the report ("?", "NI--E9NI--00", "e"),
 // through the framework: UCS-2LE is read directly, any other target through a conversion from
 // it to UCS-2LE when one can be opened. Bytes it cannot read are shown in hexadecimal.

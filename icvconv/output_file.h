@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Where the converted bytes go: standard output or the file of -o, written with write(2) so
 // that nothing is held back in a library buffer and every error is seen where it happens.
 //

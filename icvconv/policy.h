@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The policies a user picks on the command line for trouble in the text, and how they become
 // the behaviour flags of the conversion.
 #ifndef ICV_ICVCONV_POLICY_H

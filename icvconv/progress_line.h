@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A progress line on standard error for large inputs, when standard error is a terminal:
 // "icvconv: big.txt: 412 MiB (38%)", rewritten in place a few times a second and cleared at
 // the end, so that it never stays among the messages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Where exactly a conversion refused its input.
 //
 // When icv() fails with EILSEQ, or with EINVAL at the end of the input, *inbuf stands at the

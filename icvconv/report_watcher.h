@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What feeds the report (loss_report.h) from the stream converter's calls: the blocks for its
 // line count, the calls that counted characters the target lacks, and where the conversion
 // stopped. Illegal input the module converts under a policy without counting it, so while

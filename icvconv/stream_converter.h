@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The streaming conversion: input read in fixed blocks, converted into a fixed output buffer
 // that is written out as it fills, so memory stays constant whatever the size of the input.
 // One converter serves all inputs of a run. Each input is a stream of its own, read from its

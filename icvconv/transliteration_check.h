@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Whether --unmappable=translit (or //TRANSLIT) can do anything: the module loads the
 // transliteration library when a descriptor is opened, from a path fixed when the module is
 // built (the CMake cache variable ICV_TRANSLIT_LIBRARY, which the tool is built with too).

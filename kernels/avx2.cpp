@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The AVX2 kernel: blocks of 16 code units (kernels/avx2_encode.cpp, UCS-2LE to ISO-2022-KR) and
 // of 64 bytes (kernels/avx2_decode.cpp, back), classified by compares and movemasks, laid out
 // by byte shuffles looked up by their masks, with the characters looked up by ordinary loads

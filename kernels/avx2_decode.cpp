@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The AVX2 kernel from ISO-2022-KR to UCS-2LE: blocks of 64 bytes, without a branch per
 // character and without a gather.
 //
@@ -80,6 +81,7 @@ ICV_AVX2_STEP void put_widened(const unsigned char* in, scratch_block& scratch) 
 
 // Writes the code units of a regular block's characters; the bytes written, 0 when a pair
 // has no character (nothing is written then).
+template <unit_order Order>
 ICV_AVX2_STEP size_t put_characters(const unsigned char* in, const block_shape& shape,
                                     scratch_block& scratch, tail_keeper& tail,
                                     unsigned char* out) {
@@ -100,7 +102,7 @@ ICV_AVX2_STEP size_t put_characters(const unsigned char* in, const block_shape& 
     for (unsigned k = 0; k < decode_block / 16; ++k) {
         const auto keep_low = static_cast<unsigned>(characters & 0xFF);
         const auto keep_high = static_cast<unsigned>((characters >> 8) & 0xFF);
-        out += 2 * put_kept_lanes(units[k], keep_low, keep_high, out);
+        out += 2 * put_kept_lanes(in_order<Order>(units[k]), keep_low, keep_high, out);
         characters >>= 16;
     }
     return written;
@@ -108,27 +110,32 @@ ICV_AVX2_STEP size_t put_characters(const unsigned char* in, const block_shape& 
 
 // The 32 pairs from `in` (a block of pairs only), written; false, with nothing written, when
 // one of them has no character.
+template <unit_order Order>
 ICV_AVX2_STEP bool put_pairs_only(const unsigned char* in, unsigned char* out) {
     const uint16_t* const table = iso2022kr_ucs2le_pair.code_point;
-    const __m256i code_points[2] = {sixteen_entries(table, in), sixteen_entries(table, in + 32)};
+    // Pairs are looked up by their first byte as the low one, in either order of the output.
+    const __m256i code_points[2] = {sixteen_entries<unit_order::little>(table, in),
+                                    sixteen_entries<unit_order::little>(table, in + 32)};
     const __m256i missing =
         _mm256_or_si256(_mm256_cmpeq_epi16(code_points[0], _mm256_setzero_si256()),
                         _mm256_cmpeq_epi16(code_points[1], _mm256_setzero_si256()));
     if (!_mm256_testz_si256(missing, missing)) return false;
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), code_points[0]);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), code_points[1]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), in_order<Order>(code_points[0]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), in_order<Order>(code_points[1]));
     return true;
 }
 
 // Plain ASCII while shifted in, as long as the blocks are: the bytes widened. The first block is
 // known to be one.
+template <unit_order Order>
 ICV_AVX2_STEP void put_ascii_blocks(decode_progress& p, const unsigned char* in_last,
                                     const unsigned char* out_last) {
     for (;;) {
         for (unsigned k = 0; k < decode_block; k += 16)
             _mm256_storeu_si256(
                 reinterpret_cast<__m256i*>(p.out + 2 * k),
-                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p.in + k))));
+                in_order<Order>(_mm256_cvtepu8_epi16(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.in + k)))));
         p.in += decode_block;
         p.out += 2 * decode_block;
         if (p.in > in_last || p.out > out_last) break;
@@ -141,6 +148,7 @@ ICV_AVX2_STEP void put_ascii_blocks(decode_progress& p, const unsigned char* in_
 
 // Whole blocks while they are regular and hold enough characters, and the input and the room
 // reach; plain ASCII a shorter way.
+template <unit_order Order>
 ICV_AVX2_STEP void decode_blocks(decode_cursor& c) {
     decode_progress progress(c);
     tail_keeper tail;
@@ -150,7 +158,7 @@ ICV_AVX2_STEP void decode_blocks(decode_cursor& c) {
     while (progress.in <= in_last && progress.out <= out_last) {
         const block_classes b = classify(progress.in);
         if (b.plain == ~uint64_t{0} && (progress.mode | progress.carry) == 0) {
-            put_ascii_blocks(progress, in_last, out_last);
+            put_ascii_blocks<Order>(progress, in_last, out_last);
             tail.exact_block();
             continue;
         }
@@ -159,13 +167,14 @@ ICV_AVX2_STEP void decode_blocks(decode_cursor& c) {
         if ((b.so | b.si) == 0 && progress.mode == 1) {
             // Shifted out throughout: 32 pairs, from the first byte or, when it ends a pair of the
             // block before, from the second.
-            if (!put_pairs_only(progress.in + progress.carry, progress.out)) break;
+            if (!put_pairs_only<Order>(progress.in + progress.carry, progress.out)) break;
             tail.exact_block();
             progress.took(shape, decode_block);  // 32 code units
             continue;
         }
         if (!shape.regular || _mm_popcnt_u64(shape.characters) < fewest_characters) break;
-        const size_t written = put_characters(progress.in, shape, scratch, tail, progress.out);
+        const size_t written =
+            put_characters<Order>(progress.in, shape, scratch, tail, progress.out);
         if (written == 0) break;
         progress.took(shape, written);
     }
@@ -173,19 +182,25 @@ ICV_AVX2_STEP void decode_blocks(decode_cursor& c) {
     progress.leave(c);
 }
 
-}  // namespace
-
-ICV_AVX2 decode_result avx2_decode(const decode_job& job) {
+template <unit_order Order>
+ICV_AVX2 decode_result decode_in(const decode_job& job) {
     if (job.len < decode_block_reach || job.room < block_room) return decode_scalar(job);
     decode_cursor c(job);
     for (;;) {
-        decode_blocks(c);
+        decode_blocks<Order>(c);
         // A block the vectors left, or the last bytes.
-        if (!decode_scalar_until(c, stretch_end(c.in, c.in_end, decode_block), job.in) ||
+        if (!decode_scalar_until<Order>(c, stretch_end(c.in, c.in_end, decode_block), job.in) ||
             c.in == c.in_end)
             break;
     }
     return c.result(job);
+}
+
+}  // namespace
+
+decode_result avx2_decode(const decode_job& job) {
+    return job.order == unit_order::big ? decode_in<unit_order::big>(job)
+                                        : decode_in<unit_order::little>(job);
 }
 
 }  // namespace icv::kernels

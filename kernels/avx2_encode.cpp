@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The AVX2 kernel from UCS-2LE to ISO-2022-KR: blocks of 16 code units, without a branch per
 // character and without a gather (slow on most CPUs with AVX2, slower still since the microcode
 // fix for Gather Data Sampling).
@@ -67,6 +68,7 @@ struct block_writer : encode_progress {
 
     // Plain ASCII while shifted in, as long as the blocks are: the units' low bytes. The first
     // block is known to be one; then two at a time.
+    template <unit_order Order>
     ICV_AVX2_STEP void put_ascii_blocks(const encode_cursor& c, __m256i units) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                          _mm_packus_epi16(_mm256_castsi256_si128(units),
@@ -76,8 +78,8 @@ struct block_writer : encode_progress {
         const __m256i not_ascii = _mm256_set1_epi16(static_cast<short>(0xFF80));
         while (static_cast<size_t>(c.in_end - in) >= 4 * block_units &&
                static_cast<size_t>(c.out_end - out) >= 2 * block_units) {
-            const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
-            const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32));
+            const __m256i first = load_units<Order>(in);
+            const __m256i second = load_units<Order>(in + 32);
             // 0x01..0x7F: no bit above the low seven, and not 0.
             const __m256i nul = _mm256_cmpeq_epi16(_mm256_min_epu16(first, second),
                                                    _mm256_setzero_si256());
@@ -141,8 +143,9 @@ struct block_writer : encode_progress {
 
     // The block at `in`, of which `ascii` (in lanes and in bits) are ASCII but NUL; false, with
     // nothing written, when it takes a decision that the scalar steps make.
+    template <unit_order Order>
     ICV_AVX2_STEP bool put(const encode_cursor& c, __m256i ascii_lanes, unsigned ascii) {
-        __m256i codes = sixteen_entries(ucs2le_iso2022kr_run_code.code, in);
+        __m256i codes = sixteen_entries<Order>(ucs2le_iso2022kr_run_code.code, in);
         // 0 (the unit ends the run) and RUN_UNMAPPABLE are the only codes whose kind the unit
         // does not tell.
         const __m256i ends = _mm256_cmpeq_epi16(codes, _mm256_setzero_si256());
@@ -186,41 +189,48 @@ struct block_writer : encode_progress {
 };
 
 // Blocks while they take no decision and the room holds their longest output.
+template <unit_order Order>
 ICV_AVX2_STEP void encode_blocks(encode_cursor& c) {
     const __m256i one = _mm256_set1_epi16(1);
     const __m256i last_ascii = _mm256_set1_epi16(0x7E);
     block_writer w(c);
     while (static_cast<size_t>(c.in_end - w.in) >= 2 * block_units &&
            static_cast<size_t>(c.out_end - w.out) >= block_room) {
-        const __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.in));
+        const __m256i units = load_units<Order>(w.in);
         // 0x01..0x7F: units - 1 at most 0x7E (NUL wraps around).
         const __m256i low = _mm256_sub_epi16(units, one);
         const __m256i ascii_lanes = _mm256_cmpeq_epi16(_mm256_min_epu16(low, last_ascii), low);
         const unsigned ascii = lane_bits(ascii_lanes);
         if (ascii == 0xFFFF && w.shift == 0) {
-            w.put_ascii_blocks(c, units);
+            w.put_ascii_blocks<Order>(c, units);
             continue;
         }
-        if (!w.put(c, ascii_lanes, ascii)) break;
+        if (!w.put<Order>(c, ascii_lanes, ascii)) break;
     }
     w.tail.restore(w.out);
     w.leave(c);
 }
 
-}  // namespace
-
-ICV_AVX2 encode_result avx2_encode(const encode_job& job) {
+template <unit_order Order>
+ICV_AVX2 encode_result encode_in(const encode_job& job) {
     // Too short for one block: no vector state to set up.
     if (job.units < block_units || job.room < block_room) return encode_scalar(job);
     encode_cursor c(job);
     for (;;) {
-        encode_blocks(c);
+        encode_blocks<Order>(c);
         // A block the vectors left, or the last units.
-        if (!encode_scalar_until(c, stretch_end(c.in, c.in_end, 2 * block_units)) ||
+        if (!encode_scalar_until<Order>(c, stretch_end(c.in, c.in_end, 2 * block_units)) ||
             c.in == c.in_end)
             break;
     }
     return c.result(job);
+}
+
+}  // namespace
+
+encode_result avx2_encode(const encode_job& job) {
+    return job.order == unit_order::big ? encode_in<unit_order::big>(job)
+                                        : encode_in<unit_order::little>(job);
 }
 
 }  // namespace icv::kernels

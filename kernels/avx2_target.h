@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the parts of the AVX2 kernel share (kernels/avx2_encode.cpp, kernels/avx2_decode.cpp and
 // the UTF-8 reader kernels/avx2_utf8.cpp): the instruction sets their functions are compiled for,
 // the lookups of a direct index into vector lanes without a gather, and the way they write a
@@ -55,12 +56,33 @@ ICV_AVX2_STEP __m256i rows(const uint8_t* low, const uint8_t* high) {
         _mm_load_si128(reinterpret_cast<const __m128i*>(high)), 1);
 }
 
-// The entries of a direct index (kernels/run_tables.h) for the eight 16-bit words at `in`,
-// little-endian, each loaded straight into its lane by an insert with a memory operand: no
+// The 16-bit lanes of `units` with their two bytes in `Order`, or back: code units loaded from a
+// job's buffer become numbers, numbers become what a store writes into it.
+template <unit_order Order>
+ICV_AVX2_STEP __m256i in_order(__m256i units) {
+    if constexpr (Order == unit_order::big)
+        return _mm256_shuffle_epi8(units, _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10,
+                                                           13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7,
+                                                           6, 9, 8, 11, 10, 13, 12, 15, 14));
+    return units;
+}
+
+// The 32 bytes from `in` as 16 code units in `Order`.
+template <unit_order Order>
+ICV_AVX2_STEP __m256i load_units(const unsigned char* in) {
+    return in_order<Order>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
+}
+
+// The entries of a direct index (kernels/run_tables.h) for the eight 16-bit words at `in`, their
+// bytes in `Order`, each loaded straight into its lane by an insert with a memory operand: no
 // general register holds it. The first load takes the entry after the word's too, which the
 // table's padding keeps inside and the next insert replaces.
+template <unit_order Order>
 ICV_AVX2_STEP __m128i eight_entries(const uint16_t* table, const unsigned char* in) {
-    const auto word = [in](unsigned k) { return in[2 * k] | (unsigned{in[2 * k + 1]} << 8); };
+    const auto word = [in](unsigned k) {
+        return Order == unit_order::little ? in[2 * k] | (unsigned{in[2 * k + 1]} << 8)
+                                           : (unsigned{in[2 * k]} << 8) | in[2 * k + 1];
+    };
     __m128i entries = _mm_loadu_si32(table + word(0));
     entries = _mm_insert_epi16(entries, table[word(1)], 1);
     entries = _mm_insert_epi16(entries, table[word(2)], 2);
@@ -72,9 +94,10 @@ ICV_AVX2_STEP __m128i eight_entries(const uint16_t* table, const unsigned char* 
 }
 
 // The same for the 16 words at `in`, in the 16-bit lanes of a vector.
+template <unit_order Order>
 ICV_AVX2_STEP __m256i sixteen_entries(const uint16_t* table, const unsigned char* in) {
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(eight_entries(table, in)),
-                                   eight_entries(table, in + 16), 1);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(eight_entries<Order>(table, in)),
+                                   eight_entries<Order>(table, in + 16), 1);
 }
 
 // Writes the 16-bit lanes of `lanes` that `keep` has, packed, from `out`: lanes 0..7 of each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The AVX2 UTF-8 reader: 32 bytes at a time without a branch per sequence. Compares and
 // movemasks tell a block's lead and continuation bytes apart; the block is well formed when each
 // continuation byte stands where a lead byte before it expects one, and every sequence is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The AVX-512 kernel (with VBMI, VBMI2 and BITALG): blocks of 64 code units or 64 bytes at
 // once, in both directions, without a branch per character: kernels/avx512_encode.cpp from
 // UCS-2LE to ISO-2022-KR, kernels/avx512_decode.cpp back, over what kernels/avx512_target.h

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The blocks of the AVX-512 kernel from ISO-2022-KR (kernels/avx512_decode.cpp, to UCS-2LE, and
 // kernels/avx512_utf8_decode.cpp, to UTF-8): a 64-byte block's SO, SI and plain bytes found by
 // compares, and the code points of its pairs, looked up one by one into vector registers (a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The blocks of the AVX-512 kernel from UCS-2LE to ISO-2022-KR (kernels/avx512_encode.cpp):
 // 64 code units at once, without a branch per character. A Hangul syllable's code follows from
 // its rank among the syllables KS X 1001 has (they are in Unicode order), counted in a bitmap
@@ -153,6 +154,7 @@ ICV_AVX512_STEP __m512i as_vector(uint64_t word) {
 }
 
 // Puts the direct index's codes of the `looked_up` units into `b`.
+template <unit_order Order>
 ICV_AVX512_STEP void look_up(block_codes& b, __m512i low, __m512i high,
                                     __mmask64 looked_up, const unsigned char* in) {
     const uint16_t* const table = ucs2le_iso2022kr_run_code.code;
@@ -164,7 +166,7 @@ ICV_AVX512_STEP void look_up(block_codes& b, __m512i low, __m512i high,
         _mm512_store_si512(codes + 32, b.high);
         for (uint64_t m = looked_up; m != 0; m &= m - 1) {
             const unsigned i = static_cast<unsigned>(_tzcnt_u64(m));
-            codes[i] = table[unit_at(in + 2 * i)];
+            codes[i] = table[unit_at<Order>(in + 2 * i)];
         }
         b.low = _mm512_load_si512(codes);
         b.high = _mm512_load_si512(codes + 32);
@@ -272,18 +274,19 @@ struct encode_block {
 };
 
 // A whole block, or a half block (the first 32 units, the codes of the others 0).
+template <unit_order Order>
 ICV_AVX512_STEP encode_block read_block(const unsigned char* in, bool whole) {
     const __m512i one = _mm512_set1_epi16(1);
     const __m512i ascii_span = _mm512_set1_epi16(0x7F);
-    const __m512i low = _mm512_loadu_si512(in);
-    const __m512i high = whole ? _mm512_loadu_si512(in + 64) : _mm512_set1_epi16(' ');
+    const __m512i low = load_units<Order>(in);
+    const __m512i high = whole ? load_units<Order>(in + 64) : _mm512_set1_epi16(' ');
     // 0x01..0x7F: units - 1 below 0x7F (NUL wraps around).
     const __mmask64 ascii = _mm512_kunpackd(
         _mm512_cmplt_epu16_mask(_mm512_sub_epi16(high, one), ascii_span),
         _mm512_cmplt_epu16_mask(_mm512_sub_epi16(low, one), ascii_span));
     encode_block b{codes_of(low, high, ascii), ascii};
     // The few the bitmap leaves (Hanja, symbols, what ends the run).
-    if (ascii != ~uint64_t{0}) look_up(b.codes, low, high, b.codes.looked_up, in);
+    if (ascii != ~uint64_t{0}) look_up<Order>(b.codes, low, high, b.codes.looked_up, in);
     if (!whole) b.codes.high = _mm512_setzero_si512();
     return b;
 }
@@ -293,12 +296,13 @@ struct block_writer : encode_progress {
     using encode_progress::encode_progress;
 
     // Plain ASCII while shifted in, as long as the blocks are: the units' low bytes.
+    template <unit_order Order>
     ICV_AVX512_STEP void put_ascii_blocks(const encode_cursor& c) {
         const __m512i one = _mm512_set1_epi16(1);
         const __m512i ascii_span = _mm512_set1_epi16(0x7F);
         do {
-            const __m512i low = _mm512_loadu_si512(in);
-            const __m512i high = _mm512_loadu_si512(in + 64);
+            const __m512i low = load_units<Order>(in);
+            const __m512i high = load_units<Order>(in + 64);
             if ((_mm512_cmplt_epu16_mask(_mm512_sub_epi16(low, one), ascii_span) &
                  _mm512_cmplt_epu16_mask(_mm512_sub_epi16(high, one), ascii_span)) !=
                 0xFFFFFFFF)
@@ -363,21 +367,22 @@ struct block_writer : encode_progress {
 // Whole blocks (and, with `half_blocks`, a half block at the end) while they take no decision
 // and the room holds their longest output. Each whole block is read while the one before it is
 // written: reading is a long chain of permutes, and the two chains overlap.
+template <unit_order Order>
 ICV_AVX512_STEP void encode_blocks(encode_cursor& c, bool half_blocks = true) {
     block_writer w(c);
     const auto units_left = [&] { return static_cast<size_t>(c.in_end - w.in) / 2; };
     const auto room = [&] { return static_cast<size_t>(c.out_end - w.out); };
     if (units_left() >= 2 * encode_block_units) {
-        encode_block current = read_block(w.in, true);
+        encode_block current = read_block<Order>(w.in, true);
         while (units_left() >= 2 * encode_block_units && room() >= encode_block_room) {
             if (current.ascii == ~uint64_t{0} && w.shift == 0) {
                 // This block and the plain ASCII blocks after it, in a loop of their own.
-                w.put_ascii_blocks(c);
+                w.put_ascii_blocks<Order>(c);
                 if (units_left() < encode_block_units) break;
-                current = read_block(w.in, true);
+                current = read_block<Order>(w.in, true);
                 continue;
             }
-            const encode_block next = read_block(w.in + 2 * encode_block_units, true);
+            const encode_block next = read_block<Order>(w.in + 2 * encode_block_units, true);
             if (!w.put(current, encode_block_units, c)) {
                 w.leave(c);
                 return;
@@ -393,21 +398,22 @@ ICV_AVX512_STEP void encode_blocks(encode_cursor& c, bool half_blocks = true) {
                        room() < half_block_room))
             break;
         const size_t count = whole ? encode_block_units : half_block_units;
-        if (!w.put(read_block(w.in, whole), count, c)) break;
+        if (!w.put(read_block<Order>(w.in, whole), count, c)) break;
     }
     w.leave(c);
 }
 
 // Blocks, and the scalar steps where they stop, to the end of the units or of the run.
+template <unit_order Order>
 ICV_AVX512_STEP void encode_units(encode_cursor& c) {
     for (;;) {
-        encode_blocks(c);
+        encode_blocks<Order>(c);
         // A block the vectors left, or the last units.
         const unsigned char* const stop =
             static_cast<size_t>(c.in_end - c.in) > 2 * encode_block_units
                 ? c.in + 2 * encode_block_units
                 : c.in_end;
-        if (!encode_scalar_until(c, stop) || c.in == c.in_end) break;
+        if (!encode_scalar_until<Order>(c, stop) || c.in == c.in_end) break;
     }
 }
 

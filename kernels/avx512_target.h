@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the two halves of the AVX-512 kernel share (kernels/avx512_encode.cpp,
 // kernels/avx512_decode.cpp): the instruction sets their functions are compiled for, and the
 // count of a mask's bits. Included by those two files only: everything here runs on a CPU
@@ -32,6 +33,20 @@ namespace icv::kernels {
 
 // The number of set bits of a mask.
 ICV_AVX512_STEP size_t bits_in(uint64_t mask) { return static_cast<size_t>(_mm_popcnt_u64(mask)); }
+
+// The 16-bit lanes of `units` with their two bytes in `Order`, or back: code units loaded from a
+// job's buffer become numbers, numbers become what a store writes into it.
+template <unit_order Order>
+ICV_AVX512_STEP __m512i in_order(__m512i units) {
+    if constexpr (Order == unit_order::big) return _mm512_shldi_epi16(units, units, 8);
+    return units;
+}
+
+// The 64 bytes from `in` as 32 code units in `Order`.
+template <unit_order Order>
+ICV_AVX512_STEP __m512i load_units(const unsigned char* in) {
+    return in_order<Order>(_mm512_loadu_si512(in));
+}
 
 // The two directions, for avx512_kernel (kernels/avx512.cpp).
 encode_result avx512_encode(const encode_job& job);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The AVX-512 kernel from ISO-2022-KR to UTF-8 (kernels/utf8_directions.h), in one pass: the
 // blocks of 64 bytes of the decode to UCS-2LE (kernels/avx512_decode_blocks.h), each written
 // as UTF-8 straight from its registers. Every byte of a block has two bytes of output in a

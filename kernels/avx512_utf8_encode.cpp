@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The AVX-512 kernel from UTF-8 to ISO-2022-KR (kernels/utf8_directions.h), in one pass: the
 // input is read 64 bytes at a time into UCS-2 code units held in a buffer of the first-level
 // cache, a chunk at a time, and the units are written as the UCS-2LE pair's blocks write them
@@ -220,7 +221,7 @@ ICV_AVX512_STEP const unsigned char* back_over_sequences(const unsigned char* st
 size_t replaced_bytes_of(const unsigned char* from, const unsigned char* to) {
     size_t bytes = 0;
     for (; from != to; from += 2) {
-        const uint32_t unit = unit_at(from);
+        const uint32_t unit = unit_at<unit_order::little>(from);
         if (ucs2le_iso2022kr_run_code.code[unit] == RUN_UNMAPPABLE) bytes += unit < 0x800 ? 2 : 3;
     }
     return bytes;
@@ -252,11 +253,11 @@ ICV_AVX512 utf8_encode_result avx512_utf8_encode(const utf8_encode_job& job) {
         // Whole blocks while more chunks may follow. All of the units after the last chunk,
         // where a whole block is left (the room or the run ends in it), and after the first
         // chunk, so that a run that ends early ends there.
-        encode_blocks(c, false);
+        encode_blocks<unit_order::little>(c, false);
         const bool ends = reading.last || reading.units == 0;
         const bool all = ends || chunk == first_chunk ||
                          static_cast<size_t>(c.in_end - c.in) / 2 >= encode_block_units;
-        if (all) encode_units(c);
+        if (all) encode_units<unit_order::little>(c);
         const size_t done = static_cast<size_t>(c.in - units) / 2;
         if (c.replaced != 0) replaced_bytes += replaced_bytes_of(units, c.in);
         out = c.out;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The lines of kernels/kernels.def this build has: the kernels of every architecture and those
 // of the one it is built for, each as ICV_BUILT_KERNEL(name, cpu_flags), which the includer
 // defines. Included like the table itself, once per expansion, so without an include guard.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the CPU and the operating system answered about the instruction sets, from which each
 // kernel tells whether it runs here (kernel::runs_on). On x86_64 the CPU is asked with cpuid
 // directly, three questions only; on aarch64 the operating system's AT_HWCAP answers. Neither

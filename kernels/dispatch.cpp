@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Which implementation runs: the best this CPU and operating system support (the last of
 // kernels/kernels.def whose runs_on says so), chosen once, at the first conversion long enough
 // for a vector kernel to matter; select() replaces it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The KS X 1001 Hangul syllables, 2,350 of the 11,172 in U+AC00..U+D7A3, have their codes in
 // Unicode order, 94 to a row from 0x3021 on: a syllable's code follows from its rank among them.
 // Per group of 32 syllables these tables hold the code the group's syllables count on from and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The NEON kernel (Advanced SIMD of 64-bit ARM): blocks of eight code units from UCS-2LE to
 // ISO-2022-KR (kernels/neon_encode.cpp) and 64-byte blocks back (kernels/neon_decode.cpp),
 // plain ASCII in whole vectors either way, over what kernels/neon_target.h gives

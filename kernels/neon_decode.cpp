@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The NEON kernel from ISO-2022-KR to UCS-2LE: plain ASCII thirty-two bytes at a time while
 // shifted in, and mixed text in blocks of 64 bytes whose masks of SO, SI and plain bytes, made
 // sixteen bytes at a time, tell where the characters and pairs are (kernels/scalar_steps.h);
@@ -40,6 +41,7 @@ block_classes classify(const unsigned char* in) {
 
 // Plain ASCII while shifted in, thirty-two bytes at a time, worked on in locals, which stay in
 // registers.
+template <unit_order Order>
 void take_ascii(decode_cursor& c, const unsigned char* start) {
     const uint8x16_t zero = vdupq_n_u8(0);
     const unsigned char* in = c.in;
@@ -49,10 +51,10 @@ void take_ascii(decode_cursor& c, const unsigned char* start) {
         const uint8x16_t high = vld1q_u8(in + 16);
         if (vminvq_u8(vandq_u8(classes_of(low).plain, classes_of(high).plain)) == 0) break;
         // Each byte and a zero after it: the code unit, little-endian.
-        vst1q_u8(out, vzip1q_u8(low, zero));
-        vst1q_u8(out + 16, vzip2q_u8(low, zero));
-        vst1q_u8(out + 32, vzip1q_u8(high, zero));
-        vst1q_u8(out + 48, vzip2q_u8(high, zero));
+        vst1q_u8(out, in_order<Order>(vzip1q_u8(low, zero)));
+        vst1q_u8(out + 16, in_order<Order>(vzip2q_u8(low, zero)));
+        vst1q_u8(out + 32, in_order<Order>(vzip1q_u8(high, zero)));
+        vst1q_u8(out + 48, in_order<Order>(vzip2q_u8(high, zero)));
         in += 32;
         out += 64;
     }
@@ -63,7 +65,11 @@ void take_ascii(decode_cursor& c, const unsigned char* start) {
 
 decode_result neon_decode(const decode_job& job) {
     if (job.len < 32 || job.room < 64) return decode_scalar(job);  // too short for a block
-    return decode_ascii_and_blocks(job, scalar_stretch, take_ascii, classify);
+    return job.order == unit_order::big
+               ? decode_ascii_and_blocks<unit_order::big>(job, scalar_stretch,
+                                                          take_ascii<unit_order::big>, classify)
+               : decode_ascii_and_blocks<unit_order::little>(
+                     job, scalar_stretch, take_ascii<unit_order::little>, classify);
 }
 
 }  // namespace icv::kernels

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The NEON kernel from UCS-2LE to ISO-2022-KR: plain ASCII sixteen code units at a time while
 // shifted in, and mixed text in blocks of eight without a branch per character. NEON has no
 // gather: a block's eight run codes are looked up one by one into the lanes of a vector, where
@@ -82,20 +83,21 @@ inline size_t put_half_block(unsigned char* out, const uint8x16x2_t& bytes,
 }
 
 // The run codes of the block's eight units, each looked up in the direct index.
-template <int... lane>
+template <unit_order Order, int... lane>
 uint16x8_t run_codes(const unsigned char* in, std::integer_sequence<int, lane...>) {
     const uint16_t* const table = ucs2le_iso2022kr_run_code.code;
     uint16x8_t codes = vdupq_n_u16(0);
-    ((codes = vsetq_lane_u16(table[unit_at(in + 2 * lane)], codes, lane)), ...);
+    ((codes = vsetq_lane_u16(table[unit_at<Order>(in + 2 * lane)], codes, lane)), ...);
     return codes;
 }
 
 // Plain ASCII (0x01..0x7F) while shifted in, sixteen units at a time.
+template <unit_order Order>
 void encode_ascii(encode_cursor& c) {
     const uint16x8_t one = vdupq_n_u16(1);
     while (c.shift == 0 && c.in_end - c.in >= 32 && c.out_end - c.out >= 16) {
-        const uint16x8_t low = vreinterpretq_u16_u8(vld1q_u8(c.in));
-        const uint16x8_t high = vreinterpretq_u16_u8(vld1q_u8(c.in + 16));
+        const uint16x8_t low = vreinterpretq_u16_u8(in_order<Order>(vld1q_u8(c.in)));
+        const uint16x8_t high = vreinterpretq_u16_u8(in_order<Order>(vld1q_u8(c.in + 16)));
         // unit - 1 below 0x7F; NUL wraps to 0xFFFF and fails too.
         if (vmaxvq_u16(vmaxq_u16(vsubq_u16(low, one), vsubq_u16(high, one))) >= 0x7F) break;
         vst1q_u8(c.out, vcombine_u8(vmovn_u16(low), vmovn_u16(high)));
@@ -107,6 +109,7 @@ void encode_ascii(encode_cursor& c) {
 
 // Blocks of eight units that take no decision of the loop, while the room holds their longest
 // output.
+template <unit_order Order>
 void encode_mixed_blocks(encode_cursor& c) {
     const uint16x8_t unmappable = vdupq_n_u16(RUN_UNMAPPABLE);
     const uint16x8_t question_mark = vdupq_n_u16(RUN_QUESTION_MARK);
@@ -116,7 +119,7 @@ void encode_mixed_blocks(encode_cursor& c) {
     auto& [in, out, shift, shift_before_last, replaced] = progress;
     while (static_cast<size_t>(c.in_end - in) >= 2 * block_units &&
            static_cast<size_t>(c.out_end - out) >= block_room) {
-        uint16x8_t codes = run_codes(in, std::make_integer_sequence<int, block_units>{});
+        uint16x8_t codes = run_codes<Order>(in, std::make_integer_sequence<int, block_units>{});
         if (vminvq_u16(codes) == 0) break;
         const uint16x8_t lacking = vceqq_u16(codes, unmappable);
         const unsigned lacking_bits = bits_of(lacking);
@@ -144,19 +147,25 @@ void encode_mixed_blocks(encode_cursor& c) {
     progress.leave(c);
 }
 
-}  // namespace
-
-encode_result neon_encode(const encode_job& job) {
+template <unit_order Order>
+encode_result encode_in(const encode_job& job) {
     if (job.units < 2 * block_units || job.room < 2 * block_units) return encode_scalar(job);
     encode_cursor c(job);
     for (;;) {
-        encode_ascii(c);
-        encode_mixed_blocks(c);
+        encode_ascii<Order>(c);
+        encode_mixed_blocks<Order>(c);
         // A block the vectors left, or the last units.
         const unsigned char* const stop = stretch_end(c.in, c.in_end, 2 * block_units);
-        if (!encode_scalar_until(c, stop) || c.in == c.in_end) break;
+        if (!encode_scalar_until<Order>(c, stop) || c.in == c.in_end) break;
     }
     return c.result(job);
+}
+
+}  // namespace
+
+encode_result neon_encode(const encode_job& job) {
+    return job.order == unit_order::big ? encode_in<unit_order::big>(job)
+                                        : encode_in<unit_order::little>(job);
 }
 
 }  // namespace icv::kernels

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the parts of the NEON kernel share (kernels/neon_encode.cpp, kernels/neon_decode.cpp,
 // kernels/neon_utf8.cpp): whether this build has their vector code, and the results of vector
 // comparisons turned into bit masks, as the scalar steps' block arithmetic takes them. Advanced
@@ -37,6 +38,14 @@ inline unsigned bits_of(uint8x8_t m) {
 
 // Bit i set where lane i of eight 16-bit lanes (each 0xFFFF or 0) is set.
 inline unsigned bits_of(uint16x8_t m) { return bits_of(vmovn_u16(m)); }
+
+// The sixteen bytes of eight code units with each unit's two bytes in `Order`, or back: code
+// units loaded from a job's buffer become numbers, numbers become what a store writes into it.
+template <unit_order Order>
+inline uint8x16_t in_order(uint8x16_t units) {
+    if constexpr (Order == unit_order::big) return vrev16q_u8(units);
+    return units;
+}
 
 // The two directions, for neon_kernel (kernels/neon.cpp).
 encode_result neon_encode(const encode_job& job);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The NEON UTF-8 reader: sixteen bytes at a time without a branch per sequence. The lead and
 // continuation bytes of a block are told apart by masks of four bits per byte; the block is well
 // formed when each continuation byte stands where a lead byte before it expects one, and every

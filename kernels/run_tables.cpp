@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The run kernels' direct indexes (kernels/run_tables.h), made at compile time.
 #include "kernels/run_tables.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The direct indexes the run kernels look characters up in, derived from the KS X 1001 tables at
 // compile time and made once (kernels/run_tables.cpp): one probe per code unit (UCS-2LE to ISO-2022-KR) or per byte pair (ISO-2022-KR
 // to UCS-2LE), no range checks. Both end in two spare entries, so that a 32-bit load or a vector

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The kernel without vector instructions: every CPU runs it.
 #include "kernels/cpu_features.h"
 #include "kernels/kernel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The conversions one character at a time that every implementation is built on: the scalar
 // kernel is these alone; the vector kernels take the blocks they can and hand these the rest
 // (a block with something unusual in it, the end of the input or of the room).
@@ -69,15 +70,19 @@ struct encode_progress {
     }
 };
 
+// The code unit at `in`, its bytes in `Order`.
+template <unit_order Order>
 inline uint32_t unit_at(const unsigned char* in) {
+    if constexpr (Order == unit_order::big) return (static_cast<uint32_t>(in[0]) << 8) | in[1];
     return in[0] | (static_cast<uint32_t>(in[1]) << 8);
 }
 
 // The run code of a unit, "?" already put (and counted) for one the codec lacks; 0 when the unit
 // ends the run.
+template <unit_order Order>
 inline uint32_t run_code(const unsigned char* in, unsigned designated, bool question_marks,
                          size_t& replaced) {
-    uint32_t code = ucs2le_iso2022kr_run_code.code[unit_at(in)];
+    uint32_t code = ucs2le_iso2022kr_run_code.code[unit_at<Order>(in)];
     if (code - 1 >= RUN_UNMAPPABLE - 1u) {  // 0 or RUN_UNMAPPABLE
         if (code == 0 || !question_marks) return 0;
         code = RUN_QUESTION_MARK;
@@ -93,6 +98,7 @@ inline uint32_t run_code(const unsigned char* in, unsigned designated, bool ques
 // unit nothing does: the byte there is read before it is written and put back. Then the last
 // units that may not fit, one by one with the exact room.
 // True when the units up to `stop` are all converted.
+template <unit_order Order>
 inline bool encode_scalar_until(encode_cursor& c, const unsigned char* stop) {
     static constexpr size_t max_bytes_per_unit = 3;
     const unsigned designated = c.designated;
@@ -111,7 +117,7 @@ inline bool encode_scalar_until(encode_cursor& c, const unsigned char* stop) {
         unsigned char* const chunk_out = out;
         unsigned char past_last = 0;  // what the byte after the last character held
         while (in != chunk_stop) {
-            const uint32_t code = run_code(in, designated, question_marks, replaced);
+            const uint32_t code = run_code<Order>(in, designated, question_marks, replaced);
             if (code == 0) {
                 converted = false;
                 break;
@@ -134,7 +140,7 @@ inline bool encode_scalar_until(encode_cursor& c, const unsigned char* stop) {
     }
     while (converted && in != stop) {
         size_t replaced_with = replaced;  // counted once the unit is written
-        const uint32_t code = run_code(in, designated, question_marks, replaced_with);
+        const uint32_t code = run_code<Order>(in, designated, question_marks, replaced_with);
         const uint32_t double_byte = (code & 0xFF) != 0;
         const size_t len = (double_byte ^ shift) + 1 + double_byte;
         if (code == 0 || len > static_cast<size_t>(c.out_end - out)) {
@@ -213,13 +219,17 @@ inline const unsigned char* stretch_end(const unsigned char* from, const unsigne
     return end - from > static_cast<ptrdiff_t>(bytes) ? from + bytes : end;
 }
 
+// Writes a code unit, its bytes in `Order`.
+template <unit_order Order>
 inline void put_unit(unsigned char*& out, uint32_t unit) {
-    out[0] = static_cast<unsigned char>(unit);
-    out[1] = static_cast<unsigned char>(unit >> 8);
+    const int low = Order == unit_order::little ? 0 : 1;
+    out[low] = static_cast<unsigned char>(unit);
+    out[1 - low] = static_cast<unsigned char>(unit >> 8);
     out += 2;
 }
 
 // The loop of decode_scalar_until (below), on its copy of the cursor.
+template <unit_order Order>
 inline bool decode_scalar_steps(decode_cursor& c, const unsigned char* limit,
                                 const unsigned char* start) {
     while (c.in < limit) {
@@ -234,11 +244,11 @@ inline bool decode_scalar_steps(decode_cursor& c, const unsigned char* limit,
             if (c.in_end - c.in < 2) return false;
             const uint32_t cp = iso2022kr_ucs2le_pair.code_point[pair_word(c.in)];
             if (cp == 0) return false;  // no character, or not a pair: the reader decides
-            put_unit(c.out, cp);
+            put_unit<Order>(c.out, cp);
             c.in += 2;
         } else {
             if (!is_plain_byte(b)) return false;
-            put_unit(c.out, b);
+            put_unit<Order>(c.out, b);
             ++c.in;
         }
         c.character_done(start);
@@ -249,12 +259,13 @@ inline bool decode_scalar_steps(decode_cursor& c, const unsigned char* limit,
 // Characters one by one while they start before `limit`. True when `limit` is reached; false
 // when the run ends before it (a byte the loop decides on, the end of the input or the room).
 // `start` is where the whole conversion began.
+template <unit_order Order>
 inline bool decode_scalar_until(decode_cursor& cursor, const unsigned char* limit,
                                 const unsigned char* start) {
     // On a copy, which stays in registers: the output bytes written through the cursor's own
     // pointer might, for all the compiler knows, be the cursor's.
     decode_cursor c = cursor;
-    const bool reached = decode_scalar_steps(c, limit, start);
+    const bool reached = decode_scalar_steps<Order>(c, limit, start);
     cursor = c;
     return reached;
 }
@@ -377,6 +388,7 @@ struct block_classes {
 
 // The characters of a regular block, written one by one without a branch on their kinds, and
 // the bytes written; 0 when a pair has no character (nothing is written then).
+template <unit_order Order>
 inline size_t put_block_characters(const unsigned char* in, const block_shape& shape,
                                    unsigned char* out) {
     uint16_t code_points[40];
@@ -393,7 +405,7 @@ inline size_t put_block_characters(const unsigned char* in, const block_shape& s
         const uint32_t pair_mask = 0 - is_pair;  // a select, not a branch on the kind
         const uint32_t unit = (*pair & pair_mask) | (in[at] & ~pair_mask);
         pair += is_pair;
-        put_unit(out, unit);
+        put_unit<Order>(out, unit);
     }
     return static_cast<size_t>(out - out_start);
 }
@@ -404,7 +416,7 @@ inline size_t put_block_characters(const unsigned char* in, const block_shape& s
 // shifted in, which the kernel's own loop takes faster. A block of pairs only (shifted out
 // throughout) stops them too: the scalar steps, which need not find the characters, take it
 // faster.
-template <class Classify>
+template <unit_order Order, class Classify>
 bool decode_classified_blocks(decode_cursor& c, Classify classify) {
     decode_progress progress(c);
     auto& [in, out, mode, carry, last_block, last] = progress;
@@ -419,7 +431,7 @@ bool decode_classified_blocks(decode_cursor& c, Classify classify) {
         if ((b.so | b.si) == 0 && mode == 1) break;
         const block_shape shape = shape_of_block(b.so, b.si, b.plain, mode, carry);
         if (!shape.regular || (shape.characters & (shape.characters - 1)) == 0) break;
-        const size_t written = put_block_characters(in, shape, out);
+        const size_t written = put_block_characters<Order>(in, shape, out);
         if (written == 0) break;
         progress.took(shape, written);
     }
@@ -432,15 +444,16 @@ bool decode_classified_blocks(decode_cursor& c, Classify classify) {
 // it is inlined here), whose loop has the registers to itself (in a vector kernel's loop, the
 // scalar steps came out slower than that); the last ones, which may reach past those bytes, and
 // the end of the run by the steps themselves.
+template <unit_order Order>
 inline bool decode_stretch(decode_cursor& c, size_t bytes, const unsigned char* start) {
     const unsigned char* const limit = stretch_end(c.in, c.in_end, bytes);
     const decode_job stretch = {c.in, static_cast<size_t>(limit - c.in), c.out,
-                                static_cast<size_t>(c.out_end - c.out), c.mode};
+                                static_cast<size_t>(c.out_end - c.out), c.mode, Order};
     const decode_result r = scalar_kernel.decode(stretch);
     if (r.consumed != 0)
         c.advance(start, c.in + r.consumed, r.shifted_out, r.written, r.previous,
                   r.previous_shifted_out);
-    return decode_scalar_until(c, limit, start);
+    return decode_scalar_until<Order>(c, limit, start);
 }
 
 // The decode of a vector kernel that takes plain ASCII with `take_ascii` (while shifted in,
@@ -448,7 +461,7 @@ inline bool decode_stretch(decode_cursor& c, size_t bytes, const unsigned char* 
 // began) and mixed blocks with `classify`, in turn; stretches of `scalar_stretch` bytes go to
 // the scalar steps where neither takes the input, twice as long each time neither did (up to
 // 8192 bytes), so that text they do not take costs what it costs in the scalar steps.
-template <class TakeAscii, class Classify>
+template <unit_order Order, class TakeAscii, class Classify>
 decode_result decode_ascii_and_blocks(const decode_job& job, size_t scalar_stretch,
                                       TakeAscii take_ascii, Classify classify) {
     constexpr size_t longest_stretch = 8192;
@@ -457,24 +470,36 @@ decode_result decode_ascii_and_blocks(const decode_job& job, size_t scalar_stret
     for (;;) {
         const unsigned char* const tried = c.in;
         take_ascii(c, job.in);
-        if (decode_classified_blocks(c, classify)) continue;
+        if (decode_classified_blocks<Order>(c, classify)) continue;
         stretch = c.in != tried ? scalar_stretch : std::min(2 * stretch, longest_stretch);
-        if (!decode_stretch(c, stretch, job.in) || c.in == c.in_end) break;
+        if (!decode_stretch<Order>(c, stretch, job.in) || c.in == c.in_end) break;
     }
     return c.result(job);
 }
 
 // The scalar kernel's whole conversions, also what a vector kernel is where it cannot be built.
-inline encode_result encode_scalar(const encode_job& job) {
+template <unit_order Order>
+encode_result encode_scalar_in(const encode_job& job) {
     encode_cursor c(job);
-    encode_scalar_until(c, c.in_end);
+    encode_scalar_until<Order>(c, c.in_end);
     return c.result(job);
 }
 
-inline decode_result decode_scalar(const decode_job& job) {
+template <unit_order Order>
+decode_result decode_scalar_in(const decode_job& job) {
     decode_cursor c(job);
-    decode_scalar_until(c, c.in_end, job.in);
+    decode_scalar_until<Order>(c, c.in_end, job.in);
     return c.result(job);
+}
+
+inline encode_result encode_scalar(const encode_job& job) {
+    return job.order == unit_order::big ? encode_scalar_in<unit_order::big>(job)
+                                        : encode_scalar_in<unit_order::little>(job);
+}
+
+inline decode_result decode_scalar(const decode_job& job) {
+    return job.order == unit_order::big ? decode_scalar_in<unit_order::big>(job)
+                                        : decode_scalar_in<unit_order::little>(job);
 }
 
 }  // namespace icv::kernels

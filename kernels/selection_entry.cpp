@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The two entries that copies of a module built for the tests and the benchmark add
 // (module_interface/icv_module.h): which kernels the module has, and which one it uses, so
 // that each implementation can be run through the real module. The kernels are the codec

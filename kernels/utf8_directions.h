@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Two more directions of a kernel, for the UTF-8 pairs (modules/utf8_iso2022kr_runs.h,
 // modules/iso2022kr_utf8_runs.h): UTF-8 to ISO-2022-KR and ISO-2022-KR to UTF-8 in one pass
 // over the input, without handing UCS-2 from one function to another. A kernel has them where

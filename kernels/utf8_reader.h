@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The first half of UTF-8 to ISO-2022-KR in bulk: UTF-8 read into UCS-2 code units, which the
 // kernel's encode then writes as ISO-2022-KR (modules/utf8_iso2022kr_runs.h). A kernel has a
 // UTF-8 reader where reading a block first and encoding it after beats the module's own loop,

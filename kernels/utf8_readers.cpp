@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Which kernel has a UTF-8 reader, and which has the UTF-8 directions.
 #include "kernels/utf8_directions.h"
 #include "kernels/utf8_reader.h"

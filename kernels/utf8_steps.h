@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The UTF-8 readers' steps one sequence at a time (kernels/utf8_reader.h), for what a vector
 // reader's blocks leave and for the last bytes; compiled for the baseline CPU.
 #ifndef ICV_KERNELS_UTF8_STEPS_H

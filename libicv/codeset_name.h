@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Codeset names as they come from outside (a mail header, a file's declared charset): checked,
 // mapped to the canonical name that module file names use, and split from their "//" suffixes.
 //

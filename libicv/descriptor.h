@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What an icv_t points to: the module's entry points, and the module's own descriptor.
 #ifndef ICV_LIBICV_DESCRIPTOR_H
 #define ICV_LIBICV_DESCRIPTOR_H

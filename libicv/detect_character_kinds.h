@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What detection makes of a character once a codeset has decoded it: its kind, and what a
 // reading is charged for it. The charge is about -log2 of the share such a character has in
 // text, Korean or Latin, in whole bits: a reading that decodes the bytes to common characters

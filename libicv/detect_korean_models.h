@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The models of detection for the Korean legacy codesets: EUC-KR, CP949, JOHAB and ISO-2022-KR,
 // state machines fed one byte at a time, as in detect_unicode_models.h. Which codes are
 // characters is judged arithmetically, as the codecs read them: KS X 1001's cells from the set

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The two facts of KS X 1001 that detection needs, as sets of bits derived at compile time from
 // the codecs' table (encodings/ksx1001_tables.h): which cells hold a character, and which of
 // the 11,172 modern Hangul syllables are among its 2,350. Only the sets (2.5 KB) reach the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What one codeset made of the bytes so far: the tally every model of detection keeps.
 #ifndef ICV_LIBICV_DETECT_READING_H
 #define ICV_LIBICV_DETECT_READING_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The models of detection for ASCII, UTF-8 and UTF-16 in either byte order: state machines fed
 // one byte at a time, each keeping the reading its codeset makes of the bytes. All zero is the
 // state before the first byte; at_end() is the reading with the bytes of a character the input

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Detection of a text's codeset: every candidate codeset's model fed the same bytes in one pass,
 // then the verdict on what they made of them. The state is plain data, all zero before the
 // first byte, so that the C API keeps it in its caller's struct between blocks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 /*
  * icv: an iconv(3)-shaped C API over loadable conversion modules.
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icv_whole_characters and icv_character_width: where the characters of an encoding end, from
 // the character rule of its entry in the registry (encodings/registry.h).
 #include <cerrno>

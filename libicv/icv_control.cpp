@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icv_ctl: control requests go to the module, which alone knows its behaviour word.
 #include <cerrno>
 

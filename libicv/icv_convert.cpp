@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icv: the conversion call, passed straight to the module.
 #include <cerrno>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icv_detect: the detector over the caller's struct, whose state words carry it from one block
 // to the next.
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icv_list: the pairs whose module icv_open would load, found by file name without loading
 // anything.
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icv_canonical_name, icv_code_unit, icv_output_bound and icv_list_names: the registry of
 // encodings (encodings/registry.h) as the public API shows it.
 #include <cerrno>

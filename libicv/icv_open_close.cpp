@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icv_open and icv_close: a descriptor borrows its module from the module cache, which keeps
 // it loaded, found through the names as the caller spelled them; so an open costs the module's
 // own open and one allocation, and a close their undoing. (A module the full cache does not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icv_release_modules: the one way to unload what the module cache keeps, refused while
 // anything uses the modules.
 #include <cerrno>

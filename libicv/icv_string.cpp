@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icv_str: a one-shot conversion through the module's own string entry, which also writes the
 // closing shift sequence, with the module the module cache keeps.
 #include <cerrno>

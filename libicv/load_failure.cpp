@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The calling thread's note of a module that could not be loaded, and icv_load_error, which
 // shows it.
 #include "load_failure.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Why a module the search found could not be loaded, kept for the thread whose icv_open or
 // icv_str failed on it, which reads it with icv_load_error (errno says only EINVAL).
 #ifndef ICV_LIBICV_LOAD_FAILURE_H

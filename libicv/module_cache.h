@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The modules the framework has loaded, kept for the life of the process (or until
 // icv_release_modules) and found again by their pair without a system call.
 //

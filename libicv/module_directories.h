@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The directories searched for modules, in order: each absolute entry of ICV_MODULE_PATH, the
 // build tree's module directory (only while this library itself runs from the build tree), and
 // the installed module directory, icv/modules beside the library.

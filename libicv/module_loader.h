@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Finds the module for a pair of canonical codeset names, loads it and binds its entry points.
 #ifndef ICV_LIBICV_MODULE_LOADER_H
 #define ICV_LIBICV_MODULE_LOADER_H

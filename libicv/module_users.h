@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What keeps the loaded modules in use, so that icv_release_modules never unloads code that
 // runs or is about to run: every open descriptor, and every call of icv_open or icv_str in
 // progress (which read the caches and call into a module).

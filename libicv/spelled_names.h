@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The front of the module cache: pairs of names exactly as callers spell them ("ISO-2022-KR",
 // "csISO2022KR//TRANSLIT", "UCS-2LE"), each with what checking and canonicalising them gave
 // and the module cache's record, so that an open whose names were seen before neither parses

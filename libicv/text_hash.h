@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The hashes of the framework's lock-free tables (spelled_names.cpp, module_cache.cpp): keys
 // made of a few names and the value of ICV_MODULE_PATH, folded one into the next.
 #ifndef ICV_LIBICV_TEXT_HASH_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 /*
  * The interface between a framework and a conversion module "FROM%TO.so": the entry points a
  * module exports (their types and symbol names), the behaviour flags and control requests

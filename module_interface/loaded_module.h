@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A conversion module loaded as a framework loads it (dlopen, then icv_module_bind), for the
 // programs that drive modules directly: the tests, the fuzzers and the transliteration
 // coverage report. Besides the entry points it finds what a module exports for such programs:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The codec library's interface (modules/codec_library.h): the pairs by name, the per-character
 // engine over any pair, and the selection of the run kernel.
 #include "modules/codec_library.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What a module asks of the codec library, libicv-codecs.so.0: the one shared object that holds
 // what every module shares, the codecs with their tables, the run kernels and their dispatch,
 // and the conversion of every pair. A module (modules/pair_module.cpp.in) is its entry points,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The pairs that have a fast path of their own (modules/<from>_<to>_runs.h): each one's
 // conversion, the loop instantiated for the pair at compile time with its run converter, is
 // written from modules/fast_path.cpp.in into a source of the codec library of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The common case of ISO-2022-KR to an encoding whose run is plain C++ (the UCS-2LE pair's is
 // the work of the kernels, kernels/kernel.h), converted a run at a time: ASCII while
 // shifted in, KS X 1001 pairs while shifted out, and the shift bytes between them, exactly as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The common case of ISO-2022-KR to UTF-8, converted a run at a time: the reader's side is
 // modules/iso2022kr_source_runs.h; here, what the run writes: ASCII as itself, a KS X 1001
 // character as the two or three bytes of its code point (the table of the UCS-2LE pair's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The common case of UTF-8 to ISO-2022-KR, converted a run at a time: ASCII and the two- and
 // three-byte sequences of KS X 1001 characters, with the shift bytes they need, and under the
 // default policy the "?" for a character the codec lacks, exactly as the per-character loop

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Prints where a package goes below an install prefix, for this interpreter.
 
 Run by python/CMakeLists.txt as `python3 site_directory.py PREFIX`; prints the directory

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Runs two builds of the project on the same inputs and reports every difference.
 
     python3 tools/compare_builds.py REFERENCE_BUILD NEW_BUILD [--jobs N]

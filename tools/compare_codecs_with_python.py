@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Compare our codecs with Python's codecs, as black boxes.
 
 Our side is build/tests/codec_convert, which pairs two of our codecs in a built module's

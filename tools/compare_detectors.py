@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Our codeset detection (icvconv --detect) beside uchardet and charset-normalizer, on samples
 of real text in each codeset our detection knows, of 64 bytes to 1 MB.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Compare our JOHAB codec with Python's johab codec and the C library's iconv JOHAB.
 
 All three are black boxes: ours is build/tests/johab_steps, which reads and writes many small

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """The registry of codecs (encodings/codecs.def), the codecs' samples (tests/codec_samples.def)
 and the pairs a build made modules for (<build>/registry/pairs.def), for the scripts.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // How much of what ISO-2022-KR lacks the transliteration library saves, measured through the
 // real engine: every assigned BMP character (surrogates and private use aside) is converted
 // from UCS-2LE by the module, once plainly and once with CONV_NON_ID_TRANSLITERATE. A character

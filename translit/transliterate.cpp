@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // glimvar.so.1: proposes, for a character that ISO-2022-KR lacks, a replacement made only of
 // characters the codec writes. The engine calls it for one character at a time (see
 // icv::transliterate in generic_iconv/conversion.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the text generator knows of characters: UTF-8 to UTF-16 and back, Hangul syllables and
 // their final consonant, Hanja, which characters KS X 1001 holds, and numbers in digits.
 #ifndef ICV_BENCH_TEXT_CHARACTERS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // English prose of the same shape as the Korean, ASCII only: sentences of words drawn with Zipf
 // weights from the lists of words.txt, now and then a name or a number.
 #ifndef ICV_BENCH_TEXT_ENGLISH_PROSE_H

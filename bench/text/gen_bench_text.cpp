@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // gen_bench_text: writes the benchmark inputs, UCS-2 little-endian without a byte order mark.
 //
 //   gen_bench_text WORDS.txt SAMPLE.txt OUTPUT_DIRECTORY [CHARACTERS]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Korean prose: sentences of words drawn with Zipf weights from the lists of words.txt, particles
 // that agree with the final consonant of the word before them, people's names whose syllables
 // come from all of KS X 1001's, ASCII words and numbers with counters, Hanja words, titles in

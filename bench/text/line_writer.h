@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Lays words out in lines of 60 to 80 characters, broken between words, and paragraphs apart
 // by an empty line.
 #ifndef ICV_BENCH_TEXT_LINE_WRITER_H

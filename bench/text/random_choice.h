@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The random numbers of the text generator: a fixed-seed generator written here, and pickers
 // over weights, rather than the standard library's distributions, whose results differ
 // between implementations; so the texts are the same on every machine.

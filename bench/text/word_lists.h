@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The word lists of bench/text/words.txt, by name: "[name]" begins a list, each further line
 // that is neither empty nor a "#" comment is one entry, its fields apart by tabs. A file that
 // is not of this form, or lacks a list the generator asks for, ends the program with a message.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """icv: the framework's conversions for Python.
 
     icv.encode(text, codeset, errors="strict")            str -> bytes

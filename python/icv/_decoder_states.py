@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """The state of a decoder as one int, for IncrementalDecoder.getstate and setstate (which
 TextIOWrapper's tell() and seek() use), over a framework that can neither show nor set it.
 

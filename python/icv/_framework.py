@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """The framework as the package sees it: canonical names, the pairs the modules offer, and
 which Unicode codeset carries a str to or from a codeset.
 

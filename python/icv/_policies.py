@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Error handling: which Python error-handler names the framework's own policies carry out,
 and the handlers the package registers under its own names.
 

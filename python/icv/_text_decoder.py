@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Bytes of a codeset into text, with Python's error handlers: the decoder behind
 icv.decode and the codecs' decoders.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Text into a codeset, with Python's error handlers: the encoder behind icv.encode and the
 codecs' encoders.
 

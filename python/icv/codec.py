@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """The codecs "icv:<codeset>": after `import icv`, every place Python takes an encoding takes
 them (str.encode, bytes.decode, open, codecs.iterdecode, TextIOWrapper).
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Bytes of one codeset into another with the framework's own policies, as icvconv applies
 them: the converter behind icv.Converter and icv.bulk, whose output is icvconv's to the byte.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Korean mail through the framework's codecs.
 
 Mail software labels its Korean text in several ways: Outlook and Exchange write CP949

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // One open conversion of the framework (an icv_t) as the Python package uses it: whole calls
 // that grow their output as needed, the end of a stream, and the two single-step questions the
 // package asks of a descriptor (what a short input would do; which byte a refusal was about).

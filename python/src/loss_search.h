@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Finding the characters of a text that a conversion counts as lost, for the error handlers
 // that Python's encoders call with the exact position of each.
 //

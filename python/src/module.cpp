@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The extension icv._icv: the framework's C API (libicv/icv.h) as the package's Python code
 // uses it. The conversions release the GIL for large inputs, so that threads converting at
 // the same time run in parallel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Where a conversion writes: a run of memory with room after the bytes written, which grows on
 // demand. The conversion writes every byte it keeps, so new room is not filled first.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the framework says of its codesets and pairs, for the package's Python side: the
 // pairs the module directories offer, the names of the registry, and detection, which a
 // library may or may not have yet.

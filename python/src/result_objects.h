@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The bytes and str objects that conversions return, written in place: the conversion writes
 // into the memory of the object it will return, so nothing is copied after it, and does so
 // without the GIL for a large input (no other code holds a reference to an object being made).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The text of a Python str in a Unicode codeset the framework reads, and back.
 //
 // A str enters a conversion as UCS-2 in the machine's byte order (its own storage, when all

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """What the package's tests share: the codesets the framework converts text with, Python's
 codec for each, and text to convert.
 

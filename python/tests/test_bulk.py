@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """python3 -m icv.bulk: a tree converted on Dask into outputs identical to icvconv's, with a
 worker of the cluster killed during the run; a second run going on where the first stopped;
 failures listed with file and byte offset."""

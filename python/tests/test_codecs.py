@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """The codecs icv:<codeset> against Python's own, for every codeset the framework converts
 text with: the same bytes for text Python's codec can write, the same text back, through
 every way Python takes an encoding."""

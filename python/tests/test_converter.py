@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """icv.Converter and icv.convert: bytes to bytes with the framework's policies, to the byte
 what icvconv writes with the same options, wherever the input is cut; and where a
 conversion stops, the byte icvconv names."""

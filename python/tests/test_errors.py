@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Python's error-handler protocol: strict raises with the exact [start, end), and every
 handler, Python's and registered ones, works as it does for Python's own codecs; the
 package's own names icv-hex and icv-translit."""

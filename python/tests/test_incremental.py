@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """The incremental codecs: decoding cut anywhere gives the text of decoding it whole,
 encoding in pieces the bytes of encoding it whole, and the decoder's state, as getstate and
 setstate carry it, lets TextIOWrapper tell() and seek() anywhere."""

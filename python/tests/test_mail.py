@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """icv.mail: RFC 2047 headers, and mail in the shapes Korean mailers write it read through
 the email package with and without icv.mail.install().
 

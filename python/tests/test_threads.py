@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Conversions from several threads at once, every result checked against Python's codecs or
 icvconv: large inputs convert without the GIL into the objects they return, results that
 outgrow their first room take the GIL back to grow, and the slow ways (a handler called for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // ASCII through the slots of ascii_desc: every byte read, every code point written, and the
 // block functions a pair without a fast path reads and writes it with.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Every codec of the registry paired with ISO-2022-KR in the engine of a built module (the one
 // that finds this build's transliteration library), each way: the same text in every source
 // encoding gives the same ISO-2022-KR as UCS-2LE does through the module's own pair, at every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The sample table (tests/codec_samples.def) covers the registry: every codec has one row,
 // every row is a codec's, and where both say something of a codec they agree.
 #include <gtest/gtest.h>

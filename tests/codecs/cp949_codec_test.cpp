@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // CP949 through the slots of cp949_desc. Every byte pair and every BMP code point is checked
 // against the published mappings (data/CP949.charmap for the extension, the EUC-KR rules for
 // the rest) with the codec's rules applied here, not taken from the generated table.

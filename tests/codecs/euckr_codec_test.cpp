@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // EUC-KR through the slots of euckr_desc. Every byte pair and every BMP code point is checked
 // against the published mapping (data/EUC-KR.charmap) with the codec's rules applied here.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The ISO-2022-KR reader, called through the read_char slot of the module's iso2022kr_desc: what
 // it consumes, the internal code it yields, its parse state afterwards, and the raw-byte record
 // it leaves for hexadecimal text.

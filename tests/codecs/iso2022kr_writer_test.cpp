@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The ISO-2022-KR writer, called through the slots of the iso2022kr_desc that the module exports.
 #include <gtest/gtest.h>
 

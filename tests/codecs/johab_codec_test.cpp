@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // JOHAB through the slots of johab_desc. Every byte pair and every BMP code point is checked
 // against the published mapping (data/JOHAB.charmap) with the codec's rules applied here, not
 // taken from the generated table: the KS X 1001 repertoire of EUC-KR, moved.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The ISO-2022-KR codec's repertoire, through the conversion slots of the module's
 // iso2022kr_desc. The whole table is checked against the published EUC-KR mapping in data/,
 // with this codec's rules applied here independently of the table generator.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The UCS-2 codec's operations, called through the slots of the ucs2le_desc that the module
 // exports, on a state whose private data the codec itself created.
 #include <gtest/gtest.h>

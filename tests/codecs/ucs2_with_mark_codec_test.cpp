@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // UCS-2, the codec with a byte-order mark, through the slots of ucs2_desc: it reads and writes
 // as UTF-16 does (tests/codecs/utf16_codec_test.cpp), in the order its mark gives and
 // big-endian without one, writing FF FE and little-endian units, but has no surrogate pairs:

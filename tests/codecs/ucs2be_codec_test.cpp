@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // UCS-2BE through the slots of ucs2be_desc: UCS-2LE with the high byte first. Every code unit
 // is read and every BMP code point written, against the rule applied here.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // UTF-16, UTF-16LE and UTF-16BE through the slots of their descriptors. The repertoire is
 // checked against the surrogate arithmetic of RFC 2781 applied here.
 #include <gtest/gtest.h>

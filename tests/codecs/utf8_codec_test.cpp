@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // UTF-8 through the slots of utf8_desc. The repertoire and the ill-formed sequences are checked
 // against the Unicode Standard's rules applied here: the shortest form of each scalar value
 // computed bit by bit, and the table of well-formed byte sequences (Table 3-7) for where an

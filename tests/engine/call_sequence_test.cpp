@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Sequences of calls on one descriptor, in both directions: conversions, flushes that fit or
 // fail, resets without an output buffer and flag changes through _icv_iconvctl. Each sequence
 // runs on twin descriptors, one through _icv_iconv and one through _generic_iconv; every call

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Control requests (_icv_iconvctl) and the one-shot string conversion (_icv_iconvstr).
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Conversion calls through the real module: results, errno, how far the pointers move, and what
 // a call leaves for the next one.
 #include <gtest/gtest.h>

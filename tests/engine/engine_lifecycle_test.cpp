@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Opening and closing descriptors: what the state holds, the transliteration library looked for
 // and released, codecs whose private data cannot be created, assertions on misuse.
 #include <dlfcn.h>

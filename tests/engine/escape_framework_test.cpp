@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Escapes by code point through the framework (icv_open, icv_ctl, icv), for pairs whose source
 // reaches beyond U+FFFF, and through the pairs' fast paths.
 #include <gtest/gtest.h>

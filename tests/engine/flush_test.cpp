@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The end-of-stream call: the shift return, held restoration codes, E2BIG at each step, and the
 // fresh stream that follows.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The byte-order mark at the output's start (CONV_MARK_KEEP, CONV_MARK_ADD) and a new input on
 // the same output (the control request NEW_INPUT), through the engine's general path over the
 // codecs of the build's modules: any two of them make a pair here, Unicode to Unicode included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the module does with illegal input and with characters ISO-2022-KR lacks, under each
 // combination of policy flags, through _icv_iconv.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Hexadecimal restoration: "IL--XX" and "NI--XX" groups in the input become the byte XX, also
 // when a group is split across calls; what is held between calls, and how it is written out
 // when the group does not complete.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The same bytes give the same conversion however the calls cut them: every pair of the
 // framework, whole input against every split, under every policy, restoration included; and the
 // tool, fed in pieces of every small size. What a split may change is only where a call ends;

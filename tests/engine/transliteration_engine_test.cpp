@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // How the engine uses a transliteration library, with a library whose answers the test
 // scripts: when it asks, what it passes, and which answers it writes or replaces by "?".
 #include <dlfcn.h>

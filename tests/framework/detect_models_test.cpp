@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The models of detection against the codecs: detection judges arithmetically, from two small
 // sets of bits, which codes are characters; here every byte pair of each Korean codeset is
 // put to the model and to the codec, and the kinds of syllable against the tables.

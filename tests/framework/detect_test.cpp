@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icv_detect through the library's C API: samples of real text in each codeset
 // (detect_samples/, see its README), the same bytes cut into blocks anywhere and cut off
 // anywhere, and the edges the header documents.

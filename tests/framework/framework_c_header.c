@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 /* icv.h as a C program sees it: compiled as C, and used once through every call it declares so
  * that a C-only construct in the header would fail here, not in a user's build. */
 #include <errno.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the framework's tests share: the built module, conversions through a descriptor, a
 // setting of ICV_MODULE_PATH for one test, and whether a module file is loaded.
 #ifndef ICV_TESTS_FRAMEWORK_FRAMEWORK_SUPPORT_H

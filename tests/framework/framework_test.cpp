@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The framework (libicv) through its C API, with the real UCS-2LE to ISO-2022-KR module: names,
 // module search, loading and unloading, control requests, one-shot and listing calls.
 #include <dlfcn.h>

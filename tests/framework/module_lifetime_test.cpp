@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // How long the framework keeps its modules: icv_release_modules unloads them only when nothing
 // uses them (no descriptor open, no other thread inside icv_open or icv_str), whatever the
 // threads around it do; and the cache of modules stays bounded, whatever values of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The framework's handling of codeset names: icv_open and icv_str with arbitrary tocode and
 // fromcode strings, over a module directory that also holds files that are no modules.
 //

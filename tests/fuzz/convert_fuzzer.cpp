@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Conversion through a module's _icv_iconv, for one pair per build of this file: ICV_FUZZ_FROM
 // to ICV_FUZZ_TO, ISO-2022-KR on one side. ICV_FUZZ_PARTNER_STATE is what private data the
 // other codec has (icv_test::partner_state); with ICV_FUZZ_UCS2_MODEL that codec is UCS-2LE,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the fuzzers share: the modules loaded with dlopen as the framework loads them, a reader
 // over the fuzzer's bytes, and a caller that drives a descriptor the way a correct iconv caller
 // does while checking, after every call, what any call must satisfy. A violated invariant prints

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Conversion through the module of any pair of the registry, the pair taken from the input: its
 // first two bytes name the source and the target codec (each modulo the number of codecs, in the
 // registry's order), the third the run kernel (modulo the module's kernels; one this CPU does

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Conversion to ISO-2022-KR through the module of a source codec, built once per codec:
 // ICV_FUZZ_FROM is the codec, ICV_FUZZ_PARTNER_STATE what private data it has
 // (icv_test::partner_state), compared with its snapshot.

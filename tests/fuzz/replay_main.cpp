@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Runs a fuzzer's entry over files, without libFuzzer: the build of every other preset replays
 // the committed corpus and the regression inputs this way, under its own sanitizers.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The one-shot entry _icv_iconvstr and the control entry _icv_iconvctl, with arbitrary
 // arguments behind valid pointers, on either module.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Writes the hand-made seeds of the fuzzers' corpora (tests/fuzz/corpus/<fuzzer>/seed-*).
 
 The rest of each corpus is what libFuzzer found and minimised (see README.md). Every fuzzer a

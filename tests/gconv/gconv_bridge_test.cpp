@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The gconv bridge as the GNU C library uses it: the system's iconv program with GCONV_PATH at
 // the bridge, iconv_open/iconv/iconv_close in this process, and the step functions called
 // directly with step data made here. Expected bytes come from the framework (libicv), which

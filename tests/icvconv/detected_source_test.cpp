@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The source icvconv -f auto converts from, given what detection found in each input.
 #include <gtest/gtest.h>
 

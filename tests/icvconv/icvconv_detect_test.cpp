@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icvconv --detect and -f auto as users run them: the lines, the bounded prefix and --whole,
 // inputs that cannot be read, and conversions from what detection finds, through files and
 // through a pipe.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The documentation, written by hand, names every codec of the registry: icvconv --help, the
 // manual page icvconv(1) and the README's section on the command line, with its table of
 // codesets. The codec of every pair, which those texts are about, is named there as users type

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icvconv when the world around it fails: inputs it cannot read, outputs that refuse bytes or
 // are gone, a reader that leaves halfway, bad input deep inside a stream, and a stream of
 // several gigabytes. Each must end with one clear message and the documented exit status

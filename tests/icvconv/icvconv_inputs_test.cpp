@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icvconv's inputs and the ends of its output, as iconv(1) users expect them, through the real
 // tool and modules: each named input is a stream of its own while the output is one stream,
 // byte-order marks under --mark, inputs that cannot be read, a reader that goes away, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icvconv's -o as a user relies on it: the file is replaced only by a conversion that
 // succeeded, keeps its permissions, owner and symbolic link, hard links and directories where
 // no temporary file can be made are written in place, and devices are written directly;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icvconv with the modules of the representative pairs (tests/support/codecs.h: those with
 // ISO-2022-KR, and every codec to and from one without it), on texts made of the codecs'
 // samples (tests/codec_samples.def) and of what the codecs write: every trouble option gives

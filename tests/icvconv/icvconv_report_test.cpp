@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icvconv --report, through the real tool and modules, from every source codec: each line
 // names exactly the bytes that did not come out as themselves, and stands at the line and
 // column where the character is, lines ending at the source's own line feed and columns

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // icvconv as a user runs it: a child process, its exit status, standard error and the bytes it
 // writes. Expected output comes from the framework itself, converting the same input in one
 // call with ample room: whatever the tool's blocks, reads and buffers, the bytes must be those.

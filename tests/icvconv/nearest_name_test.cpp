@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The nearest known name to one the framework does not know, for icvconv's "did you mean".
 #include "icvconv/nearest_name.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 /* An application outside the project, built against the installed icv: it converts "A" and
  * U+AC00 from UCS-2LE to ISO-2022-KR and prints the bytes in hexadecimal. */
 #include <icv.h>

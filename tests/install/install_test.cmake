@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Installs the build into a staging directory (DESTDIR, prefix /opt/icv) and builds and runs an
 # application outside the project against the installed files, once through pkg-config and
 # once through find_package; the installed icvconv converts a sample as the build's does, and

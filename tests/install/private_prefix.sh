@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # A user who is not root builds icv from a copy of the source and installs it into a prefix of
 # their own (~/.local): every installed file lands below the prefix, and from there the
 # installed icvconv and gconv bridge transliterate with the installed library, and an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The mask arithmetic that tells the vector kernels where a 64-byte block of ISO-2022-KR has its
 // characters and pairs, and whether they may take it, against a walk over the block's bytes one at
 // a time. A block called irregular goes to the scalar steps, so a wrong mask only makes the kernels

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A module converts its own pair with the loop instantiated for that pair at compile time
 // (_icv_iconv), and any pair through the descriptors' slots (_generic_iconv). Both must behave
 // identically: on random text full of every kind of trouble, random flags, random splits and
@@ -180,6 +181,117 @@ std::string random_euckr_text(std::mt19937& rng, size_t pieces_count) {
     return text;
 }
 
+// CP949: EUC-KR's texts, its extension codes (syllables KS X 1001 lacks and, at 8F 4F, one of
+// the five it has in its user-defined row), leads that EUC-KR does not have, codes the extension
+// area lacks, a lead before a letter that makes no code with it.
+std::string random_cp949_text(std::mt19937& rng, size_t pieces_count) {
+    const pieces choices = {
+        bytes("81 41"), bytes("B0 A1 81 41 41"), bytes("C6 52"), bytes("A0 FE"), bytes("8F 4F"),
+        bytes("C6 53"), bytes("81 FF"), bytes("A1 41 20"), bytes("A1 5B"), bytes("9B 58 B0 A1"),
+    };
+    std::string text;
+    for (size_t i = 0; i < pieces_count; ++i)
+        text += rng() % 3 == 0 ? choices[rng() % choices.size()] : random_euckr_text(rng, 1);
+    return text;
+}
+
+// Long EUC-KR (or CP949) text of the kind the kernels take in blocks: Korean words, spaces,
+// ASCII words and line ends, symbols of rows the vector kernels take whole and of rows whose
+// codes they look up one by one, and now and then a piece of trouble of the short texts.
+std::string long_double_byte_text(std::mt19937& rng, size_t len,
+                                  std::string (*trouble)(std::mt19937&, size_t)) {
+    static const char* const symbols[] = {"A1 A4", "A1 D8", "A1 D9", "A2 A1", "A2 E7", "A5 B1",
+                                          "A8 A1", "A3 B1", "C9 A1", "C9 FA", "FE FE", "CA A1"};
+    std::string text;
+    while (text.size() < len) {
+        const unsigned kind = rng() % 100;
+        if (kind < 50) {
+            for (unsigned n = 1 + rng() % 4; n > 0; --n) {
+                text += static_cast<char>(0xB0 + rng() % 25);
+                text += static_cast<char>(0xA1 + rng() % 94);
+            }
+        } else if (kind < 75) {
+            text += ' ';
+        } else if (kind < 85) {
+            for (unsigned n = 1 + rng() % 12; n > 0; --n)
+                text += static_cast<char>('a' + rng() % 26);
+        } else if (kind < 92) {
+            text += kind % 2 ? "\n" : ", ";
+        } else if (kind < 98) {
+            text += bytes(symbols[rng() % std::size(symbols)]);
+        } else {
+            text += trouble(rng, 1);
+        }
+    }
+    return text;
+}
+
+std::string long_euckr_text(std::mt19937& rng, size_t len) {
+    return long_double_byte_text(rng, len, random_euckr_text);
+}
+
+std::string long_cp949_text(std::mt19937& rng, size_t len) {
+    return long_double_byte_text(rng, len, random_cp949_text);
+}
+
+// ISO-2022-KR with pairs of every kind of row for EUC-KR: rows that hold a character in every
+// cell, rows with cells that hold none, the user-defined row and its five syllables, which
+// CP949 writes as extension codes, an empty row.
+std::string random_iso2022kr_rows_text(std::mt19937& rng, size_t pieces_count) {
+    const pieces choices = {
+        bytes("0E 21 21 23 41 0F"), bytes("0E 22 21 22 67 0F"), bytes("0E 22 68 0F"),
+        bytes("0E 25 31 25 2B 0F"), bytes("0E 49 21 49 79 0F"), bytes("0E 49 7A 0F"),
+        bytes("0E 7E 7E 30 21 0F"), bytes("0E 2D 21 0F"),       bytes("0E 28 25 0F"),
+    };
+    std::string text;
+    for (size_t i = 0; i < pieces_count; ++i)
+        text += rng() % 3 == 0 ? choices[rng() % choices.size()] : random_iso2022kr_text(rng, 1);
+    return text;
+}
+
+std::string long_iso2022kr_rows_text(std::mt19937& rng, size_t len) {
+    std::string text = long_iso2022kr_text(rng, len);
+    for (size_t at = rng() % 64; at < text.size(); at += 1 + rng() % 300)
+        text.insert(at, random_iso2022kr_rows_text(rng, 1));
+    return text;
+}
+
+// The code units of UCS-2LE text with their bytes the other way round (a last odd byte as it
+// is): the same text in UCS-2BE.
+std::string units_swapped(std::string text) {
+    for (size_t i = 0; i + 1 < text.size(); i += 2) std::swap(text[i], text[i + 1]);
+    return text;
+}
+
+// UCS-2LE text with surrogates put between its units: pairs above U+FFFF, lone ones of either
+// kind, a low one before a high one. Read as UTF-16LE.
+std::string with_surrogates(std::mt19937& rng, std::string text) {
+    const char* const surrogates[] = {"3D D8 00 DE", "00 D8 00 DC", "FF DB FF DF", "00 DC 00 D8",
+                                      "3D D8 41 00", "00 DC"};
+    for (size_t at = 2 * (rng() % 8); at + 1 < text.size(); at += 2 * (1 + rng() % 40))
+        text.insert(at, bytes(surrogates[rng() % std::size(surrogates)]));
+    return text;
+}
+
+std::string random_ucs2be_text(std::mt19937& rng, size_t pieces_count) {
+    return units_swapped(random_ucs2_text(rng, pieces_count));
+}
+std::string long_ucs2be_text(std::mt19937& rng, size_t units) {
+    return units_swapped(long_ucs2_text(rng, units));
+}
+std::string random_utf16le_text(std::mt19937& rng, size_t pieces_count) {
+    return with_surrogates(rng, random_ucs2_text(rng, pieces_count));
+}
+std::string long_utf16le_text(std::mt19937& rng, size_t units) {
+    return with_surrogates(rng, long_ucs2_text(rng, units));
+}
+std::string random_utf16be_text(std::mt19937& rng, size_t pieces_count) {
+    return units_swapped(random_utf16le_text(rng, pieces_count));
+}
+std::string long_utf16be_text(std::mt19937& rng, size_t units) {
+    return units_swapped(long_utf16le_text(rng, units));
+}
+
 // The texts each pair is driven with, and the private data of its two codecs.
 using kind = partner_state;
 const pair_side ucs2le_source{states_of(kind::unicode_word, kind::shift_states),
@@ -189,9 +301,23 @@ const pair_side iso2022kr_source{states_of(kind::shift_states, kind::unicode_wor
 const pair_side utf8_source{states_of(kind::unicode_stream, kind::shift_states),
                             random_utf8_text, long_utf8_text};
 const pair_side euckr_source{states_of(kind::none, kind::shift_states), random_euckr_text,
-                             nullptr};
+                             long_euckr_text};
 const pair_side iso2022kr_to_utf8{states_of(kind::shift_states, kind::unicode_stream),
                                   random_iso2022kr_text, long_iso2022kr_text};
+const pair_side cp949_source{states_of(kind::none, kind::shift_states), random_cp949_text,
+                             long_cp949_text};
+const pair_side ucs2be_source{states_of(kind::unicode_word, kind::shift_states),
+                              random_ucs2be_text, long_ucs2be_text};
+const pair_side utf16le_source{states_of(kind::unicode_stream, kind::shift_states),
+                               random_utf16le_text, long_utf16le_text};
+const pair_side utf16be_source{states_of(kind::unicode_stream, kind::shift_states),
+                               random_utf16be_text, long_utf16be_text};
+const pair_side iso2022kr_to_ucs2be{states_of(kind::shift_states, kind::unicode_word),
+                                    random_iso2022kr_text, long_iso2022kr_text};
+const pair_side iso2022kr_to_utf16{states_of(kind::shift_states, kind::unicode_stream),
+                                   random_iso2022kr_text, long_iso2022kr_text};
+const pair_side iso2022kr_to_euckr{states_of(kind::shift_states, kind::none),
+                                   random_iso2022kr_rows_text, long_iso2022kr_rows_text};
 
 // Fifty rounds of short random texts for each of 40 seeds from `first`, then six of long texts
 // for each of ten from `long_first`.
@@ -204,6 +330,26 @@ void random_and_long_twins(const module_under_test& m, const pair_side& side, ui
     for (uint32_t seed = long_first; seed <= long_first + 10; ++seed) {
         run_twins(m, side, seed, 6, true);
         if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// `text` on two descriptors, the module's own loop against the general one, in calls of `room`
+// each given what the ones before left: past illegal input by `step_over` bytes, or, when that
+// is 0, up to the first call that takes nothing.
+void piece_by_piece(const module_under_test& m, const pair_side& side, const std::string& text,
+                    size_t room, size_t step_over, const std::string& where, int flags = 0) {
+    descriptor fast(m, flags);
+    descriptor slow(m, flags);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const std::string piece = text.substr(pos);
+        const call_trace a = call(m, own_pair, fast.cd(), &piece, room, side);
+        const call_trace b = call(m, general, slow.cd(), &piece, room, side);
+        expect_same(a, b, where + ", room " + std::to_string(room) + " at " + std::to_string(pos));
+        if (::testing::Test::HasFatalFailure()) return;
+        pos += a.consumed;
+        if (step_over != 0 && a.result == failed && a.error == EILSEQ) pos += step_over;
+        else if (a.consumed == 0) break;
     }
 }
 
@@ -252,20 +398,25 @@ TEST_P(dispatch_equivalence, long_runs_with_every_room) {
     run_with_every_room(reverse_with_kernel_selection(), iso_text, iso2022kr_source);
 }
 
+
 // Korean words of several lengths from every offset, so that pairs, shift bytes and line ends
 // fall on each byte of the kernels' 64-byte blocks, and pairs straddle their ends; then, at
 // every place in a block too, an end of each kind: input cut inside a pair, a pair with no
 // character, a repeated shift (also right after a pair), a stretch of odd length, ESC, a byte
 // not allowed (also right after characters of both modes, where the reader's snapshot tells
-// them apart), with more input after it. In one call with ample room, and in calls whose room
-// ends around a block's output.
-TEST_P(dispatch_equivalence, pairs_across_the_ends_of_blocks) {
+// them apart), and for EUC-KR pairs of rows whose cells the kernels look up one by one, of the
+// user-defined row's syllables, which they leave to the writer, and of an empty row, with more
+// input after it. In one call with ample room, and in calls whose room ends around a block's
+// output.
+void pairs_across_the_ends_of_blocks(const module_under_test& m, const pair_side& side) {
     const std::string endings[] = {"", bytes("0E 30"), bytes("0E 30 21 22 7F 0F"),
                                    bytes("0E 0E 30 21 0F"), bytes("0F 0F 41"),
                                    bytes("1B 24 29 43 0E 30 21 0F"), bytes("0E 30 21 0F 80"),
                                    bytes("0E 30 21 0F 41 80"), bytes("0E 30 21 80"),
                                    bytes("41 0E 30 21 1B"), bytes("0E 30 21 0F 41 00"),
-                                   bytes("0E 30 21 30 0F 41"), bytes("0E 30 21 0E 30 21 0F")};
+                                   bytes("0E 30 21 30 0F 41"), bytes("0E 30 21 0E 30 21 0F"),
+                                   bytes("0E 22 21 25 31 0F"), bytes("0E 30 21 22 68 0F"),
+                                   bytes("0E 49 7A 0F"), bytes("0E 2D 21 0F")};
     for (size_t offset = 0; offset < 70; ++offset) {
         for (size_t word : {1, 2, 5, 40}) {
             std::string text = bytes("1B 24 29 43") + std::string(offset, 'x');
@@ -281,16 +432,27 @@ TEST_P(dispatch_equivalence, pairs_across_the_ends_of_blocks) {
             for (const std::string& ending : endings) {
                 // Input past the end, as a block needs to be taken at all.
                 const std::string whole = text + ending + std::string(70, 'y');
-                for (size_t room : {4096, 126, 127, 128, 129, 130, 131, 255, 256, 257}) {
-                    in_calls_of_room(reverse_with_kernel_selection(), iso2022kr_source, whole,
-                                     room,
-                                     "offset " + std::to_string(offset) + " words of " +
-                                         std::to_string(word) + " ending " + hex(ending));
-                    if (HasFatalFailure()) return;
+                for (size_t room :
+                     {4096, 63, 64, 65, 126, 127, 128, 129, 130, 131, 255, 256, 257}) {
+                    piece_by_piece(m, side, whole, room, 0,
+                                   "offset " + std::to_string(offset) + " words of " +
+                                       std::to_string(word) + " ending " + hex(ending));
+                    if (::testing::Test::HasFatalFailure()) return;
                 }
             }
         }
     }
+}
+
+// To UCS-2LE, to UCS-2BE (the same kernel, its stores swapped) and to EUC-KR.
+TEST_P(dispatch_equivalence, pairs_across_the_ends_of_blocks) {
+    pairs_across_the_ends_of_blocks(reverse_with_kernel_selection(), iso2022kr_source);
+    if (HasFatalFailure()) return;
+    pairs_across_the_ends_of_blocks(with_kernel_selection("ISO2022-KR", "UCS-2BE"),
+                                    iso2022kr_to_ucs2be);
+    if (HasFatalFailure()) return;
+    pairs_across_the_ends_of_blocks(with_kernel_selection("ISO2022-KR", "EUC-KR"),
+                                    iso2022kr_to_euckr);
 }
 
 // The same the other way: Korean words after plain ASCII of every length up to two whole
@@ -300,7 +462,8 @@ TEST_P(dispatch_equivalence, pairs_across_the_ends_of_blocks) {
 // with more ASCII after it. The writer reads a block while it writes the one before, and
 // must stop at the first one it does not take whatever it has read beyond. With ample room,
 // and with room around a whole and a half block's longest output.
-TEST_P(dispatch_equivalence, units_across_the_ends_of_blocks) {
+void units_across_the_ends_of_blocks(const module_under_test& m, const pair_side& side,
+                                     std::string (*in_order)(std::string)) {
     const std::string endings[] = {"", bytes("00 00"), bytes("FF FE"), bytes("01 0E"),
                                    bytes("00 D8"), bytes("01 0E 00 AC 41 00")};
     std::vector<size_t> offsets;
@@ -318,27 +481,78 @@ TEST_P(dispatch_equivalence, units_across_the_ends_of_blocks) {
             }
             for (const std::string& ending : endings) {
                 const std::string whole =
-                    ucs2le(korean) + ending + ucs2le(std::u16string(140, u'y'));
+                    in_order(ucs2le(korean) + ending + ucs2le(std::u16string(140, u'y')));
                 for (int flags : {0, static_cast<int>(CONV_NON_ID_REPLACE_HEX)}) {
                     for (size_t room : {4096, 95, 96, 191, 192, 193, 385}) {
-                        descriptor fast(forward_with_kernel_selection(), flags);
-                        descriptor slow(forward_with_kernel_selection(), flags);
-                        size_t pos = 0;
-                        while (pos < whole.size()) {
-                            const std::string piece = whole.substr(pos);
-                            const call_trace a = call(forward_with_kernel_selection(), own_pair,
-                                                      fast.cd(), &piece, room, ucs2le_source);
-                            const call_trace b = call(forward_with_kernel_selection(), general,
-                                                      slow.cd(), &piece, room, ucs2le_source);
-                            expect_same(a, b, "offset " + std::to_string(offset) + " words of " +
-                                                  std::to_string(word) + " ending " + hex(ending) +
-                                                  " flags " + std::to_string(flags) + " room " +
-                                                  std::to_string(room) + " at " +
-                                                  std::to_string(pos));
+                        piece_by_piece(m, side, whole, room, 2,
+                                       "offset " + std::to_string(offset) + " words of " +
+                                           std::to_string(word) + " ending " + hex(ending) +
+                                           " flags " + std::to_string(flags),
+                                       flags);
+                        if (::testing::Test::HasFatalFailure()) return;
+                    }
+                }
+            }
+        }
+    }
+}
+
+std::string as_it_is(std::string text) { return text; }
+
+// From UCS-2LE, from UCS-2BE (the same kernel, its loads swapped) and from UTF-16BE, whose
+// mark after the start is a character the run writes as "?" between the kernel's stretches.
+TEST_P(dispatch_equivalence, units_across_the_ends_of_blocks) {
+    units_across_the_ends_of_blocks(forward_with_kernel_selection(), ucs2le_source, as_it_is);
+    if (HasFatalFailure()) return;
+    units_across_the_ends_of_blocks(with_kernel_selection("UCS-2BE", "ISO2022-KR"), ucs2be_source,
+                                    units_swapped);
+    if (HasFatalFailure()) return;
+    units_across_the_ends_of_blocks(with_kernel_selection("UTF-16BE", "ISO2022-KR"),
+                                    utf16be_source, units_swapped);
+}
+
+// EUC-KR and CP949 Korean words after ASCII of every length up to two blocks and past them, so
+// that leads, trails and changes of kind fall on each byte of the kernels' 64-byte blocks and
+// codes straddle their ends; symbols of rows the vector kernels take whole and of rows whose
+// codes they look up; then an end of each kind with more ASCII after it: a lead before ASCII,
+// NUL, a byte that begins no code, a code of such a row that is no character, a code of the
+// user-defined row's syllables, a CP949 extension code (which only the default policy takes,
+// and which EUC-KR does not read), a lead cut off by the end of the input. With ample room,
+// and with room around a block's longest output.
+TEST_P(dispatch_equivalence, codes_across_the_ends_of_blocks) {
+    const std::string endings[] = {"", bytes("B0 41"), bytes("00"), bytes("80"), bytes("A2 E8"),
+                                   bytes("C9 FA"), bytes("81 41"), bytes("8F 4F"), bytes("B0")};
+    std::vector<size_t> offsets;
+    for (size_t offset = 0; offset <= 70; ++offset) offsets.push_back(offset);
+    for (size_t offset : {100, 127, 128, 129}) offsets.push_back(offset);
+    for (const auto& [from, side] :
+         {std::pair{"EUC-KR", &euckr_source}, std::pair{"CP949", &cp949_source}}) {
+        const module_under_test& m = with_kernel_selection(from, "ISO2022-KR");
+        for (size_t offset : offsets) {
+            for (size_t word : {1, 5}) {
+                // A Korean character first, which writes the designator.
+                std::string text = bytes("B0 A1") + std::string(offset, 'x');
+                for (size_t i = 0; text.size() < offset + 300; ++i) {
+                    for (size_t n = 0; n < word; ++n) {
+                        const bool symbol = i % 7 == 3;
+                        text += static_cast<char>(symbol ? 0xA1 + n % 2 : 0xB0 + (i + n) % 25);
+                        text += static_cast<char>(0xA1 + (i * 7 + n) % (symbol ? 60 : 94));
+                    }
+                    text += i % 3 == 2 ? '\n' : ' ';
+                }
+                for (const std::string& ending : endings) {
+                    // A cut-off lead ends the input; after the others, more of it.
+                    const std::string whole = ending == bytes("B0")
+                                                  ? text + ending
+                                                  : text + ending + std::string(70, 'y');
+                    for (int flags : {0, static_cast<int>(CONV_NON_ID_REPLACE_HEX)}) {
+                        for (size_t room : {4096, 63, 64, 65, 127, 128, 129, 143, 144, 145, 193}) {
+                            piece_by_piece(m, *side, whole, room, 1,
+                                           std::string(from) + " offset " + std::to_string(offset) +
+                                               " words of " + std::to_string(word) + " ending " +
+                                               hex(ending) + " flags " + std::to_string(flags),
+                                           flags);
                             if (HasFatalFailure()) return;
-                            pos += a.consumed;
-                            if (a.result == failed && a.error == EILSEQ) pos += 2;  // step over it
-                            else if (a.consumed == 0) break;
                         }
                     }
                 }
@@ -494,6 +708,71 @@ TEST_P(dispatch_equivalence, utf8_long_runs_with_every_room) {
     for (int i = 0; i < 40; ++i)
         text += "abcdefghijklmnopq " + bytes("EA B0 80 EA B0 81 C3 A9 EA B0 84 C2 B7") + "\n";
     run_with_every_room(utf8_with_kernel_selection(), text, utf8_source);
+}
+
+// The other byte orders and UTF-16 go through the UCS-2LE pair's kernels, in the byte order of
+// the source or the target; what UTF-16 reads otherwise than UCS-2 (surrogate pairs, U+FEFF
+// after the start, U+FFFE) the run writes between the kernel's stretches.
+TEST_P(dispatch_equivalence, unicode_byte_orders_to_iso2022kr) {
+    for (const auto& [from, side] : {std::pair{"UCS-2BE", &ucs2be_source},
+                                     std::pair{"UTF-16LE", &utf16le_source},
+                                     std::pair{"UTF-16BE", &utf16be_source}}) {
+        const module_under_test& m = with_kernel_selection(from, "ISO2022-KR");
+        for (uint32_t seed = 800; seed <= 815; ++seed) {
+            run_twins(m, *side, seed, 40);
+            if (HasFatalFailure()) return;
+        }
+        for (uint32_t seed = 820; seed <= 827; ++seed) {
+            run_twins(m, *side, seed, 4, true);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+TEST_P(dispatch_equivalence, iso2022kr_to_unicode_byte_orders) {
+    for (const auto& [to, side] : {std::pair{"UCS-2BE", &iso2022kr_to_ucs2be},
+                                   std::pair{"UTF-16LE", &iso2022kr_to_utf16},
+                                   std::pair{"UTF-16BE", &iso2022kr_to_utf16}}) {
+        const module_under_test& m = with_kernel_selection("ISO2022-KR", to);
+        for (uint32_t seed = 900; seed <= 915; ++seed) {
+            run_twins(m, *side, seed, 40);
+            if (HasFatalFailure()) return;
+        }
+        for (uint32_t seed = 920; seed <= 927; ++seed) {
+            run_twins(m, *side, seed, 4, true);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// EUC-KR and CP949 go through the kernels' own directions (kernels/euckr_kernels.h).
+TEST_P(dispatch_equivalence, euckr_and_cp949_to_iso2022kr) {
+    for (const auto& [from, side] :
+         {std::pair{"EUC-KR", &euckr_source}, std::pair{"CP949", &cp949_source}}) {
+        const module_under_test& m = with_kernel_selection(from, "ISO2022-KR");
+        for (uint32_t seed = 1000; seed <= 1030; ++seed) {
+            run_twins(m, *side, seed, 40);
+            if (HasFatalFailure()) return;
+        }
+        for (uint32_t seed = 1040; seed <= 1050; ++seed) {
+            run_twins(m, *side, seed, 4, true);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+TEST_P(dispatch_equivalence, iso2022kr_to_euckr_and_cp949) {
+    for (const char* to : {"EUC-KR", "CP949"}) {
+        const module_under_test& m = with_kernel_selection("ISO2022-KR", to);
+        for (uint32_t seed = 1100; seed <= 1130; ++seed) {
+            run_twins(m, iso2022kr_to_euckr, seed, 40);
+            if (HasFatalFailure()) return;
+        }
+        for (uint32_t seed = 1140; seed <= 1150; ++seed) {
+            run_twins(m, iso2022kr_to_euckr, seed, 4, true);
+            if (HasFatalFailure()) return;
+        }
+    }
 }
 
 // ISO-2022-KR to UTF-8 goes through the kernel's UTF-8 decode where it has one (AVX-512), through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Every pair's own conversion against the per-character engine: the module's _icv_iconv (the
 // pair's fast path, or the block path for a pair without one) and its _generic_iconv drive twin
 // descriptors with the same calls (tests/support/twin_descriptors.h), on text made in the

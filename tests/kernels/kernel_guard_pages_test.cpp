@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // No kernel reads input past *inbytesleft or writes output past *outbytesleft, nor before
 // either buffer: the input and the output of each call stand right against inaccessible
 // (PROT_NONE) pages, at every length near the ends of a page and of the kernels' blocks, for
@@ -186,6 +187,49 @@ TEST_P(kernel_guard_pages, utf8_to_iso2022kr_korean_text) {
     std::string text = utf8_of(0xAC00);  // the designator first: the runs start at once
     for (size_t i = 0; text.size() < 4400; ++i) text += words[(i * 7 + i / 3) % std::size(words)];
     check_against_guards(utf8_with_kernel_selection(), text);
+}
+
+// The other byte orders through the same kernels, their units swapped on the way in or out.
+TEST_P(kernel_guard_pages, unicode_byte_orders_to_iso2022kr) {
+    std::string big_endian = korean_prose_ucs2(2300);
+    for (size_t i = 0; i + 1 < big_endian.size(); i += 2)
+        std::swap(big_endian[i], big_endian[i + 1]);
+    check_against_guards(with_kernel_selection("UCS-2BE", "ISO2022-KR"), big_endian);
+    if (HasFatalFailure()) return;
+    check_against_guards(with_kernel_selection("UTF-16BE", "ISO2022-KR"), big_endian);
+}
+
+// ISO-2022-KR text of Korean words between ASCII, with pairs of the rows that EUC-KR takes in
+// blocks and of those it looks up.
+std::string iso2022kr_text() {
+    std::string text = bytes("1B 24 29 43");
+    for (size_t i = 0; text.size() < 4400; ++i) {
+        text += i % 3 == 0 ? "plain words, " : "";
+        text += bytes("0E 30 21 45 46 0F 20");
+        if (i % 5 == 0) text += bytes("0E 48 7E 30 22 22 21 0F 0A");
+    }
+    return text;
+}
+
+TEST_P(kernel_guard_pages, iso2022kr_to_other_targets) {
+    for (const char* to : {"UCS-2BE", "UTF-16BE", "EUC-KR"}) {
+        check_against_guards(with_kernel_selection("ISO2022-KR", to), iso2022kr_text());
+        if (HasFatalFailure()) return;
+    }
+}
+
+// EUC-KR prose: Korean words of two-byte codes, ASCII, symbols; and the same in CP949 with one
+// of its extension codes now and then, which the default policy writes as "?".
+TEST_P(kernel_guard_pages, euckr_and_cp949_to_iso2022kr) {
+    const std::string words[] = {bytes("B4 D9 C0 CC 20"), "abc ", bytes("BF A1 B0 CD C0 D6 2C 20"),
+                                 bytes("A1 A4 A2 A1 0A"), "KTX " + bytes("B3 E2")};
+    std::string text = bytes("B0 A1");  // the designator first: the runs start at once
+    for (size_t i = 0; text.size() < 4400; ++i) text += words[(i * 7 + i / 3) % std::size(words)];
+    check_against_guards(with_kernel_selection("EUC-KR", "ISO2022-KR"), text);
+    if (HasFatalFailure()) return;
+    for (size_t at = 100; at < text.size(); at += 700)
+        if (static_cast<unsigned char>(text[at]) < 0x80) text.replace(at, 1, bytes("81 41"));
+    check_against_guards(with_kernel_selection("CP949", "ISO2022-KR"), text);
 }
 
 // ISO-2022-KR to UTF-8, through the kernel's UTF-8 decode where it has one: pairs whose UTF-8

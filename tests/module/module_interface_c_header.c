@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 /* module_interface/icv_module.h as a C framework sees it: compiled as C, a module bound with
  * icv_module_bind and driven through every entry point a framework uses, with the request and
  * flag values of the header. */

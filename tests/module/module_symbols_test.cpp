@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The dynamic symbol tables of what the project ships hold exactly their interfaces: nothing
 // of the implementation leaks, whatever the compiler emitted.
 #include <gtest/gtest.h>

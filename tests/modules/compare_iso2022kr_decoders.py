@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Compare our ISO-2022-KR conversions with two independent ones, run as black boxes.
 
 The independent converters are Python's iso2022_kr codec and the C library's iconv command.

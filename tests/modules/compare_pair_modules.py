@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Compare the pair modules with Python's codecs and the C library's iconv.
 
 Our side is the tool, build/bin/icvconv, so every conversion goes through the real modules

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Every policy through the module of every pair, as users reach it: the modules built against
 // this build's transliteration library (build/variants/with_translit), opened by name through
 // libicv (icv_open, icv_ctl, icv_str). One case per pair, a row per policy: a character the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The pair modules over whole texts, opened through the framework: the mixed text of the
 // source's samples (tests/codec_samples.def) gives the same bytes at every split of input and
 // output, for every pair; and the Korean texts that ship on this machine (vim's Korean tutor,

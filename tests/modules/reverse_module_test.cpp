@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The module from ISO-2022-KR to UCS-2LE through its entry points, and round trips through both
 // modules: every character of the repertoire, long mixed texts, any split of the input and any
 // output room.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Opens, uses and closes descriptors of a module many times, in every way a caller can: run
 // under valgrind, a block left behind by any of them is a leak report and a failed test.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the fuzzers found, each as the smallest call sequence that shows it; the fuzzers' own
 // inputs for them are replayed from tests/fuzz/regressions.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Everything a conversion takes it gives back: memory, file descriptors and loaded objects.
 // Opens, conversions and closes through the framework and through the modules, failed opens
 // (an unknown pair, refused names, a module directory full of files that are no modules), the

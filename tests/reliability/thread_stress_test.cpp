@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Many threads at once, each with descriptors of its own, through the framework and through the
 // modules directly: every conversion must give exactly what the same calls gave when nothing
 // else ran. Run under ThreadSanitizer (preset tsan), a data race is a failure too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Where the tests and the fuzzers find what the build made for them, below ICV_BUILD_DIR: the
 // build's own modules, the variants of them (cmake/IcvModule.cmake, icv_add_module_variant),
 // the transliteration library and the libraries made for the tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Byte strings for tests: written as hexadecimal ("41 00 00 AC") or as text, shown as
 // hexadecimal when an assertion fails.
 #ifndef ICV_TESTS_SUPPORT_BYTES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // codec_convert FROM TO [FLAGS]: standard input converted between two of the codecs by the
 // engine of a built module, for tools/compare_codecs_with_python.py while the codecs have no
 // modules of their own. One conversion call over the whole input with the behaviour flags

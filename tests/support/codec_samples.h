@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The samples of every codec (tests/codec_samples.def) as bytes: the texts "A", "B" and "가", a
 // character ISO-2022-KR lacks and what it becomes, illegal input, the marks, a character above
 // U+FFFF, a mixed text and the fuzzers' seeds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // One codec driven through the slots of its descriptor, as the engine drives it, without the
 // engine: a state with the codec's private data on both sides, reads that step over a byte
 // string the way the engine's loop does, and writes of code points as whole units.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Text written by the codecs themselves, for tests that link the codec library's objects
 // (icv_add_codec_test): each codec of the registry by its canonical name, with its descriptor
 // and the kind of private data it has, and code points written as the codec writes them. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The codecs of the registry (encodings/codecs.def) and the pairs the build made modules for
 // (build/registry/pairs.def), as the tests iterate them: every list of codecs or pairs a test
 // needs is one of these.
@@ -97,8 +98,12 @@ inline std::vector<pair> pairs_from(std::string_view codec) {
 inline std::vector<pair> representative_pairs() {
     const auto is_representative = [](const pair& p) {
         if (p.from == "ISO2022-KR" || p.to == "ISO2022-KR") return true;
+        // The double-byte codecs: the Korean legacy codesets.
         const auto korean = [](std::string_view c) {
-            return c == "EUC-KR" || c == "CP949" || c == "JOHAB";
+            using icv_registry::character_rule;
+            for (const codec& k : codecs)
+                if (k.canonical == c) return k.characters == character_rule::double_byte;
+            return false;
         };
         if ((korean(p.from) && p.to == "UTF-8") || (p.from == "UTF-8" && korean(p.to)))
             return true;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Which run kernels this CPU runs, told from the features the operating system reports and those
 // kernels/kernels.def names for each kernel (not from the module's own detection, which is
 // under test): on x86_64 the flags of /proc/cpuinfo; on aarch64 the AT_HWCAP word of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Whole-repertoire checks of a double-byte codec whose single bytes are ASCII (the KS X 1001
 // codecs) against an expected repertoire built by the test from the published mapping.
 #ifndef ICV_TESTS_SUPPORT_DOUBLE_BYTE_REPERTOIRE_H

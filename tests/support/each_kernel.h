@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Tests that run once per run kernel (kernels/kernel.h) through the copies of the modules built
 // with kernel selection, which name their kernels themselves. A kernel this CPU runs must be
 // taken by every module, one it does not run must be refused; only then is the case skipped.
@@ -7,14 +8,31 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/build_paths.h"
+#include "tests/support/codecs.h"
 #include "tests/support/cpu_kernels.h"
 #include "tests/support/module_under_test.h"
 
 namespace icv_test {
+
+// The copy of the module of a pair of a codec with ISO-2022-KR built against this build's
+// transliteration library, with kernel selection; loaded once.
+inline const module_under_test& with_kernel_selection(std::string_view from, std::string_view to) {
+    static std::map<std::string, std::unique_ptr<const module_under_test>> loaded;
+    const std::string path = variant_path(with_translit, from, to);
+    std::unique_ptr<const module_under_test>& m = loaded[path];
+    if (m == nullptr) {
+        const std::string partner = codec_named(from == "ISO2022-KR" ? to : from).descriptor();
+        m = std::make_unique<const module_under_test>(path, partner.c_str());
+    }
+    return *m;
+}
 
 // UCS-2LE to ISO-2022-KR without a transliteration library.
 inline const module_under_test& forward_with_kernel_selection() {
@@ -23,35 +41,34 @@ inline const module_under_test& forward_with_kernel_selection() {
 }
 
 inline const module_under_test& reverse_with_kernel_selection() {
-    static const module_under_test module(variant_path(with_translit, "ISO2022-KR", "UCS-2LE"));
-    return module;
+    return with_kernel_selection("ISO2022-KR", "UCS-2LE");
 }
 
 // The forward module built against this build's transliteration library.
 inline const module_under_test& translit_with_kernel_selection() {
-    static const module_under_test module(variant_path(with_translit, "UCS-2LE", "ISO2022-KR"));
-    return module;
+    return with_kernel_selection("UCS-2LE", "ISO2022-KR");
 }
 
 // UTF-8 to ISO-2022-KR, against this build's transliteration library.
 inline const module_under_test& utf8_with_kernel_selection() {
-    static const module_under_test module(variant_path(with_translit, "UTF-8", "ISO2022-KR"),
-                                          "utf8_desc");
-    return module;
+    return with_kernel_selection("UTF-8", "ISO2022-KR");
 }
 
 // ISO-2022-KR to UTF-8.
 inline const module_under_test& iso2022kr_to_utf8_with_kernel_selection() {
-    static const module_under_test module(variant_path(with_translit, "ISO2022-KR", "UTF-8"),
-                                          "utf8_desc");
-    return module;
+    return with_kernel_selection("ISO2022-KR", "UTF-8");
 }
 
+// The modules with kernel selection the kernels serve: the forward one without a library, and
+// the copy of every pair of a codec with ISO-2022-KR.
 inline const std::vector<const module_under_test*>& modules_with_kernel_selection() {
-    static const std::vector<const module_under_test*> modules = {
-        &forward_with_kernel_selection(), &reverse_with_kernel_selection(),
-        &translit_with_kernel_selection(), &utf8_with_kernel_selection(),
-        &iso2022kr_to_utf8_with_kernel_selection()};
+    static const std::vector<const module_under_test*> modules = [] {
+        std::vector<const module_under_test*> all = {&forward_with_kernel_selection()};
+        for (const pair& p : pairs)
+            if ((p.from == "ISO2022-KR") != (p.to == "ISO2022-KR"))
+                all.push_back(&with_kernel_selection(p.from, p.to));
+        return all;
+    }();
     return modules;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The symbols a shared object defines, read from its ELF file: what a program that loads it
 // can find (the exported ones), or everything its link kept, whatever the compiler emitted.
 #ifndef ICV_TESTS_SUPPORT_ELF_SYMBOLS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // johab_steps read|write: the JOHAB codec's decisions on many small inputs, one per line, for
 // tools/compare_johab.py while JOHAB has no modules of its own.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Deterministic UCS-2 text of the shape tests need: runs of ASCII letters and of Korean (Hangul,
 // Hanja and jamo of KS X 1001), line ends, and what a test mixes in: byte-order marks, NUL,
 // characters ISO-2022-KR lacks, hexadecimal text, unpaired surrogates.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A built conversion module loaded as a framework loads it (module_interface/loaded_module.h),
 // with the entry points a test calls; and small drivers that make one call and record
 // everything it moved.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Runs a program as a child process for a test: arguments, environment, standard input from a
 // file or fed through a pipe in small writes, standard output and error captured whole.
 #ifndef ICV_TESTS_SUPPORT_PROCESS_RUNNER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The published mappings in data/, read here independently of the table generators, and the
 // KS X 1001 repertoire of the codecs built from them by the codecs' rules, re-applied here.
 #ifndef ICV_TESTS_SUPPORT_PUBLISHED_MAPPINGS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A temporary directory of a test's own, removed with everything in it when the test ends.
 #ifndef ICV_TESTS_SUPPORT_SCRATCH_DIRECTORY_H
 #define ICV_TESTS_SUPPORT_SCRATCH_DIRECTORY_H

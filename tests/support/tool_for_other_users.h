@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The build's icvconv as another user can run it. Where every directory above the build tree
 // lets others through, that is the build's own program; where one does not (a checkout in a
-// 0700 directory, such as one under /root), a copy of the program, its library and the module
-// it is to use goes to a scratch directory everyone can read, and the program is run with the
-// environment that makes it find them there.
+// 0700 directory, such as one under /root), a copy of the program, its libraries and the
+// module it is to use goes to a scratch directory everyone can read, and the program is run
+// with the environment that makes it find them there.
 #ifndef ICV_TESTS_SUPPORT_TOOL_FOR_OTHER_USERS_H
 #define ICV_TESTS_SUPPORT_TOOL_FOR_OTHER_USERS_H
 
@@ -32,7 +33,10 @@ public:
         fs::create_directories(top / "lib");
         fs::create_directories(top / "modules");
         fs::copy_file(program_, top / "bin" / "icvconv");
-        fs::copy_file(fs::canonical(build / "lib" / "libicv.so.0"), top / "lib" / "libicv.so.0");
+        // The framework, and the codec library every module links (found here through
+        // LD_LIBRARY_PATH, which the loader searches before the module's own RUNPATH).
+        for (const char* library : {"libicv.so.0", "libicv-codecs.so.0"})
+            fs::copy_file(fs::canonical(build / "lib" / library), top / "lib" / library);
         for (const std::string& module : modules)
             fs::copy_file(build / "modules" / module, top / "modules" / module);
         for (const fs::path& directory : {top, top / "bin", top / "lib", top / "modules"})

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Twin descriptors of one module driven with the same calls, one through the module's own
 // conversion (_icv_iconv: the pair's fast path or the block path, then the per-character loop
 // instantiated for it) and one through the engine's loop over the descriptors' slots

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Everything of a descriptor's state that a caller or a later call can see, as bytes to compare:
 // two descriptors that did the same must hold the same.
 #ifndef ICV_TESTS_SUPPORT_VISIBLE_STATE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A whole input converted through the framework the simplest way: one icv() call with room
 // for all of it, then the end of the stream. Tests compare other paths against it.
 #ifndef ICV_TESTS_SUPPORT_WHOLE_CONVERSION_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Transliteration as users reach it: the framework's //TRANSLIT suffix and icvconv's
 // --unmappable=translit, with the module built against this build's library found through
 // ICV_MODULE_PATH.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The transliteration library glimvar.so.1 on its own, called as the engine calls it: what it
 // proposes, what it refuses to propose, that it never writes past the announced capacity, and
 // that every proposal is made of characters ISO-2022-KR can write.

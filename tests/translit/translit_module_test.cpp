@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The module built against this build's glimvar.so.1, with CONV_NON_ID_TRANSLITERATE: what
 // characters ISO-2022-KR lacks become on the wire.
 #include <gtest/gtest.h>

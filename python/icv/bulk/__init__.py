@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Bulk conversion of a tree of files on Dask: `python3 -m icv.bulk SRC DST -f FROM -t TO`.
 
 Every regular file under SRC is converted into the same place under DST, with the policies

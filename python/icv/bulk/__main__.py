@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """python3 -m icv.bulk SRC DST -f FROM -t TO [options]: see icv.bulk."""
 
 import argparse

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Converting one file of the tree, and a batch of them: the work a Dask task does.
 
 Each output is written to a partial file beside its place (".NAME.icv-partial-XXXXXXXX",

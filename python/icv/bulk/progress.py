@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """The progress bar of a run, on standard error: redrawn in place on a terminal, a line at
 every tenth of the way otherwise (for logs)."""
 

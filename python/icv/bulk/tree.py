@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """The files of a run: every regular file under the source tree, its place under the
 destination tree, and which of them an earlier run already converted.
 

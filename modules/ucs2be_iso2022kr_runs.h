@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// The common case of UCS-2BE to ISO-2022-KR, converted a run at a time by the kernel in use
+// (modules/code_units_iso2022kr_runs.h).
+#ifndef ICV_MODULES_UCS2BE_ISO2022KR_RUNS_H
+#define ICV_MODULES_UCS2BE_ISO2022KR_RUNS_H
+
+#include "modules/code_units_iso2022kr_runs.h"
+
+struct ucs2be_iso2022kr_runs
+    : code_units_iso2022kr_runs<ucs2_reader<icv::kernels::unit_order::big>> {};
+
+#endif  // ICV_MODULES_UCS2BE_ISO2022KR_RUNS_H
