@@ -19,6 +19,16 @@ size_t read_utf8_block(const void*, const unsigned char* in, size_t len, uint32_
         if (cp < 0x80) {
             if (cp == 0) break;
             ++at;
+        } else if ((cp & 0xF0) == 0xE0 && len - at >= 3) {
+            // Three bytes, Hangul's length, checked at once: continuation bytes, neither an
+            // overlong form nor a surrogate (the ranges of utf8_lead_of).
+            const uint32_t second = in[at + 1];
+            const uint32_t third = in[at + 2];
+            const uint32_t value = (cp & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F);
+            const bool continued = ((second | third << 8) & 0xC0C0) == 0x8080;
+            if (!continued || value < 0x800 || is_surrogate(value)) break;
+            cp = value;
+            at += 3;
         } else {
             const utf8_lead lead = utf8_lead_of(in[at]);
             const size_t length = 1 + lead.continuation_bytes;

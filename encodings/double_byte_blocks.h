@@ -8,6 +8,7 @@
 #ifndef ICV_ENCODINGS_DOUBLE_BYTE_BLOCKS_H
 #define ICV_ENCODINGS_DOUBLE_BYTE_BLOCKS_H
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -53,11 +54,62 @@ inline size_t double_byte_bytes_of(const void*, const unsigned char*, size_t,
     return bytes;
 }
 
+// Where the first four characters of eight bytes begin, by the bytes' high bits (bit i set:
+// byte i is 0x80 or above, which begins a two-byte code where a character begins): the offsets
+// of the second, third and fourth, three bits each, then the bytes the four take.
+struct four_character_starts {
+    uint16_t of[256];
+};
+
+constexpr four_character_starts make_four_character_starts() {
+    four_character_starts t{};
+    for (uint32_t high = 0; high < 256; ++high) {
+        uint32_t at = 0;
+        uint32_t packed = 0;
+        for (uint32_t c = 0; c < 4; ++c) {
+            if (c > 0) packed |= at << (3 * (c - 1));
+            at += 1 + (high >> at & 1);
+        }
+        t.of[high] = static_cast<uint16_t>(packed | at << 9);
+    }
+    return t;
+}
+
+inline constexpr four_character_starts four_starts = make_four_character_starts();
+
+// The high bits of eight bytes in memory order, bit i that of byte i.
+inline uint32_t high_bits_of_eight(const unsigned char* at) {
+    static_assert(std::endian::native == std::endian::little, "byte i is bits 8i..8i+7");
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return static_cast<uint32_t>(((word & 0x8080808080808080u) * 0x0002040810204081u) >> 56);
+}
+
 template <const double_byte_tables& Tables>
 size_t read_double_byte_block(const void*, const unsigned char* in, size_t len,
                               uint32_t* code_points, size_t most, size_t* consumed) {
     size_t at = 0;
     size_t n = 0;
+    // Four characters a step: where they begin comes from one load of eight bytes and one
+    // probe of four_starts, not from each character's first byte in turn. At the first that
+    // is not a character, the loop below reads them one by one.
+    while (most - n >= 4 && len - at >= 8) {
+        const uint32_t starts = four_starts.of[high_bits_of_eight(in + at)];
+        const unsigned char* const c1 = in + at + (starts & 7);
+        const unsigned char* const c2 = in + at + (starts >> 3 & 7);
+        const unsigned char* const c3 = in + at + (starts >> 6 & 7);
+        const uint32_t cp0 = Tables.code_point[in[at] << 8 | in[at + 1]];
+        const uint32_t cp1 = Tables.code_point[c1[0] << 8 | c1[1]];
+        const uint32_t cp2 = Tables.code_point[c2[0] << 8 | c2[1]];
+        const uint32_t cp3 = Tables.code_point[c3[0] << 8 | c3[1]];
+        if ((cp0 == 0) | (cp1 == 0) | (cp2 == 0) | (cp3 == 0)) break;
+        code_points[n] = cp0;
+        code_points[n + 1] = cp1;
+        code_points[n + 2] = cp2;
+        code_points[n + 3] = cp3;
+        n += 4;
+        at += starts >> 9;
+    }
     while (n < most && len - at >= 2) {
         const uint32_t first = in[at];
         const uint32_t cp = Tables.code_point[first << 8 | in[at + 1]];

@@ -95,8 +95,8 @@ def read_otherwise_than_python(codeset, data):
     drop one at the start of a stream, UCS-2LE every one), U+FFFE and U+FFFF (UCS-2 refuses
     them), the Hangul filler (Python's euc_kr reads 0xA4D4 only as the start of an eight-byte
     syllable, its johab JOHAB's filler as U+3000), a code of the user-defined rows (ours read
-    them into the private use area, Python's refuse them), for UCS-2 a surrogate (Python's
-    codec for it is UTF-16's)."""
+    them into the private use area or as the five extra syllables, Python's refuse them), for
+    UCS-2 a surrogate (Python's codec for it is UTF-16's)."""
     ours = data.decode(codec_name(codeset), "replace")
     theirs = data.decode(PYTHON_CODEC[codeset], "replace")
     if "".encode(PYTHON_CODEC[codeset]) and data[:2] not in (b"\xff\xfe", b"\xfe\xff"):
@@ -105,31 +105,59 @@ def read_otherwise_than_python(codeset, data):
         units = data[:len(data) & ~1].decode(PYTHON_CODEC[codeset], "surrogatepass")
         if any(0xD800 <= ord(c) <= 0xDFFF or ord(c) > 0xFFFF for c in units):
             return True
-    return (any(c in ours + theirs for c in "\ufeff\ufffe\uffff" + HANGUL_FILLER)
-            or any("\ue000" <= c <= "\uf8ff" for c in ours))
+    codec = PYTHON_CODEC[codeset]
+    if any(c in ours + theirs for c in "\ufeff\ufffe\uffff"):
+        return True
+    if any((c == HANGUL_FILLER or "\ue000" <= c <= "\uf8ff") and not round_trips(c, codec)
+           for c in ours + theirs):
+        return True
+    # In a double-byte codeset, a character ours reads from bytes that are not Python's for it:
+    # a code of the user-defined rows (the five extra syllables among them).
+    if REGISTRY[codeset].characters == "double_byte":
+        for c in ours:
+            if c <= "\x7f" or c == "\ufffd":
+                continue
+            try:
+                if c.encode(codec) not in data:
+                    return True
+            except UnicodeEncodeError:
+                return True
+    return False
+
+
+def round_trips(character, codec):
+    """Whether Python's `codec` writes `character` and reads it back as itself."""
+    try:
+        return character.encode(codec).decode(codec) == character
+    except UnicodeError:
+        return False
 
 
 def written_otherwise_than_python(codeset, text):
-    """Whether our writer and Python's treat `text` otherwise by design: Python's codec would
-    hand the error handler two characters at once (its ascii does for a run of characters it
-    cannot write, its utf-8 for a run of surrogates; ours hand it one at a time), writes a
-    character we lack (in the eight-byte form; beyond U+FFFF, where its codec for UCS-2 is
+    """Whether our writer and Python's treat `text` otherwise by design: Python's codec writes
+    a character we lack (in the eight-byte form; beyond U+FFFF, where its codec for UCS-2 is
     UTF-16's), or would write a mark and no character."""
     codec = PYTHON_CODEC[codeset]
     mark = "".encode(codec)  # Python's UTF-16 writes one even before no character
     if mark and text.encode(codec, "ignore") == mark:
         return True
     ucs2 = is_ucs2(codeset)
-    for character in text:
-        if written_as_eight_bytes(character, codec) or (ucs2 and ord(character) > 0xFFFF):
-            return True
-    for i in range(len(text) - 1):
+    return any(written_as_eight_bytes(c, codec) or (ucs2 and ord(c) > 0xFFFF) for c in text)
+
+
+def apart_where_python_takes_runs(codeset, text):
+    """`text` with a space between two characters that Python's codec would hand the error
+    handler at once (its ascii does so with a run of characters it cannot write, its utf-8
+    with a run of surrogates); ours hand it one at a time."""
+    spaced = text[:1]
+    for character in text[1:]:
         try:
-            text[i:i + 2].encode(PYTHON_CODEC[codeset])
+            (spaced[-1] + character).encode(PYTHON_CODEC[codeset])
         except UnicodeEncodeError as error:
             if error.end - error.start > 1:
-                return True
-    return False
+                spaced += " "
+        spaced += character
+    return spaced
 
 
 def korean_prose():

@@ -12,8 +12,9 @@ import pytest
 from hypothesis import assume, given, settings, strategies as st
 
 import icv
-from conftest import (ALPHABET, PYTHON_CODEC, codec_name, has_shift_states, python_repertoire,
-                      read_otherwise_than_python, written_otherwise_than_python)
+from conftest import (ALPHABET, PYTHON_CODEC, apart_where_python_takes_runs, codec_name,
+                      has_shift_states, python_repertoire, read_otherwise_than_python,
+                      written_otherwise_than_python)
 
 HANDLERS = ["strict", "replace", "ignore", "backslashreplace", "xmlcharrefreplace",
             "surrogateescape", "namereplace", "test.icv-marked",
@@ -46,6 +47,7 @@ troubled = st.text(alphabet=ALPHABET + "\udc80\udcff\ud800", max_size=40)
 @given(text=troubled)
 @settings(max_examples=200, deadline=None)
 def test_encode_errors_as_python(codeset, text):
+    text = apart_where_python_takes_runs(codeset, text)
     assume(not written_otherwise_than_python(codeset, text))
     for errors in HANDLERS:
         ours = outcome(lambda: text.encode(codec_name(codeset), errors))
@@ -67,6 +69,9 @@ def python_refusal(codeset, data, errors):
 def test_decode_errors_as_python(codeset, text, junk, at):
     if has_shift_states(codeset):
         pytest.skip("its refusals differ from Python's as explained above")
+    if codeset == "JOHAB":
+        pytest.skip("JOHAB's reads differ from Python's in the ways tools/compare_johab.py "
+                    "explains (fill-field codes, where an error ends), compared read by read there")
     encoded = python_repertoire(text, codeset).encode(PYTHON_CODEC[codeset])
     at = min(at, len(encoded))
     data = encoded[:at] + junk + encoded[at:]

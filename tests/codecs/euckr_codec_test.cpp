@@ -65,6 +65,12 @@ TEST(euckr_blocks, agree_with_the_slots) {
     EXPECT_EQ(check_blocks_agree_with_characters(euckr_desc), 8226u + 188u + 127u * 256u);
 }
 
+// Blocks of every size read what one character at a time reads, where four characters a step
+// are read and where the reader falls back to one at a time.
+TEST(euckr_blocks, read_in_blocks_as_one_by_one) {
+    EXPECT_GT(check_blocks_read_as_one_by_one(euckr_desc, 26), 100000u);
+}
+
 TEST(euckr_repertoire, every_code_point_writes_as_the_published_mapping) {
     const ksx1001_repertoire repertoire = expected_ksx1001_repertoire();
     EXPECT_EQ(check_every_code_point(euckr_desc, repertoire),

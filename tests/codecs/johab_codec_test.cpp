@@ -129,6 +129,12 @@ TEST(johab_blocks, agree_with_the_slots) {
               syllables + jamo + symbols + hanja + user_defined + 127u * 256u);
 }
 
+// Blocks of every size read what one character at a time reads, where four characters a step
+// are read and where the reader falls back to one at a time.
+TEST(johab_blocks, read_in_blocks_as_one_by_one) {
+    EXPECT_GT(check_blocks_read_as_one_by_one(johab_desc, 26), 100000u);
+}
+
 TEST(johab_repertoire, every_code_point_writes_as_the_published_mapping) {
     const ksx1001_repertoire repertoire = expected_johab_repertoire();
     EXPECT_EQ(check_every_code_point(johab_desc, repertoire),

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "encodings/UTF-8.h"
+#include "generic_iconv/block_codec.h"
 #include "tests/support/bytes.h"
 #include "tests/support/codec_steps.h"
 
@@ -177,6 +178,48 @@ TEST(utf8_ill_formed, every_short_input_ends_where_table_3_7_says) {
             }
         }
     }
+}
+
+// The block reader, once the stream has begun, takes the first character of every input of
+// two and three bytes (every lead from 0xC0, every second and third byte) exactly when the
+// slot reads one there, in as many bytes and as the same code point, and nothing otherwise.
+TEST(utf8_blocks, take_a_character_where_the_slot_reads_one) {
+    codec_state s(utf8_desc);
+    uint32_t inc = 0;
+    ASSERT_EQ(utf8_desc.read_char(&s.st, "a", 1, &inc), 1);  // the stream begins
+    const codec_blocks& b = *utf8_desc.blocks;
+    ASSERT_TRUE(b.source_ready(s.st.from_enc_udata));
+    size_t characters = 0;
+    unsigned char in[3] = {};
+    for (unsigned a = 0xC0; a < 256; ++a) {
+        for (unsigned second = 0; second < 256; ++second) {
+            for (unsigned third = 0; third < 256; ++third) {
+                in[0] = static_cast<unsigned char>(a);
+                in[1] = static_cast<unsigned char>(second);
+                in[2] = static_cast<unsigned char>(third);
+                s.st._errno = 0;
+                const int read = utf8_desc.read_char(&s.st, reinterpret_cast<const char*>(in),
+                                                     3, &inc);
+                const bool character = s.st._errno == 0 && read > 0;
+                s.st._errno = 0;
+                uint32_t ucs4[4] = {};
+                size_t ucs4_len = 0;
+                if (character) utf8_desc.inc_to_ucs4(ucs4, &ucs4_len, inc);
+                uint32_t cp = 0;
+                size_t consumed = 0;
+                const size_t n = b.read(s.st.from_enc_udata, in, 3, &cp, 1, &consumed);
+                const std::string where = hex({reinterpret_cast<char*>(in), 3});
+                ASSERT_EQ(n, character ? 1u : 0u) << where;
+                if (!character) continue;
+                ASSERT_EQ(consumed, static_cast<size_t>(read)) << where;
+                ASSERT_EQ(cp, ucs4[0]) << where;
+                ++characters;
+            }
+        }
+    }
+    // Two bytes: 30 leads, 64 second bytes, any third; three: E0 and ED with 32 second bytes,
+    // the 14 other leads with 64, then 64 third bytes.
+    EXPECT_EQ(characters, 30u * 64 * 256 + (2u * 32 + 14u * 64) * 64);
 }
 
 // --- the mark and the start of the stream ------------------------------------------------

@@ -182,7 +182,9 @@ TEST_P(every_pair, converts_under_every_policy) {
         icv_t cd = icv_open(to.c_str(), from.c_str());
         ASSERT_NE(cd, failed_open) << std::strerror(errno);
         int flags = row.flags;
-        if (flags >= 0) ASSERT_EQ(icv_ctl(cd, ICV_SET_BEHAVIOR, &flags), 0);
+        if (flags >= 0) {
+            ASSERT_EQ(icv_ctl(cd, ICV_SET_BEHAVIOR, &flags), 0);
+        }
         const whole_conversion r = convert_whole(cd, row.input);
         icv_close(cd);
         EXPECT_EQ(r.result, row.result);

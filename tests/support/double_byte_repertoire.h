@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,70 @@ inline size_t check_blocks_agree_with_characters(const encoding_desc& d) {
         }
     }
     return taken;
+}
+
+// The block reader over texts of the codec's characters with now and then a byte that may be
+// none (NUL among them), read in blocks of several sizes: the same code points, in the same
+// bytes, as reading one character at a time (which check_blocks_agree_with_characters holds
+// to the slots), up to the first that is not a character. Returns the characters compared.
+inline size_t check_blocks_read_as_one_by_one(const encoding_desc& d, uint32_t seed) {
+    const codec_blocks& b = *d.blocks;
+    codec_state s(d);
+    const void* const udata = s.st.from_enc_udata;
+    const auto read = [&](const std::string& text, size_t at, uint32_t* cps, size_t most,
+                          size_t* consumed) {
+        const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+        return b.read(udata, in + at, text.size() - at, cps, most, consumed);
+    };
+    std::vector<std::string> characters;
+    for (uint32_t code = 1; code <= 0xFFFF; ++code) {
+        const std::string piece = code < 0x80 ? std::string(1, static_cast<char>(code))
+                                              : two_bytes(code);
+        uint32_t cp = 0;
+        size_t consumed = 0;
+        if (read(piece, 0, &cp, 1, &consumed) == 1 && consumed == piece.size())
+            characters.push_back(piece);
+    }
+    std::mt19937 rng(seed);
+    size_t compared = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (size_t i = rng() % 400; i > 0; --i)
+            text += rng() % 50 == 0 ? std::string(1, static_cast<char>(rng()))
+                                    : characters[rng() % characters.size()];
+        std::vector<uint32_t> one_by_one;
+        std::vector<size_t> ends;
+        for (size_t at = 0; at < text.size();) {
+            uint32_t cp = 0;
+            size_t consumed = 0;
+            if (read(text, at, &cp, 1, &consumed) != 1) break;
+            one_by_one.push_back(cp);
+            at += consumed;
+            ends.push_back(at);
+        }
+        for (size_t most : {size_t{2}, size_t{4}, size_t{7}, size_t{64}, BLOCK_CHARACTERS}) {
+            size_t taken = 0;
+            size_t at = 0;
+            uint32_t cps[BLOCK_CHARACTERS];
+            size_t consumed = 0;
+            const auto failed = [&](const char* what) {
+                ADD_FAILURE() << what << " in blocks of " << most << " after " << taken
+                              << " characters of " << hex(text);
+                return size_t{0};
+            };
+            for (size_t n; (n = read(text, at, cps, most, &consumed)) != 0;) {
+                if (taken + n > one_by_one.size()) return failed("more characters");
+                for (size_t i = 0; i < n; ++i)
+                    if (cps[i] != one_by_one[taken + i]) return failed("another code point");
+                taken += n;
+                at += consumed;
+                if (at != ends[taken - 1]) return failed("other bytes taken");
+            }
+            if (taken != one_by_one.size()) return failed("fewer characters");
+            compared += taken;
+        }
+    }
+    return compared;
 }
 
 }  // namespace icv_test
