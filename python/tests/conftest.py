@@ -12,6 +12,7 @@ import os
 import sys
 
 import pytest
+from hypothesis import settings
 
 import icv
 from icv import _framework
@@ -22,6 +23,12 @@ sys.path.insert(0, os.path.join(SOURCE_DIR, "tools"))
 import icv_registry  # noqa: E402
 
 REGISTRY = {c.canonical: c for c in icv_registry.codecs()}
+
+# The property tests draw the same examples in every run, so that the suite gives one verdict
+# on any machine; HYPOTHESIS_PROFILE=explore draws new ones each run, to look for more.
+settings.register_profile("repeatable", derandomize=True, database=None)
+settings.register_profile("explore")
+settings.load_profile(os.environ.get("HYPOTHESIS_PROFILE", "repeatable"))
 
 # Python's codec for each codeset of ours that it has.
 PYTHON_CODEC = {name: c.python_name for name, c in REGISTRY.items() if c.python_name}
