@@ -8,6 +8,11 @@ namespace icv::kernels {
 utf8_reader utf8_reader_of(const kernel& k) {
 #if defined(__x86_64__)
     if (&k == &avx2_kernel) return read_utf8_avx2;
+    // The AVX-512 kernel's CPU runs AVX2 too (AVX-512F has it as its base): its UTF-8
+    // directions serve ISO-2022-KR, the AVX2 reader the pairs that read UTF-8 into UCS-2.
+#if !defined(ICV_NO_SIMD)
+    if (&k == &avx512_kernel) return read_utf8_avx2;
+#endif
 #elif defined(__aarch64__)
     if (&k == &neon_kernel) return read_utf8_neon;
 #endif
