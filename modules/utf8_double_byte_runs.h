@@ -9,8 +9,9 @@
 // bytes do not fit. The target has no state; the reader's is left as the loop leaves it.
 //
 // Where the kernel in use has a UTF-8 reader (kernels/utf8_reader.h), blocks of the input are
-// read into UCS-2 code units with it and written from the table, and the units taken are
-// counted back into the bytes they were read from. Where it stops, and with the kernels that
+// read into UCS-2 code units with it and written from the table (by the kernel's writer,
+// kernels/code_table_writer.h, where it has one), and the units taken are counted back into
+// the bytes they were read from. Where it stops, and with the kernels that
 // have no reader, the loop below reads and writes one character at a time.
 #ifndef ICV_MODULES_UTF8_DOUBLE_BYTE_RUNS_H
 #define ICV_MODULES_UTF8_DOUBLE_BYTE_RUNS_H
@@ -25,8 +26,10 @@
 #include "encodings/double_byte_blocks.h"
 #include "encodings/ucs_common.h"
 #include "generic_iconv/generic_iconv.h"
+#include "kernels/code_table_writer.h"
 #include "kernels/kernel.h"
 #include "kernels/utf8_reader.h"
+#include "modules/utf8_short_sequences.h"
 
 template <const double_byte_tables& Tables>
 struct utf8_double_byte_runs {
@@ -36,7 +39,7 @@ struct utf8_double_byte_runs {
     // next, so that a run that ends early reads little ahead of it. Below least_for_blocks of
     // input a call goes one character at a time.
     static constexpr size_t first_block_bytes = 64;
-    static constexpr size_t block_bytes = 1024;
+    static constexpr size_t block_bytes = 4096;
     static constexpr size_t least_for_blocks = 64;
 
     // Writes the first of `count` UCS-2LE units at `units` while the codec has each and its
@@ -81,9 +84,10 @@ struct utf8_double_byte_runs {
 
     // Blocks while the reader and the writer take them whole; at the first unit either leaves,
     // the characters before it are done and `in` and `out` stand on it.
-    static void convert_blocks(icv::kernels::utf8_reader read, const unsigned char*& in,
-                               const unsigned char* in_end, unsigned char*& out,
-                               const unsigned char* out_end) {
+    static void convert_blocks(icv::kernels::utf8_reader read,
+                               icv::kernels::code_table_writer write_codes,
+                               const unsigned char*& in, const unsigned char* in_end,
+                               unsigned char*& out, const unsigned char* out_end) {
         unsigned char units[2 * block_bytes];
         size_t block_len = first_block_bytes;
         while (in != in_end && out != out_end) {
@@ -91,9 +95,17 @@ struct utf8_double_byte_runs {
             block_len = std::min(2 * block_len, block_bytes);
             const icv::kernels::utf8_result block = read({in, len, units});
             if (block.units == 0) return;
+            // The kernel's writer takes groups of units while they fit, the loop the rest. (The
+            // codes follow the table of code points, which are the two bytes it may read first.)
+            icv::kernels::code_table_result vector = {0, 0};
+            if (write_codes != nullptr)
+                vector = write_codes({units, block.units, Tables.code, out,
+                                      static_cast<size_t>(out_end - out)});
+            out += vector.written;
             size_t written = 0;
             const size_t taken =
-                write_units(units, block.units, out, static_cast<size_t>(out_end - out), &written);
+                vector.units + write_units(units + 2 * vector.units, block.units - vector.units,
+                                           out, static_cast<size_t>(out_end - out), &written);
             out += written;
             if (taken != block.units) {
                 in += icv::kernels::utf8_bytes_of_units(in, taken);
@@ -105,28 +117,6 @@ struct utf8_double_byte_runs {
             in += block.consumed;
             if (input_end || len - block.consumed >= 3) return;
         }
-    }
-
-    // The code point of the well-formed sequence of one to three bytes at `in`, and its length;
-    // 0 for anything else (a longer, ill-formed or cut-off sequence), which the loop reads.
-    static uint32_t decode(const unsigned char* in, const unsigned char* in_end, size_t* len) {
-        const uint32_t b0 = in[0];
-        if (b0 < 0x80) {
-            *len = 1;
-            return b0;
-        }
-        const utf8_lead lead = utf8_lead_of(in[0]);
-        if (lead.continuation_bytes == 0 || lead.continuation_bytes > 2 ||
-            in_end - in <= static_cast<ptrdiff_t>(lead.continuation_bytes))
-            return 0;
-        if (in[1] < lead.second_low || in[1] > lead.second_high) return 0;
-        uint32_t cp = (b0 & UTF8_LEAD_PAYLOAD_MASK[lead.continuation_bytes]) << 6 | (in[1] & 0x3F);
-        if (lead.continuation_bytes == 2) {
-            if (in[2] < 0x80 || in[2] > 0xBF) return 0;
-            cp = cp << 6 | (in[2] & 0x3F);
-        }
-        *len = 1 + lead.continuation_bytes;
-        return cp;
     }
 
     static bool convert_run(iconv_state* st, const char** inbuf, size_t* inbytesleft,
@@ -141,14 +131,15 @@ struct utf8_double_byte_runs {
         const unsigned char* in = in_start;
         unsigned char* out = out_start;
         if (*inbytesleft >= least_for_blocks) {
-            if (const icv::kernels::utf8_reader read = icv::kernels::utf8_reader_of(
-                    icv::kernels::active(*inbytesleft)))
-                convert_blocks(read, in, in_end, out, out_end);
+            const icv::kernels::kernel& kernel = icv::kernels::active(*inbytesleft);
+            if (const icv::kernels::utf8_reader read = icv::kernels::utf8_reader_of(kernel))
+                convert_blocks(read, icv::kernels::code_table_writer_of(kernel), in, in_end, out,
+                               out_end);
         }
 
         while (in != in_end) {
             size_t len = 0;
-            const uint32_t cp = decode(in, in_end, &len);
+            const uint32_t cp = read_utf8_up_to_three_bytes(in, in_end, &len);
             if (len == 0) break;
             const uint32_t code = Tables.code[cp];  // 0 for NUL and what the codec lacks
             if (code == 0) break;
