@@ -779,9 +779,10 @@ TEST_P(dispatch_equivalence, iso2022kr_to_euckr_and_cp949) {
 }
 
 // UTF-8 to EUC-KR, CP949 and JOHAB read blocks with the kernel's UTF-8 reader where it has one
-// (AVX-512, AVX2, NEON) and write them from the codec's table; with the others the run's own
-// loop reads and writes one character at a time. Random and long texts, blocks cut
-// everywhere, long runs with every room.
+// (AVX-512, AVX2, NEON) and write them from the codec's table (sixteen at a time with the
+// AVX-512 kernel's writer, one by one otherwise); with the others the run's own loop reads and
+// writes one character at a time. Random and long texts, blocks cut everywhere, long runs with
+// every room.
 const pair_side utf8_to_double_byte{states_of(kind::unicode_stream, kind::none), random_utf8_text,
                                     long_utf8_text};
 
@@ -805,9 +806,10 @@ TEST_P(dispatch_equivalence, utf8_to_double_byte_codecs) {
     }
 }
 
-// The run writes two bytes for every character and puts back the byte after a last single
-// one: Korean text in blocks that ends in ASCII where the input ends, where the room ends, and
-// before a sequence the reader stops at, each time with the rest of the room as it was.
+// The run's loop writes two bytes for every character and puts back the byte after a last
+// single one, the AVX-512 writer stores under a mask: Korean text in blocks that ends in ASCII
+// where the input ends, where the room ends, and before a sequence the reader stops at, each
+// time with the rest of the room as it was.
 TEST_P(dispatch_equivalence, utf8_to_double_byte_codecs_touch_nothing_past_their_output) {
     std::string korean;
     for (int i = 0; i < 300; ++i) korean += i % 5 == 4 ? " " : utf8_of(0xAC00 + 31 * i % 2350);
