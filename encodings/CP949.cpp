@@ -19,10 +19,9 @@ constexpr double_byte_tables make_cp949_tables() {
     return t;
 }
 
-constinit const double_byte_tables cp949_tables_of_blocks = make_cp949_tables();
-
 }  // namespace
 
+constinit const double_byte_tables cp949_tables_of_blocks = make_cp949_tables();
 constinit const codec_blocks cp949_blocks = double_byte_blocks<cp949_tables_of_blocks>();
 
 extern "C" {

@@ -37,6 +37,9 @@ ICV_EXPORT extern const encoding_desc cp949_desc;
 
 // Its block functions (encodings/double_byte_blocks.h), in encodings/CP949.cpp.
 extern const codec_blocks cp949_blocks;
+// Its direct tables, which the fast paths from UTF-8 write from too.
+struct double_byte_tables;
+extern const double_byte_tables cp949_tables_of_blocks;
 
 inline constexpr uint32_t CP949_SYLLABLES_FIRST = 0xAC00;
 inline constexpr uint32_t CP949_SYLLABLES_COUNT = 11172;

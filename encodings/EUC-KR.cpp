@@ -16,10 +16,9 @@ constexpr double_byte_tables make_euckr_tables() {
     return t;
 }
 
-constinit const double_byte_tables euckr_tables = make_euckr_tables();
-
 }  // namespace
 
+constinit const double_byte_tables euckr_tables = make_euckr_tables();
 constinit const codec_blocks euckr_blocks = double_byte_blocks<euckr_tables>();
 
 extern "C" {

@@ -33,6 +33,9 @@ ICV_EXPORT extern const encoding_desc euckr_desc;
 
 // Its block functions (encodings/double_byte_blocks.h), in encodings/EUC-KR.cpp.
 extern const codec_blocks euckr_blocks;
+// Its direct tables, which the fast paths from UTF-8 write from too.
+struct double_byte_tables;
+extern const double_byte_tables euckr_tables;
 
 constexpr bool is_euckr_byte(uint32_t b) { return b >= 0xA1 && b <= 0xFE; }
 

@@ -16,10 +16,9 @@ constexpr double_byte_tables make_johab_tables() {
     return t;
 }
 
-constinit const double_byte_tables johab_tables = make_johab_tables();
-
 }  // namespace
 
+constinit const double_byte_tables johab_tables = make_johab_tables();
 constinit const codec_blocks johab_blocks = double_byte_blocks<johab_tables>();
 
 extern "C" {

@@ -59,6 +59,9 @@ ICV_EXPORT extern const encoding_desc johab_desc;
 
 // Its block functions (encodings/double_byte_blocks.h), in encodings/JOHAB.cpp.
 extern const codec_blocks johab_blocks;
+// Its direct tables, which the fast paths from UTF-8 write from too.
+struct double_byte_tables;
+extern const double_byte_tables johab_tables;
 
 // ---- the codec
 

@@ -23,6 +23,7 @@
 // back from the chunk's end.
 #include "kernels/avx512_encode_blocks.h"
 #include "kernels/utf8_directions.h"
+#include "kernels/utf8_reader.h"
 #include "kernels/utf8_steps.h"
 
 #if defined(__x86_64__) && !defined(ICV_NO_SIMD)
@@ -228,6 +229,13 @@ size_t replaced_bytes_of(const unsigned char* from, const unsigned char* to) {
 }
 
 }  // namespace
+
+// The kernel's UTF-8 reader (kernels/utf8_reader.h): the input read as one chunk.
+ICV_AVX512 utf8_result read_utf8_avx512(const utf8_job& job) {
+    const unsigned char* const end = job.in + job.len;
+    const chunk_reading reading = read_chunk(job.in, end, end, job.units);
+    return {static_cast<size_t>(reading.end - job.in), reading.units};
+}
 
 ICV_AVX512 utf8_encode_result avx512_utf8_encode(const utf8_encode_job& job) {
     alignas(64) unsigned char units[2 * buffer_units];

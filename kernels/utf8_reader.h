@@ -4,9 +4,11 @@
 // UTF-8 reader where reading a block first and encoding it after beats the module's own loop,
 // which reads and writes one character at a time in one pass: the AVX2 kernel, whose reader
 // takes 32 bytes at once, and the NEON kernel, sixteen at once. It is put in use with its
-// kernel (select() chooses both). The AVX-512 kernel converts UTF-8 in one pass of its own
-// (kernels/utf8_directions.h); the other kernels have none, and the module's loop does the
-// UTF-8 there.
+// kernel (select() chooses both). The AVX-512 kernel converts UTF-8 to ISO-2022-KR in one pass
+// of its own (kernels/utf8_directions.h); its reader, 64 bytes at once, is the one that pass
+// reads with, and serves the pairs from UTF-8 to the double-byte codecs
+// (modules/utf8_double_byte_runs.h). The other kernels have none, and the modules' loops do
+// the UTF-8 there.
 //
 // A reader takes whole well-formed sequences of one to three bytes, each as the code unit of
 // its code point, and stops before anything else: a four-byte sequence, an ill-formed one
@@ -37,6 +39,7 @@ using utf8_reader = utf8_result (*)(const utf8_job&);
 
 utf8_result read_utf8_avx2(const utf8_job& job);
 utf8_result read_utf8_neon(const utf8_job& job);
+utf8_result read_utf8_avx512(const utf8_job& job);
 
 // The UTF-8 reader of `k`, or null when it has none.
 utf8_reader utf8_reader_of(const kernel& k);

@@ -31,6 +31,7 @@
 #include "kernels/run_tables.h"
 #include "kernels/utf8_directions.h"
 #include "kernels/utf8_reader.h"
+#include "modules/utf8_short_sequences.h"
 
 struct utf8_iso2022kr_runs {
     static constexpr bool available = true;
@@ -116,28 +117,6 @@ struct utf8_iso2022kr_runs {
         }
     }
 
-    // The code point of the well-formed sequence of one to three bytes at `in`, and its length;
-    // 0 for anything else (a longer, ill-formed or cut-off sequence), which the loop reads.
-    static uint32_t decode(const unsigned char* in, const unsigned char* in_end, size_t* len) {
-        const uint32_t b0 = in[0];
-        if (b0 < 0x80) {
-            *len = 1;
-            return b0;
-        }
-        const utf8_lead lead = utf8_lead_of(in[0]);
-        if (lead.continuation_bytes == 0 || lead.continuation_bytes > 2 ||
-            in_end - in <= static_cast<ptrdiff_t>(lead.continuation_bytes))
-            return 0;
-        if (in[1] < lead.second_low || in[1] > lead.second_high) return 0;
-        uint32_t cp = (b0 & UTF8_LEAD_PAYLOAD_MASK[lead.continuation_bytes]) << 6 | (in[1] & 0x3F);
-        if (lead.continuation_bytes == 2) {
-            if (in[2] < 0x80 || in[2] > 0xBF) return 0;
-            cp = cp << 6 | (in[2] & 0x3F);
-        }
-        *len = 1 + lead.continuation_bytes;
-        return cp;
-    }
-
     static bool convert_run(iconv_state* st, const char** inbuf, size_t* inbytesleft,
                             char** outbuf, size_t* outbytesleft) {
         // At the start of the stream a mark is dropped: leave the first character to the reader.
@@ -201,7 +180,7 @@ struct utf8_iso2022kr_runs {
             if (in == in_end) break;
             // One character the way above does not take, or near the end of the room.
             size_t len = 0;
-            const uint32_t cp = decode(in, in_end, &len);
+            const uint32_t cp = read_utf8_up_to_three_bytes(in, in_end, &len);
             if (len == 0 || cp >= 0x10000) break;
             uint32_t code = icv::kernels::ucs2le_iso2022kr_run_code.code[cp];
             if (code == 0) break;  // NUL, U+FEFF, a noncharacter: the loop decides

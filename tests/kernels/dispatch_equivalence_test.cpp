@@ -666,8 +666,7 @@ TEST_P(dispatch_equivalence, utf8_to_iso2022kr) {
 // of a block, something the run does not take (a unit the encoder stops at, a sequence the
 // reader stops at, a character the codec lacks). With room around what the blocks write, in
 // one call and with the rest after it.
-TEST_P(dispatch_equivalence, utf8_blocks_cut_everywhere) {
-    const module_under_test& m = utf8_with_kernel_selection();
+void utf8_blocks_cut_everywhere(const module_under_test& m, const pair_side& side) {
     const std::string interruptions[] = {"", bytes("00"), bytes("EF BB BF"), bytes("EF BF BF"),
                                          bytes("F0 9F 98 80"), bytes("ED A0 80"), bytes("E0 9F BF"),
                                          bytes("C1 81"), bytes("E3 81 41"), bytes("80"),
@@ -690,10 +689,10 @@ TEST_P(dispatch_equivalence, utf8_blocks_cut_everywhere) {
                                           std::to_string(room);
                 while (pos < text.size()) {
                     const std::string piece = text.substr(pos);
-                    const call_trace a = call(m, own_pair, fast.cd(), &piece, room, utf8_source);
-                    const call_trace b = call(m, general, slow.cd(), &piece, room, utf8_source);
+                    const call_trace a = call(m, own_pair, fast.cd(), &piece, room, side);
+                    const call_trace b = call(m, general, slow.cd(), &piece, room, side);
                     expect_same(a, b, where + " from " + std::to_string(pos));
-                    if (HasFatalFailure()) return;
+                    if (::testing::Test::HasFatalFailure()) return;
                     pos += a.consumed;
                     if (a.result == failed && a.error == EILSEQ) ++pos;
                     else if (a.consumed == 0) break;
@@ -701,6 +700,10 @@ TEST_P(dispatch_equivalence, utf8_blocks_cut_everywhere) {
             }
         }
     }
+}
+
+TEST_P(dispatch_equivalence, utf8_blocks_cut_everywhere) {
+    utf8_blocks_cut_everywhere(utf8_with_kernel_selection(), utf8_source);
 }
 
 TEST_P(dispatch_equivalence, utf8_long_runs_with_every_room) {
@@ -771,6 +774,60 @@ TEST_P(dispatch_equivalence, iso2022kr_to_euckr_and_cp949) {
         for (uint32_t seed = 1140; seed <= 1150; ++seed) {
             run_twins(m, iso2022kr_to_euckr, seed, 4, true);
             if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// UTF-8 to EUC-KR, CP949 and JOHAB read blocks with the kernel's UTF-8 reader where it has one
+// (AVX-512, AVX2, NEON) and write them from the codec's table (sixteen at a time with the
+// AVX-512 kernel's writer, one by one otherwise); with the others the run's own loop reads and
+// writes one character at a time. Random and long texts, blocks cut everywhere, long runs with
+// every room.
+const pair_side utf8_to_double_byte{states_of(kind::unicode_stream, kind::none), random_utf8_text,
+                                    long_utf8_text};
+
+TEST_P(dispatch_equivalence, utf8_to_double_byte_codecs) {
+    std::string runs;
+    for (int i = 0; i < 40; ++i)
+        runs += "abcdefghijklmnopq " + bytes("EA B0 80 EA B0 81 C3 A9 EA B0 84 C2 B7 EA B0 A2") +
+                "\n";
+    uint32_t first = 1000;
+    for (const char* target : {"EUC-KR", "CP949", "JOHAB"}) {
+        SCOPED_TRACE(target);
+        // Its kernel is the one in use in the codec library, which every module shares.
+        const module_under_test m(variant_path(with_translit, "UTF-8", target), nullptr);
+        random_and_long_twins(m, utf8_to_double_byte, first, first + 50);
+        if (HasFatalFailure()) return;
+        utf8_blocks_cut_everywhere(m, utf8_to_double_byte);
+        if (HasFatalFailure()) return;
+        run_with_every_room(m, runs, utf8_to_double_byte);
+        if (HasFatalFailure()) return;
+        first += 100;
+    }
+}
+
+// The run's loop writes two bytes for every character and puts back the byte after a last
+// single one, the AVX-512 writer stores under a mask: Korean text in blocks that ends in ASCII
+// where the input ends, where the room ends, and before a sequence the reader stops at, each
+// time with the rest of the room as it was.
+TEST_P(dispatch_equivalence, utf8_to_double_byte_codecs_touch_nothing_past_their_output) {
+    std::string korean;
+    for (int i = 0; i < 300; ++i) korean += i % 5 == 4 ? " " : utf8_of(0xAC00 + 31 * i % 2350);
+    for (const char* target : {"EUC-KR", "CP949", "JOHAB"}) {
+        const module_under_test m(variant_path(with_translit, "UTF-8", target), nullptr);
+        for (const std::string& ending : {std::string("a"), std::string("ab"), bytes("C3")}) {
+            const std::string text = korean + ending;
+            for (size_t room : {size_t{4096}, size_t{701}, size_t{700}, size_t{131}, size_t{130}}) {
+                descriptor fast(m);
+                descriptor slow(m);
+                const call_trace a = call(m, own_pair, fast.cd(), &text, room, utf8_to_double_byte);
+                const call_trace b = call(m, general, slow.cd(), &text, room, utf8_to_double_byte);
+                const std::string where = std::string(target) + " ending " + hex(ending) +
+                                          ", room " + std::to_string(room);
+                expect_same(a, b, where);
+                if (HasFatalFailure()) return;
+                EXPECT_TRUE(a.rest_of_room_untouched) << where;
+            }
         }
     }
 }

@@ -59,6 +59,8 @@ struct call_trace {
     size_t consumed;
     size_t room_left;
     std::string state;
+    bool rest_of_room_untouched;  // no byte of the room past the output changed (a run
+                                  // converter's promise; the loop may write past it)
 };
 
 constexpr auto own_pair = conversion_function::icv_iconv;
@@ -66,7 +68,9 @@ constexpr auto general = conversion_function::generic_iconv;
 
 inline call_trace call(const module_under_test& m, conversion_function f, void* cd,
                 const std::string* input, size_t room, const pair_side& side) {
-    std::vector<char> out(room + 1);
+    // The room filled with one byte, to see that no byte past the output is written.
+    constexpr char untouched = static_cast<char>(0xA5);
+    std::vector<char> out(room + 1, untouched);
     const char* in = input != nullptr ? input->data() : nullptr;
     size_t in_left = input != nullptr ? input->size() : 0;
     char* o = out.data();
@@ -78,6 +82,8 @@ inline call_trace call(const module_under_test& m, conversion_function f, void* 
     t.consumed = input != nullptr ? input->size() - in_left : 0;
     t.room_left = o_left;
     t.output.assign(out.data(), static_cast<size_t>(o - out.data()));
+    t.rest_of_room_untouched =
+        std::all_of(o, out.data() + room, [](char c) { return c == untouched; });
     t.state = side.state(static_cast<iconv_state*>(cd));
     return t;
 }
