@@ -138,6 +138,22 @@ function(icv_pair_runs from to runs_var)
   endif()
 endfunction()
 
+# icv_pairs_with_fast_paths(<out_var>)
+#
+# The pairs of ICV_PAIRS (FROM%TO) that have a fast path of their own, a header
+# modules/<from>_<to>_runs.h, in the registry's order.
+function(icv_pairs_with_fast_paths out_var)
+  set(found "")
+  foreach(pair IN LISTS ICV_PAIRS)
+    icv_pair_codecs("${pair}" from to)
+    icv_pair_runs("${from}" "${to}" runs)
+    if(NOT runs STREQUAL "")
+      list(APPEND found "${pair}")
+    endif()
+  endforeach()
+  set(${out_var} "${found}" PARENT_SCOPE)
+endfunction()
+
 # icv_add_pair_module(<FROM> <TO> [TARGET <name>]
 #                     [OUTPUT_DIRECTORY <dir>] [TRANSLIT_LIBRARY <path>] [NO_INSTALL]
 #                     [KERNEL_SELECTION])
