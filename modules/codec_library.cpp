@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "encodings/codec_descriptors.h"
 #include "generic_iconv/block_path.h"
 #include "generic_iconv/codec_access.h"
 #include "generic_iconv/conversion.h"
@@ -14,14 +15,6 @@
 #include "kernels/kernel.h"
 #include "modules/fast_paths.h"
 
-// The codecs' descriptors, one in each codec's source (encodings/<codec>.cpp).
-extern "C" {
-#define ICV_CODEC(canonical, prefix, ...) extern const encoding_desc prefix##_desc;
-#define ICV_TABLE(...)
-#include "encodings/codecs.def"
-#undef ICV_TABLE
-#undef ICV_CODEC
-}
 
 namespace {
 

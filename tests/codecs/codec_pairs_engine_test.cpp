@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "encodings/codec_descriptors.h"
 #include "generic_iconv/generic_iconv.h"
 #include "tests/support/bytes.h"
 #include "tests/support/codec_samples.h"
@@ -20,14 +21,6 @@
 #include "tests/support/codecs.h"
 #include "tests/support/module_under_test.h"
 
-// The codecs' descriptors, linked in from the codec library.
-extern "C" {
-#define ICV_CODEC(canonical, prefix, ...) extern const encoding_desc prefix##_desc;
-#define ICV_TABLE(...)
-#include "encodings/codecs.def"
-#undef ICV_TABLE
-#undef ICV_CODEC
-}
 #include "tests/support/build_paths.h"
 
 namespace icv_test {

@@ -14,18 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "encodings/codec_descriptors.h"
 #include "encodings/registry.h"
 #include "generic_iconv/generic_iconv.h"
 #include "tests/support/module_under_test.h"
 
-// The codecs of the registry, linked in from the codec library.
-extern "C" {
-#define ICV_CODEC(canonical, prefix, ...) extern const encoding_desc prefix##_desc;
-#define ICV_TABLE(...)
-#include "encodings/codecs.def"
-#undef ICV_TABLE
-#undef ICV_CODEC
-}
 
 namespace {
 

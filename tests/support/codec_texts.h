@@ -13,18 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "encodings/codec_descriptors.h"
 #include "generic_iconv/generic_iconv.h"
 #include "tests/support/codec_steps.h"
 #include "tests/support/codecs.h"
 
-// The codecs' descriptors, linked in from the codec library.
-extern "C" {
-#define ICV_CODEC(canonical, prefix, ...) extern const encoding_desc prefix##_desc;
-#define ICV_TABLE(...)
-#include "encodings/codecs.def"
-#undef ICV_TABLE
-#undef ICV_CODEC
-}
 
 namespace icv_test {
 
